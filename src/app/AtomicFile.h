@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Writes a file that the program owns so that a crash or a full disk never leaves half a file.
+
+    The bytes go to a new temporary file in the target's own folder, are flushed to the disk and
+    only then renamed over the target in one step. On any failure the temporary file is removed and
+    the previous target (if any) is left exactly as it was. The folder must exist.
+
+    permissions are the mode bits the new file gets (0600 for files only their owner may read).
+*/
+bool writeFileAtomically (const juce::File& target, const void* data, size_t numBytes, int permissions = 0644);
+
+bool writeFileAtomically (const juce::File& target, const juce::String& text, int permissions = 0644);
+
+/** Moves a finished file over its target in one step (rename(2)); false when that fails. Unlike
+    juce::File::moveFileTo this never deletes the target first, so there is no moment without it. */
+bool replaceFileAtomically (const juce::File& source, const juce::File& target);

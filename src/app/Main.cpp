@@ -1,0 +1,3 @@
+#include "app/QVXLibrary.h"
+
+START_JUCE_APPLICATION (QVXLibrary)

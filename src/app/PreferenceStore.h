@@ -1,0 +1,53 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The program's settings: text values under text keys, kept as one JSON object in
+    "preferences.conf" in the data folder.
+
+    Any thread may read; the message thread writes. One lock covers every operation, including the
+    reload and the file access, so a reader never sees the object or the file half changed. Every
+    read first checks the file's modification time and reloads it when somebody else changed it.
+*/
+class PreferenceStore
+{
+public:
+    PreferenceStore() = default;
+    ~PreferenceStore();
+
+    /** The value of key as text ("" when absent). JSON numbers and booleans read as their text. */
+    juce::String getPreference (const juce::String& key);
+
+    /** Stores the value and rewrites the whole file. */
+    void setPreference (const juce::String& key, const juce::String& value);
+
+    /** Writes the whole object to the file (through a temporary file and a rename). */
+    void savePreferences();
+
+    /** Creates the folders and the file when missing and loads the file. */
+    void reloadPreferences();
+
+    /** A deep copy of every key and value, in their order, as last loaded (no reload). */
+    juce::var getAllPreferences() const;
+
+    /** The file the store keeps its object in. */
+    static juce::File getPreferencesFile();
+
+    JUCE_DECLARE_SINGLETON (PreferenceStore, false)
+
+private:
+    bool needsReload (const juce::File& file) const;
+    void resetFileToEmptyObject (const juce::File& file);
+
+    mutable juce::CriticalSection lock;
+    juce::int64 lastLoadedModificationTime = 0;
+    juce::var data;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PreferenceStore)
+};
+
+/** Writes the default of every basic setting whose value is still empty (once per run, at start). */
+void setDefaultPreferences();
+
+/** A switch preference is on only when its text is exactly "true". */
+bool isPreferenceOn (const juce::String& key);

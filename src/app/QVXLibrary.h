@@ -1,0 +1,51 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The application object: one instance, one main window. */
+class QVXLibrary : public juce::JUCEApplication
+{
+public:
+    QVXLibrary() = default;
+
+    const juce::String getApplicationName() override;
+    const juce::String getApplicationVersion() override;
+    bool moreThanOneInstanceAllowed() override;
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    void anotherInstanceStarted (const juce::String& commandLine) override;
+    void systemRequestedQuit() override;
+
+    /** The program's one window: the native title bar, minimise and close buttons, its bounds kept
+        in the preference "window", and the main component as its content. */
+    class MainWindow : public juce::DocumentWindow
+    {
+    public:
+        explicit MainWindow (const juce::String& name);
+
+        void activeWindowStatusChanged() override;
+        void closeButtonPressed() override;
+
+        /** The height limit of the window: the bounding box of every display's usable area. */
+        static int getMaximumHeight();
+
+        static constexpr int minimumWidth = 640;
+        static constexpr int minimumHeight = 700;
+        static constexpr int maximumWidth = 1000;
+        static constexpr int defaultWidth = 700;
+        static constexpr int defaultHeight = 800;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
+    };
+
+    MainWindow* getMainWindow() const noexcept { return mainWindow.get(); }
+
+private:
+    std::unique_ptr<MainWindow> mainWindow;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QVXLibrary)
+};
+
+/** The colour of the main window's own background. */
+inline constexpr juce::uint32 mainWindowBackgroundColour = 0xff202020;

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <sys/types.h>
+
+namespace qvxtest
+{
+/** A program started by a test with an environment of the test's choosing (juce::ChildProcess
+    always passes the test's own environment). Killed with its process group when destroyed. */
+class ChildProgram
+{
+public:
+    /** Starts the program; environment entries ("NAME=value") are added to or replace the test's
+        own. Standard output and error go to outputFile when it is given. */
+    ChildProgram (const juce::StringArray& arguments, const juce::StringArray& environment,
+                  const juce::File& outputFile = {});
+    ~ChildProgram();
+
+    bool isRunning();
+
+    /** Waits up to timeoutMs for the program to end; its exit code, or -1 while it still runs. */
+    int waitForExit (int timeoutMs);
+
+    void kill();
+
+    pid_t getPid() const noexcept { return pid; }
+
+private:
+    pid_t pid = -1;
+    int exitCode = -1;
+    bool ended = false;
+};
+
+/** The X windows, by title, that the display shows now (one entry per top-level window). */
+juce::StringArray listWindowTitles();
+
+/** Asks the window with this title to close, as a window manager's close button does. */
+bool requestWindowClose (const juce::String& title);
+} // namespace qvxtest

@@ -1,0 +1,93 @@
+#include "support/TestSupport.h"
+
+#include "app/DataFolders.h"
+#include "app/PreferenceStore.h"
+
+namespace qvxtest
+{
+bool pumpUntil (const std::function<bool()>& predicate, int timeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! predicate())
+    {
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            return predicate();
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+
+    return true;
+}
+
+void pumpFor (int milliseconds)
+{
+    pumpUntil ([] { return false; }, milliseconds);
+}
+
+ScratchFolder::ScratchFolder (const juce::String& name)
+{
+    folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getNonexistentChildFile (name, "", false);
+    folder.createDirectory();
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    folder.deleteRecursively();
+}
+
+void resetProgramData()
+{
+    PreferenceStore::deleteInstance();
+    juce::File (getMakerFolder()).deleteRecursively();
+}
+
+ScriptedDialogs::ScriptedDialogs()
+{
+    Dialogs::setInstance (this);
+}
+
+ScriptedDialogs::~ScriptedDialogs()
+{
+    Dialogs::setInstance (nullptr);
+}
+
+void ScriptedDialogs::answer (std::initializer_list<int> newAnswers)
+{
+    answers.insert (answers.end(), newAnswers.begin(), newAnswers.end());
+}
+
+int ScriptedDialogs::nextAnswer (const Asked& question)
+{
+    asked.push_back (question);
+
+    if (onAsk)
+        onAsk (question);
+
+    if (answers.empty())
+        return 0;
+
+    const auto result = answers.front();
+    answers.pop_front();
+    return result;
+}
+
+void ScriptedDialogs::showMessageAsync (Icon icon, const juce::String& title, const juce::String& message,
+                                        const juce::String& buttonText)
+{
+    asked.push_back ({ "message", icon, title, message, juce::StringArray (buttonText) });
+}
+
+bool ScriptedDialogs::showOkCancel (Icon icon, const juce::String& title, const juce::String& message,
+                                    const juce::String& button1, const juce::String& button2)
+{
+    return nextAnswer ({ "okCancel", icon, title, message, juce::StringArray (button1, button2) }) != 0;
+}
+
+int ScriptedDialogs::showYesNoCancel (Icon icon, const juce::String& title, const juce::String& message,
+                                      const juce::String& button1, const juce::String& button2,
+                                      const juce::String& button3)
+{
+    return nextAnswer ({ "yesNoCancel", icon, title, message, juce::StringArray (button1, button2, button3) });
+}
+} // namespace qvxtest

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "app/Dialogs.h"
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+namespace qvxtest
+{
+/** Runs the message loop until predicate is true or timeoutMs have passed; returns the predicate's
+    last answer. */
+bool pumpUntil (const std::function<bool()>& predicate, int timeoutMs = 5000);
+
+/** Runs the message loop for a while, for tests that check that something does NOT happen. */
+void pumpFor (int milliseconds);
+
+/** A fresh folder below the test's home, removed with the object. */
+class ScratchFolder
+{
+public:
+    explicit ScratchFolder (const juce::String& name = "scratch");
+    ~ScratchFolder();
+
+    const juce::File& getFolder() const noexcept { return folder; }
+    juce::File operator/ (const juce::String& relativePath) const { return folder.getChildFile (relativePath); }
+
+private:
+    juce::File folder;
+};
+
+/** Removes the program's data folder (preferences, caches, stored login) and forgets the loaded
+    preferences, so a test starts like a first launch. */
+void resetProgramData();
+
+/** Dialogs with scripted answers that record everything they were asked. Installed for the
+    object's lifetime. */
+class ScriptedDialogs final : public Dialogs
+{
+public:
+    struct Asked
+    {
+        juce::String kind; // "message", "okCancel" or "yesNoCancel"
+        Icon icon;
+        juce::String title, message;
+        juce::StringArray buttons;
+    };
+
+    ScriptedDialogs();
+    ~ScriptedDialogs() override;
+
+    /** Answers the next questions in order: for okCancel 1 means OK and 0 Cancel; for yesNoCancel
+        the JUCE result (1, 2 or 0). Unscripted questions are answered 0. */
+    void answer (std::initializer_list<int> answers);
+
+    /** Runs while a question is asked (the box is "open"), before it returns its answer. */
+    std::function<void (const Asked&)> onAsk;
+
+    std::vector<Asked> asked;
+
+    void showMessageAsync (Icon, const juce::String&, const juce::String&, const juce::String&) override;
+    bool showOkCancel (Icon, const juce::String&, const juce::String&, const juce::String&, const juce::String&) override;
+    int showYesNoCancel (Icon, const juce::String&, const juce::String&, const juce::String&, const juce::String&,
+                         const juce::String&) override;
+
+private:
+    int nextAnswer (const Asked& question);
+
+    std::deque<int> answers;
+};
+} // namespace qvxtest
