@@ -1,0 +1,15 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Names that come from the store (product titles, version texts) become parts of paths that are
+// created, run and deleted, some with administrator rights. These checks are the one gate.
+
+/** True when name can stand as exactly one path component: not empty, not "." or "..", no "/",
+    "\\", NUL or other control character, and no leading "-" (which a command would read as an
+    option). */
+bool isSafePathComponent (const juce::String& name);
+
+/** True when path lies strictly inside folder once both are made absolute and "." and ".."
+    are resolved (no symlinks are followed). */
+bool isPathInsideFolder (const juce::File& path, const juce::File& folder);
