@@ -2,12 +2,9 @@
 
 #include <cstdlib>
 
-TemporaryFolder::TemporaryFolder (const juce::String& prefix)
+TemporaryFolder::TemporaryFolder (const juce::String& prefix, const juce::File& parent)
 {
-    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                       .getChildFile (prefix + "-XXXXXX")
-                       .getFullPathName()
-                       .toStdString();
+    auto pattern = parent.getChildFile (prefix + "-XXXXXX").getFullPathName().toStdString();
 
     if (::mkdtemp (pattern.data()) != nullptr)
         folder = juce::File (juce::String::fromUTF8 (pattern.c_str()));
