@@ -4,6 +4,7 @@
 #include "platform/InstallerPlatform.h"
 
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace qvxtest
 {
@@ -28,6 +29,12 @@ void makeBundle (const juce::File& bundle, const juce::String& version)
                           "  <key>CFBundleShortVersionString</key>\n  <string>"
                           + version + "</string>\n</dict>\n</plist>\n",
                           false, false, "\n");
+}
+
+bool isExecutable (const juce::File& file)
+{
+    struct stat info {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && (info.st_mode & S_IXUSR) != 0;
 }
 
 bool isProcessRunning (int pid)

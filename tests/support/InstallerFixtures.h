@@ -14,6 +14,9 @@ void writeZip (const juce::File& zip, const juce::File& folder, const juce::Stri
 /** A bundle folder with Contents/Info.plist giving version as CFBundleShortVersionString. */
 void makeBundle (const juce::File& bundle, const juce::String& version);
 
+/** True when the file's owner may execute it. */
+bool isExecutable (const juce::File& file);
+
 /** True while the process runs (a zombie does not). */
 bool isProcessRunning (int pid);
 
