@@ -10,13 +10,7 @@ namespace
 {
 using qvxtest::ScratchMachine;
 
-struct RecordingListener : InstallationManager::Listener
-{
-    void installationFinished (InstallationManager*) override { results.add ("finished"); }
-    void installationFailed (InstallationManager*, const juce::String& message) override { results.add (message); }
-
-    juce::StringArray results;
-};
+using qvxtest::RecordingListener;
 
 const juce::String version ("2.1.0");
 const std::initializer_list<PluginFormat> allFormats { PluginFormatTable::aax, PluginFormatTable::au,
@@ -68,9 +62,7 @@ protected:
             qvxtest::makeBundle (volume.getChildFile (bundleName (title, format)), version);
 
         if (installScript.isNotEmpty())
-            volume.getChildFile (".scripts/install.sh").create()
-                && volume.getChildFile (".scripts/install.sh")
-                       .replaceWithText ("#!/bin/bash\n" + installScript + "\n", false, false, "\n");
+            qvxtest::writeTextFile (volume.getChildFile (".scripts/install.sh"), "#!/bin/bash\n" + installScript + "\n");
 
         const auto image = cachedInstaller (title, ".dmg");
         qvxtest::writeZip (image, work);
@@ -168,11 +160,11 @@ TEST_F (InstallationManagerTest, ZipPackageErrors)
     const auto withSecondItem = zipOf ("second", [&] (const juce::File& f)
                                        {
                                            makeZipPackage (title).copyFileTo (f.getChildFile ("unused.zip"));
-                                           f.getChildFile ("Echo Tape.pkg").replaceWithText ("pkg");
+                                           qvxtest::writeTextFile (f.getChildFile ("Echo Tape.pkg"), "pkg");
                                        });
     const auto folderPackage = zipOf ("folder", [] (const juce::File& f)
-                                      { f.getChildFile ("Echo Tape.pkg/Contents/Archive").replaceWithText ("x"); });
-    const auto textFile = zipOf ("text", [] (const juce::File& f) { f.getChildFile ("readme.txt").replaceWithText ("x"); });
+                                      { qvxtest::writeTextFile (f.getChildFile ("Echo Tape.pkg/Contents/Archive"), "x"); });
+    const auto textFile = zipOf ("text", [] (const juce::File& f) { qvxtest::writeTextFile (f.getChildFile ("readme.txt"), "x"); });
     const auto symlink = zipOf ("link", [] (const juce::File& f)
                                 {
                                     f.getChildFile ("target").createDirectory();
@@ -181,11 +173,11 @@ TEST_F (InstallationManagerTest, ZipPackageErrors)
     const auto noPayload = zipOf ("nopayload", [&] (const juce::File& f)
                                   {
                                       const auto source = work.getChildFile ("empty package");
-                                      source.getChildFile ("Scripts/preinstall").replaceWithText ("x");
+                                      qvxtest::writeTextFile (source.getChildFile ("Scripts/preinstall"), "x");
                                       qvxtest::writeZip (f.getChildFile ("Echo Tape.pkg"), source);
                                   });
     const auto notAZip = work.getChildFile ("broken.zip");
-    notAZip.replaceWithText ("not a zip");
+    qvxtest::writeTextFile (notAZip, "not a zip");
     const auto capitals = work.getChildFile ("Echo Tape.ZIP");
     makeZipPackage (title).copyFileTo (capitals);
     const auto good = makeZipPackage (title);
@@ -280,7 +272,7 @@ TEST_F (InstallationManagerTest, DiskImageErrorsLeaveNothingMounted)
 
     // A folder that already has the volume's name is not used, nor touched.
     const auto squatter = machine.volumesRoot.getChildFile (title);
-    squatter.getChildFile (".scripts/install.sh").create();
+    qvxtest::writeTextFile (squatter.getChildFile (".scripts/install.sh"), "exit 0");
     EXPECT_EQ (install (title, makeDiskImage (title)),
                "Failed to install: " + squatter.getFullPathName() + " is already in use; eject that disk image and try again.");
     EXPECT_TRUE (squatter.getChildFile (".scripts/install.sh").existsAsFile());
@@ -297,7 +289,7 @@ TEST_F (InstallationManagerTest, DiskImageErrorsLeaveNothingMounted)
     InstallerPlatform::setElevation (InstallerPlatform::Elevation::allow);
 
     const auto broken = cachedInstaller (title, ".dmg");
-    broken.replaceWithText ("not an image");
+    qvxtest::writeTextFile (broken, "not an image");
     EXPECT_TRUE (install (title, broken).startsWith ("Failed to install: hdiutil: attach failed - image not recognized"));
     EXPECT_TRUE (mountedVolumes().isEmpty());
 

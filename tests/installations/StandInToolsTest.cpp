@@ -34,8 +34,7 @@ protected:
 TEST_F (StandInTools, DiskImagesMountUnderFreeNamesAndUnmountOnlyTheirOwn)
 {
     const auto source = scratch / "image";
-    source.getChildFile ("Echo Tape/.scripts").createDirectory();
-    source.getChildFile ("Echo Tape/.scripts/install.sh").replaceWithText ("#!/bin/bash\nexit 0\n", false, false, "\n");
+    qvxtest::writeTextFile (source.getChildFile ("Echo Tape/.scripts/install.sh"), "#!/bin/bash\nexit 0\n");
     qvxtest::makeBundle (source.getChildFile ("Echo Tape/Echo Tape.vst3"), "2.1.0");
     const auto image = scratch / "Echo Tape.dmg";
     qvxtest::writeZip (image, source);
@@ -76,9 +75,8 @@ TEST_F (StandInTools, DiskImagesMountUnderFreeNamesAndUnmountOnlyTheirOwn)
 TEST_F (StandInTools, DiskImageErrors)
 {
     const auto twoFolders = scratch / "two";
-    (twoFolders.getChildFile ("A")).createDirectory();
-    twoFolders.getChildFile ("A/file").replaceWithText ("a");
-    twoFolders.getChildFile ("B/file").create();
+    qvxtest::writeTextFile (twoFolders.getChildFile ("A/file"), "a");
+    qvxtest::writeTextFile (twoFolders.getChildFile ("B/file"), "b");
     const auto badImage = scratch / "two.dmg";
     qvxtest::writeZip (badImage, twoFolders);
 
@@ -101,15 +99,13 @@ TEST_F (StandInTools, PackagesInstallTheirPayloadBelowTheInstallRoot)
 {
     const auto source = scratch / "package";
     qvxtest::makeBundle (source.getChildFile ("Payload/Library/Audio/Plug-Ins/VST3/Echo Tape.vst3"), "2.1.0");
-    source.getChildFile ("Payload/usr/local/bin/echo-tape-helper").create();
-    source.getChildFile ("Payload/usr/local/bin/echo-tape-helper")
-        .replaceWithText ("#!/bin/bash\necho help\n", false, false, "\n");
+    qvxtest::writeTextFile (source.getChildFile ("Payload/usr/local/bin/echo-tape-helper"), "#!/bin/bash\necho help\n");
     const auto package = scratch / "Echo Tape.pkg";
     qvxtest::writeZip (package, source);
 
     // What is there already stays, unless the package replaces it.
     qvxtest::makeBundle (root.getChildFile ("Library/Audio/Plug-Ins/VST3/Echo Tape.vst3"), "1.0.0");
-    root.getChildFile ("Library/Audio/Plug-Ins/VST3/Other.vst3/keep").create();
+    qvxtest::writeTextFile (root.getChildFile ("Library/Audio/Plug-Ins/VST3/Other.vst3/keep"), "keep");
 
     const auto installed = installer (package);
     EXPECT_EQ (installed.exitStatus, 0) << installed.errorOutput;
@@ -125,14 +121,12 @@ TEST_F (StandInTools, PackageErrors)
 {
     root.createDirectory();
     const auto noPayload = scratch / "noPayload";
-    noPayload.getChildFile ("Scripts/postinstall").create();
-    noPayload.getChildFile ("Scripts/postinstall").replaceWithText ("x");
+    qvxtest::writeTextFile (noPayload.getChildFile ("Scripts/postinstall"), "x");
     const auto noPayloadPackage = scratch / "noPayload.pkg";
     qvxtest::writeZip (noPayloadPackage, noPayload);
 
     const auto withLink = scratch / "withLink";
-    withLink.getChildFile ("Payload/etc").createDirectory();
-    withLink.getChildFile ("Payload/etc/real").replaceWithText ("real");
+    qvxtest::writeTextFile (withLink.getChildFile ("Payload/etc/real"), "real");
     withLink.getChildFile ("Payload/etc/real").createSymbolicLink (withLink.getChildFile ("Payload/etc/link"), true);
     const auto withLinkPackage = scratch / "withLink.pkg";
     qvxtest::writeZip (withLinkPackage, withLink);

@@ -15,9 +15,8 @@ protected:
 
 TEST_F (ZipExtraction, ExtractsFilesAndMakesScriptsExecutable)
 {
-    source.getChildFile ("Vol/.scripts").createDirectory();
-    source.getChildFile ("Vol/.scripts/install.sh").replaceWithText ("#!/bin/bash\necho hi\n", false, false, "\n");
-    source.getChildFile ("Vol/readme.txt").replaceWithText (juce::String::repeatedString ("text ", 5000));
+    qvxtest::writeTextFile (source.getChildFile ("Vol/.scripts/install.sh"), "#!/bin/bash\necho hi\n");
+    qvxtest::writeTextFile (source.getChildFile ("Vol/readme.txt"), juce::String::repeatedString ("text ", 5000));
     qvxtest::writeZip (zip, source);
 
     int numEntries = 0;
@@ -30,8 +29,7 @@ TEST_F (ZipExtraction, ExtractsFilesAndMakesScriptsExecutable)
 
 TEST_F (ZipExtraction, SymbolicLinksAndDamagedArchivesFail)
 {
-    source.createDirectory();
-    source.getChildFile ("real.txt").replaceWithText ("real");
+    qvxtest::writeTextFile (source.getChildFile ("real.txt"), "real");
     source.getChildFile ("real.txt").createSymbolicLink (source.getChildFile ("link.txt"), true);
     qvxtest::writeZip (zip, source);
 
@@ -42,7 +40,7 @@ TEST_F (ZipExtraction, SymbolicLinksAndDamagedArchivesFail)
 
     // Garbage in the middle of a compressed entry: it inflates to less than the archive says.
     source.getChildFile ("link.txt").deleteFile();
-    source.getChildFile ("real.txt").replaceWithText (juce::String::repeatedString ("0123456789abcdef", 20000));
+    qvxtest::writeTextFile (source.getChildFile ("real.txt"), juce::String::repeatedString ("0123456789abcdef", 20000));
     qvxtest::writeZip (zip, source);
     juce::MemoryBlock bytes;
     zip.loadFileAsData (bytes);
@@ -53,7 +51,7 @@ TEST_F (ZipExtraction, SymbolicLinksAndDamagedArchivesFail)
     EXPECT_TRUE (extractZipArchive (zip, target, numEntries).failed());
 
     // Not an archive at all: nothing in it, which the caller decides about.
-    zip.replaceWithText ("not a zip");
+    qvxtest::writeTextFile (zip, "not a zip");
     EXPECT_TRUE (extractZipArchive (zip, target, numEntries).wasOk());
     EXPECT_EQ (numEntries, 0);
 

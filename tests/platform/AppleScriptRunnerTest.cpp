@@ -40,7 +40,7 @@ protected:
 /** An executable shell script in folder. */
 juce::File writeScript (const juce::File& file, const juce::String& body)
 {
-    file.replaceWithText ("#!/bin/bash\n" + body + "\n", false, false, "\n");
+    qvxtest::writeTextFile (file, "#!/bin/bash\n" + body + "\n");
     file.setExecutePermission (true);
     return file;
 }

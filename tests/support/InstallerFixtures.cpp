@@ -21,14 +21,18 @@ void writeZip (const juce::File& zip, const juce::File& folder, const juce::Stri
     builder.writeToStream (out, nullptr);
 }
 
+void writeTextFile (const juce::File& file, const juce::String& text)
+{
+    file.getParentDirectory().createDirectory();
+    file.replaceWithText (text, false, false, "\n");
+}
+
 void makeBundle (const juce::File& bundle, const juce::String& version)
 {
-    bundle.getChildFile ("Contents").createDirectory();
-    bundle.getChildFile ("Contents/Info.plist")
-        .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+    writeTextFile (bundle.getChildFile ("Contents/Info.plist"),
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
                           "  <key>CFBundleShortVersionString</key>\n  <string>"
-                          + version + "</string>\n</dict>\n</plist>\n",
-                          false, false, "\n");
+                       + version + "</string>\n</dict>\n</plist>\n");
 }
 
 bool isExecutable (const juce::File& file)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "installations/DeInstallationManager.h"
+#include "installations/InstallationManager.h"
 #include "installations/PluginFormatTable.h"
 #include "support/TestSupport.h"
 
@@ -7,9 +9,23 @@
 
 namespace qvxtest
 {
+/** Records what the installer and uninstaller threads report: "finished" or the failure text. */
+struct RecordingListener : InstallationManager::Listener, DeInstallationManager::Listener
+{
+    void installationFinished (InstallationManager*) override { results.add ("finished"); }
+    void installationFailed (InstallationManager*, const juce::String& message) override { results.add (message); }
+    void deinstallationFinished (DeInstallationManager*) override { results.add ("finished"); }
+    void deinstallationFailed (DeInstallationManager*, const juce::String& message) override { results.add (message); }
+
+    juce::StringArray results;
+};
+
 /** Writes a zip of every file below folder, each stored as prefix + its path relative to folder.
     Symbolic links are stored as links. */
 void writeZip (const juce::File& zip, const juce::File& folder, const juce::String& prefix = {});
+
+/** Writes text (with "\n" line ends) to file, creating its folders. */
+void writeTextFile (const juce::File& file, const juce::String& text);
 
 /** A bundle folder with Contents/Info.plist giving version as CFBundleShortVersionString. */
 void makeBundle (const juce::File& bundle, const juce::String& version);
