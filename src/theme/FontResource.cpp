@@ -1,8 +1,64 @@
 #include "theme/FontResource.h"
 
+#include "QvxFonts.h"
+
+namespace
+{
+juce::Typeface::Ptr makeTypeface (const char* data, int size)
+{
+    return juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+}
+
+juce::Font makeFont (const juce::Typeface::Ptr& face, float height)
+{
+    juce::Font font (face);
+    font.setHeight (height);
+    return font;
+}
+} // namespace
+
 JUCE_IMPLEMENT_SINGLETON (FontResource)
+
+FontResource::FontResource()
+{
+    bold = makeTypeface (QvxFonts::OpenSansBold_ttf, QvxFonts::OpenSansBold_ttfSize);
+    boldItalic = makeTypeface (QvxFonts::OpenSansBoldItalic_ttf, QvxFonts::OpenSansBoldItalic_ttfSize);
+    semiBold = makeTypeface (QvxFonts::OpenSansSemibold_ttf, QvxFonts::OpenSansSemibold_ttfSize);
+    semiBoldItalic = makeTypeface (QvxFonts::OpenSansSemiboldItalic_ttf, QvxFonts::OpenSansSemiboldItalic_ttfSize);
+    regular = makeTypeface (QvxFonts::OpenSansRegular_ttf, QvxFonts::OpenSansRegular_ttfSize);
+    italic = makeTypeface (QvxFonts::OpenSansItalic_ttf, QvxFonts::OpenSansItalic_ttfSize);
+    light = makeTypeface (QvxFonts::OpenSansLight_ttf, QvxFonts::OpenSansLight_ttfSize);
+    lightItalic = makeTypeface (QvxFonts::OpenSansLightItalic_ttf, QvxFonts::OpenSansLightItalic_ttfSize);
+}
 
 FontResource::~FontResource()
 {
     clearSingletonInstance();
+}
+
+juce::Font getRegularFont (float height)
+{
+    return makeFont (FontResource::getInstance()->regular, height);
+}
+
+juce::Font getSemiBoldFont (float height)
+{
+    return makeFont (FontResource::getInstance()->semiBold, height);
+}
+
+juce::Font getBoldFont (float height)
+{
+    return makeFont (FontResource::getInstance()->bold, height);
+}
+
+juce::Typeface::Ptr getIconTypeface()
+{
+    // A function-local static: made once even when two threads ask at the same moment.
+    static const juce::Typeface::Ptr iconTypeface = makeTypeface (QvxFonts::FontAwesome_otf, QvxFonts::FontAwesome_otfSize);
+    return iconTypeface;
+}
+
+juce::Font getIconFont (float height)
+{
+    return makeFont (getIconTypeface(), height);
 }
