@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "theme/FontResource.h"
+
 #include <X11/Xlib.h>
 
 #include <cstdlib>
@@ -87,6 +89,9 @@ int main (int argc, char** argv)
     {
         juce::ScopedJuceInitialiser_GUI juce;
         result = RUN_ALL_TESTS();
+
+        // As the application's shutdown does: the process-wide objects go before JUCE does.
+        FontResource::deleteInstance();
     }
 
     if (atomsConnection != nullptr)
