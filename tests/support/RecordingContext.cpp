@@ -1,5 +1,7 @@
 #include "support/RecordingContext.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 
 namespace qvxtest
@@ -47,23 +49,19 @@ juce::String RecordingContext::text() const
 
 std::vector<RecordingContext::Operation> RecordingContext::glyphsOfPass (const juce::String& passText, int n) const
 {
-    // A pass is a run of glyph operations not interrupted by a shape.
+    // A pass is a run of glyphs in one fill, not interrupted by a shape.
     std::vector<std::vector<Operation>> passes;
-    bool inPass = false;
+    const Operation* previous = nullptr;
 
     for (const auto& op : operations)
     {
-        if (! op.isGlyph())
-        {
-            inPass = false;
-            continue;
-        }
-
-        if (! inPass)
+        if (op.isGlyph() && (previous == nullptr || ! previous->isGlyph() || previous->fill != op.fill))
             passes.emplace_back();
 
-        inPass = true;
-        passes.back().push_back (op);
+        if (op.isGlyph())
+            passes.back().push_back (op);
+
+        previous = &op;
     }
 
     const auto visible = passText.removeCharacters (" \t\r\n");
@@ -267,5 +265,40 @@ RecordingContext recordDrawing (const std::function<void (juce::Graphics&)>& dra
     }
 
     return context;
+}
+} // namespace qvxtest
+
+namespace qvxtest
+{
+juce::Path roundedRectangle (float x, float y, float width, float height, float cornerSize)
+{
+    juce::Path p;
+    p.addRoundedRectangle (x, y, width, height, cornerSize);
+    return p;
+}
+
+void expectFills (const RecordingContext& drawn, const std::vector<ExpectedFill>& expected)
+{
+    const auto shapes = drawn.shapes();
+    ASSERT_EQ (shapes.size(), expected.size());
+
+    for (size_t i = 0; i < shapes.size(); ++i)
+    {
+        EXPECT_TRUE (shapes[i].path == expected[i].path)
+            << "fill " << i << " covers " << shapes[i].bounds.toString() << ", expected "
+            << expected[i].path.getBounds().toString();
+        EXPECT_EQ (shapes[i].colour().getARGB(), expected[i].argb)
+            << "fill " << i << " is 0x" << shapes[i].colour().toDisplayString (true) << ", expected 0x"
+            << juce::Colour (expected[i].argb).toDisplayString (true);
+    }
+}
+
+float verticalOffset (const std::vector<RecordingContext::Operation>& from,
+                      const std::vector<RecordingContext::Operation>& to)
+{
+    if (from.empty() || to.empty())
+        return std::numeric_limits<float>::quiet_NaN();
+
+    return to.front().transform.getTranslationY() - from.front().transform.getTranslationY();
 }
 } // namespace qvxtest

@@ -54,7 +54,8 @@ public:
     /** The code points of the glyphs drawn, in order. */
     juce::String text() const;
 
-    /** The glyphs of the one drawing pass that wrote the given text (the n-th such pass). */
+    /** The glyphs of the n-th drawing pass that wrote the given text (whitespace is not drawn); a pass is
+        a run of glyphs in one fill, such as a text or its shadow. */
     std::vector<Operation> glyphsOfPass (const juce::String& passText, int n = 0) const;
 
     //==============================================================================
@@ -111,4 +112,21 @@ namespace qvxtest
 {
 /** Runs the drawing on a fresh recording context and returns what it drew. */
 RecordingContext recordDrawing (const std::function<void (juce::Graphics&)>& draw);
+
+/** The path Graphics::fillRoundedRectangle fills for these arguments. */
+juce::Path roundedRectangle (float x, float y, float width, float height, float cornerSize);
+
+/** One expected fill: the exact area and its colour. */
+struct ExpectedFill
+{
+    juce::Path path;
+    juce::uint32 argb;
+};
+
+/** Checks that the recorded shapes are exactly these fills, in order (gtest failures otherwise). */
+void expectFills (const RecordingContext& drawn, const std::vector<ExpectedFill>& expected);
+
+/** The vertical distance from the first glyph of one pass to the first of another. */
+float verticalOffset (const std::vector<RecordingContext::Operation>& from,
+                      const std::vector<RecordingContext::Operation>& to);
 } // namespace qvxtest
