@@ -1,5 +1,7 @@
 #include "theme/FontResource.h"
 
+#include "theme/IconGlyphs.h"
+
 #include "QvxFonts.h"
 
 namespace
@@ -53,8 +55,20 @@ juce::Font getBoldFont (float height)
 
 juce::Typeface::Ptr getIconTypeface()
 {
-    // A function-local static: made once even when two threads ask at the same moment.
-    static const juce::Typeface::Ptr iconTypeface = makeTypeface (QvxFonts::FontAwesome_otf, QvxFonts::FontAwesome_otfSize);
+    // A function-local static: made once even when two threads ask at the same moment, released
+    // when the process ends.
+    static const juce::Typeface::Ptr iconTypeface = []
+    {
+        auto typeface = makeTypeface (QvxFonts::FontAwesome_otf, QvxFonts::FontAwesome_otfSize);
+
+        // Load one glyph now, so that the leak counters of JUCE's glyph and path objects are made
+        // before this static and so are destroyed after it: otherwise the glyphs it still holds at
+        // exit are reported as leaks.
+        juce::Path glyph;
+        typeface->getOutlineForGlyph ((int) IconGlyphs::tick, glyph);
+        return typeface;
+    }();
+
     return iconTypeface;
 }
 

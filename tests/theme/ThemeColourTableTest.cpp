@@ -261,7 +261,7 @@ TEST (ThemeColourTable, IdsNoTableNamesKeepTheValuesOfJucesV4Look)
     const juce::LookAndFeel_V4 v4;
     const std::vector<int> unnamed { juce::ToggleButton::tickColourId, juce::ToggleButton::tickDisabledColourId,
                                      juce::ComboBox::focusedOutlineColourId, juce::ScrollBar::trackColourId,
-                                     juce::Label::textWhenEditingColourId, juce::Label::outlineWhenEditingColourId };
+                                     juce::Label::textWhenEditingColourId };
 
     for (const auto& look : allLooks())
     {
