@@ -49,18 +49,19 @@ juce::String RecordingContext::text() const
 
 std::vector<RecordingContext::Operation> RecordingContext::glyphsOfPass (const juce::String& passText, int n) const
 {
-    // A pass is a run of glyphs in one fill, not interrupted by a shape.
+    // A pass is a run of glyphs in one fill (shapes between them, such as underlines, do not end it).
     std::vector<std::vector<Operation>> passes;
     const Operation* previous = nullptr;
 
     for (const auto& op : operations)
     {
-        if (op.isGlyph() && (previous == nullptr || ! previous->isGlyph() || previous->fill != op.fill))
+        if (! op.isGlyph())
+            continue;
+
+        if (previous == nullptr || previous->fill != op.fill)
             passes.emplace_back();
 
-        if (op.isGlyph())
-            passes.back().push_back (op);
-
+        passes.back().push_back (op);
         previous = &op;
     }
 

@@ -55,7 +55,7 @@ public:
     juce::String text() const;
 
     /** The glyphs of the n-th drawing pass that wrote the given text (whitespace is not drawn); a pass is
-        a run of glyphs in one fill, such as a text or its shadow. */
+        a run of glyphs in one fill, such as a text or its shadow, whatever shapes lie between. */
     std::vector<Operation> glyphsOfPass (const juce::String& passText, int n = 0) const;
 
     //==============================================================================
