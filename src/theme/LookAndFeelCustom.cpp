@@ -420,22 +420,28 @@ void LookAndFeelCustom::drawLabel (juce::Graphics& g, juce::Label& label)
     else
     {
         const auto factor = enabled ? 1.0f : 0.5f;
-        const auto font = label.getFont();
         const auto colour = label.findColour (juce::Label::textColourId);
 
-        // Light text gets a shadow that contrasts with its grey; dark text a fixed soft black.
-        auto shadow = colour.getBrightness() < 0.6f ? juce::Colour (0x66000000)
-                                                    : colour.withMultipliedSaturation (0.0f).contrasting (1.0f);
-        shadow = shadow.withMultipliedAlpha (shadow.getBrightness() > 0.5f ? 0.5f : 0.3f);
+        // A label whose text is invisible (such as the message label JUCE keeps in every alert
+        // window for screen readers) draws no shadow either, which would show as a ghost text.
+        if (! colour.isTransparent())
+        {
+            const auto font = label.getFont();
 
-        const auto left = label.getBorderSize().getLeft();
-        const auto w = label.getWidth();
-        const auto h = label.getHeight();
-        const auto lines = juce::jmax (1, (int) ((float) h / font.getHeight()));
+            // Light text gets a shadow that contrasts with its grey; dark text a fixed soft black.
+            auto shadow = colour.getBrightness() < 0.6f ? juce::Colour (0x66000000)
+                                                        : colour.withMultipliedSaturation (0.0f).contrasting (1.0f);
+            shadow = shadow.withMultipliedAlpha (shadow.getBrightness() > 0.5f ? 0.5f : 0.3f);
 
-        g.setFont (font);
-        drawTextWithShadow (g, label.getText(), { left, 1, w - 2 * left, h - 2 }, shadow,
-                            colour.withMultipliedAlpha (factor), label.getJustificationType(), lines, 1.0f);
+            const auto left = label.getBorderSize().getLeft();
+            const auto w = label.getWidth();
+            const auto h = label.getHeight();
+            const auto lines = juce::jmax (1, (int) ((float) h / font.getHeight()));
+
+            g.setFont (font);
+            drawTextWithShadow (g, label.getText(), { left, 1, w - 2 * left, h - 2 }, shadow,
+                                colour.withMultipliedAlpha (factor), label.getJustificationType(), lines, 1.0f);
+        }
 
         g.setColour (label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (factor));
     }

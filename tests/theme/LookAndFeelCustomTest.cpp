@@ -292,6 +292,18 @@ TEST_F (LookAndFeelCustomTest, LabelsDrawAShadowedTextThatIsNeverSqueezed)
     }
 }
 
+TEST_F (LookAndFeelCustomTest, ALabelWithInvisibleTextDrawsNoShadowEither)
+{
+    label.setColour (juce::Label::textColourId, juce::Colour (0x00000000));
+    attach (label, 200, 30);
+    const auto drawn = recordDrawing ([&] (juce::Graphics& g) { look.drawLabel (g, label); });
+    EXPECT_TRUE (drawn.glyphs().empty());
+
+    // Only its (transparent) outline.
+    ASSERT_EQ (drawn.shapes().size(), 1u);
+    EXPECT_EQ (drawn.shapes()[0].colour().getAlpha(), 0);
+}
+
 TEST_F (LookAndFeelCustomTest, TextEditorsHaveABackgroundOnlyWhenEditableAndNoOutlineUnfocused)
 {
     attach (editor, 150, 24);
