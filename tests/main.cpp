@@ -3,9 +3,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <gtest/gtest.h>
-
+#include "app/PreferenceStore.h"
+#include "app/TextResource.h"
 #include "theme/FontResource.h"
+
+#include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 
@@ -90,8 +92,10 @@ int main (int argc, char** argv)
         juce::ScopedJuceInitialiser_GUI juce;
         result = RUN_ALL_TESTS();
 
-        // As the application's shutdown does: the process-wide objects go before JUCE does.
+        // As the application's shutdown does, so the leak detector sees a clean end.
+        TextResource::deleteInstance();
         FontResource::deleteInstance();
+        PreferenceStore::deleteInstance();
     }
 
     if (atomsConnection != nullptr)
