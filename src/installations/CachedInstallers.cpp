@@ -10,6 +10,11 @@ juce::String getCachedInstallerKey (const juce::String& version)
 
 void findCachedInstallers (const juce::var& record)
 {
+    findCachedInstallers (record, getInstallerCacheFolder());
+}
+
+void findCachedInstallers (const juce::var& record, const juce::String& installerCacheFolder)
+{
     auto* object = record.getDynamicObject();
 
     if (object == nullptr)
@@ -20,13 +25,11 @@ void findCachedInstallers (const juce::var& record)
     if (! isSafePathComponent (title))
         return;
 
-    const juce::File productFolder (getInstallerCacheFolder() + title);
+    const juce::File productFolder (installerCacheFolder + title);
 
     if (! productFolder.exists())
         return;
 
-    // Re-read on every step: the record is the caller's, and its history may be replaced meanwhile
-    // on the same thread only, but a fixed count would read past a shorter array.
     for (int i = 0; i < record["versionHistory"].size(); ++i)
     {
         const auto version = record["versionHistory"][i].toString();

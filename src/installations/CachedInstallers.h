@@ -12,5 +12,9 @@
 */
 void findCachedInstallers (const juce::var& record);
 
+/** The same with the installer cache folder (getInstallerCacheFolder) already resolved: a scan of
+    the whole catalog resolves it once, not once per product. */
+void findCachedInstallers (const juce::var& record, const juce::String& installerCacheFolder);
+
 /** The record key for a cached installer of version, e.g. "cachedInstaller_1_2_0". */
 juce::String getCachedInstallerKey (const juce::String& version);

@@ -6,17 +6,30 @@
 #include "installations/PluginFormatTable.h"
 #include "platform/BundleInfo.h"
 
+FormatPreferences FormatPreferences::read (const juce::String& formatKey)
+{
+    auto* store = PreferenceStore::getInstance();
+    FormatPreferences preferences;
+    preferences.active = store->getPreference (formatKey + "_active") == "true";
+
+    if (preferences.active)
+        preferences.folder = store->getPreference (formatKey + "_path");
+
+    return preferences;
+}
+
 bool scanFormatInstallation (const juce::var& record, const juce::String& formatKey, const juce::String& extension,
                              const juce::String& root)
 {
-    auto* store = PreferenceStore::getInstance();
+    return scanFormatInstallation (record, formatKey, extension, root, FormatPreferences::read (formatKey));
+}
 
-    if (store->getPreference (formatKey + "_active") != "true")
-        return false;
-
+bool scanFormatInstallation (const juce::var& record, const juce::String& formatKey, const juce::String& extension,
+                             const juce::String& root, const FormatPreferences& preferences)
+{
     auto* object = record.getDynamicObject();
 
-    if (object == nullptr)
+    if (! preferences.active || object == nullptr)
         return false;
 
     const auto installedKey = "installed_" + formatKey;
@@ -24,7 +37,7 @@ bool scanFormatInstallation (const juce::var& record, const juce::String& format
     const auto title = record["title"].toString();
 
     // Plain text joining: the folder preference is absolute, so the root goes straight before it.
-    const auto path = root + store->getPreference (formatKey + "_path") + "/" + title + "." + extension;
+    const auto path = root + preferences.folder + "/" + title + "." + extension;
 
     if (isSafePathComponent (title) && juce::File::isAbsolutePath (path))
     {

@@ -20,6 +20,19 @@
 bool scanFormatInstallation (const juce::var& record, const juce::String& formatKey, const juce::String& extension,
                              const juce::String& root);
 
+/** A format's switch and folder as read at one moment, for several attempts in a row. */
+struct FormatPreferences
+{
+    bool active = false;
+    juce::String folder; // read only when the format is switched on
+
+    static FormatPreferences read (const juce::String& formatKey);
+};
+
+/** The same attempt with the format's preferences already read. */
+bool scanFormatInstallation (const juce::var& record, const juce::String& formatKey, const juce::String& extension,
+                             const juce::String& root, const FormatPreferences& preferences);
+
 /** The re-scan of one product after an installation, an uninstallation or a settings clean-up:
     its cached installers, then the four formats in scan order in their configured folders only
     (no home-folder attempt). Writes no summary key and leaves "pluginConfigurationFile" alone.

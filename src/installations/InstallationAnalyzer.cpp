@@ -54,8 +54,11 @@ void InstallationAnalyzer::analyzeFormat (const juce::var& record, const juce::S
 {
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName();
 
-    if (! scanFormatInstallation (record, formatKey, extension, home))
-        scanFormatInstallation (record, formatKey, extension, {});
+    // Both attempts with one reading of the switch and the folder, so they look at the same folder.
+    const auto preferences = FormatPreferences::read (formatKey);
+
+    if (! scanFormatInstallation (record, formatKey, extension, home, preferences))
+        scanFormatInstallation (record, formatKey, extension, {}, preferences);
 }
 
 void InstallationAnalyzer::post (Notification notification, juce::uint32 scanGeneration, const juce::String& text) const
@@ -92,13 +95,13 @@ void InstallationAnalyzer::deliver (Notification notification, juce::uint32 scan
     }
 }
 
-bool InstallationAnalyzer::scanPlugin (const juce::var& record)
+bool InstallationAnalyzer::scanPlugin (const juce::var& record, const juce::String& makerFolder)
 {
     const auto title = record["title"].toString();
 
     if (isSafePathComponent (title))
     {
-        const juce::File configFile (getMakerFolder() + title + ".conf");
+        const juce::File configFile (makerFolder + title + ".conf");
 
         if (configFile.existsAsFile())
             if (auto* object = record.getDynamicObject())
@@ -138,7 +141,10 @@ void InstallationAnalyzer::run()
         return;
     }
 
-    const juce::File globalConfigFile (getMakerFolder() + "global.conf");
+    // Resolved once: each resolution of the application-data folder reads a file of its own.
+    const auto makerFolder = getMakerFolder();
+    const auto installerCacheFolder = getInstallerCacheFolder();
+    const juce::File globalConfigFile (makerFolder + "global.conf");
 
     if (globalConfigFile.existsAsFile())
         library.getDynamicObject()->setProperty ("globalPluginConfigurationFile", globalConfigFile.getFullPathName());
@@ -149,7 +155,7 @@ void InstallationAnalyzer::run()
     post (Notification::status, scanGeneration, "Installer Cache");
 
     for (int i = 0; i < software->size(); ++i)
-        findCachedInstallers (software->getReference (i));
+        findCachedInstallers (software->getReference (i), installerCacheFolder);
 
     if (threadShouldExit())
         return;
@@ -167,7 +173,7 @@ void InstallationAnalyzer::run()
 
         const auto ownedThis = record["hasLicense"] == juce::var (true);
 
-        if (! scanPlugin (record))
+        if (! scanPlugin (record, makerFolder))
             return;
 
         owned += ownedThis ? 1 : 0;

@@ -74,7 +74,7 @@ private:
 
     void post (Notification notification, juce::uint32 scanGeneration, const juce::String& text = {}) const;
     void deliver (Notification notification, juce::uint32 scanGeneration, const juce::String& text);
-    bool scanPlugin (const juce::var& record);
+    bool scanPlugin (const juce::var& record, const juce::String& makerFolder);
 
     juce::var library;
     juce::Array<Listener*> listeners;
