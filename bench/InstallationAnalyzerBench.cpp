@@ -2,9 +2,9 @@
 // format, one in ten also in the user's own folders, ten catalog versions each of which three are
 // cached, and K unrelated bundles in every plug-in folder.
 //
-// AnalyzerScan times startAnalysis until the completion is delivered on the message thread.
-// Baseline probes the same paths and parses the same information files in a plain loop, without
-// preferences, messages or copies. PreferenceRead times one getPreference, and StatusCheck the two
+// AnalyzerScan times startAnalysis until the completion is delivered on the message thread (median
+// of 5 warm runs), and right after each scan a baseline that probes the same paths and parses the
+// same information files in a plain loop, without preferences, messages or copies. PreferenceRead times one getPreference, and StatusCheck the two
 // file-system calls every read makes to see whether the file changed (after finding the file, which
 // costs another lookup). The summary at the end sets
 // the medians side by side, with the reads one scan makes and what they cost.
@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -281,40 +282,52 @@ double scanOnce (InstallationAnalyzer& analyzer, Completions& completions, const
     return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
 }
 
+double probeOnce (const Machine& machine)
+{
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize (machine.probeAll());
+    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+}
+
+/** A scan of one machine and its baseline right after it; both are recorded. */
+double scanAndProbe (InstallationAnalyzer& analyzer, Completions& completions, int n, int k)
+{
+    auto& machine = machineFor (n, k);
+    const auto scan = scanOnce (analyzer, completions, machine.catalog);
+    timings[keyOf ("scan", n, k)].push_back (scan);
+    timings[keyOf ("baseline", n, k)].push_back (probeOnce (machine));
+    return scan;
+}
+
 void AnalyzerScan (benchmark::State& state)
 {
-    const auto n = (int) state.range (0), k = (int) state.range (1);
-    auto& machine = machineFor (n, k);
+    const auto n = (int) state.range (0);
 
     Completions completions;
     InstallationAnalyzer analyzer;
     analyzer.addListener (&completions);
-    scanOnce (analyzer, completions, machine.catalog); // warm
 
-    for (auto _ : state)
+    // The first use builds a machine; one untimed round warms the caches.
+    static std::set<int> warmed;
+
+    if (warmed.insert (n).second)
     {
-        const auto seconds = scanOnce (analyzer, completions, machine.catalog);
-        state.SetIterationTime (seconds);
-        timings[keyOf ("AnalyzerScan", n, k)].push_back (seconds);
+        for (auto k : { 0, 5000 })
+        {
+            scanOnce (analyzer, completions, machineFor (n, k).catalog);
+            probeOnce (machineFor (n, k));
+        }
     }
 
-    state.counters["prefReads"] = machine.preferenceReadsPerScan;
-}
-
-void Baseline (benchmark::State& state)
-{
-    const auto n = (int) state.range (0), k = (int) state.range (1);
-    auto& machine = machineFor (n, k);
-    benchmark::DoNotOptimize (machine.probeAll()); // warm
-
+    // K = 0 and K = 5000 in turns, each scan followed by its baseline: on a shared machine all four
+    // then see the same load. The time reported here is the scan at K = 0; the summary has the rest.
     for (auto _ : state)
     {
-        const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize (machine.probeAll());
-        const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime (seconds);
-        timings[keyOf ("Baseline", n, k)].push_back (seconds);
+        state.SetIterationTime (scanAndProbe (analyzer, completions, n, 0));
+        scanAndProbe (analyzer, completions, n, 5000);
     }
+
+    state.counters["prefReads"] = machineFor (n, 0).preferenceReadsPerScan;
 }
 
 void PreferenceRead (benchmark::State& state)
@@ -339,15 +352,16 @@ void StatusCheck (benchmark::State& state)
 
 void registerBenchmarks()
 {
-    for (auto* name : { "AnalyzerScan", "Baseline" })
-        benchmark::RegisterBenchmark (name, std::string (name) == "Baseline" ? Baseline : AnalyzerScan)
-            ->ArgsProduct ({ { 11, 500, 2000 }, { 0, 5000 } })
-            ->ArgNames ({ "N", "K" })
-            ->UseManualTime()
-            ->Iterations (1)
-            ->Repetitions (5)
-            ->ReportAggregatesOnly (true)
-            ->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark ("AnalyzerScan", AnalyzerScan)
+        ->Arg (11)
+        ->Arg (500)
+        ->Arg (2000)
+        ->ArgName ("N")
+        ->UseManualTime()
+        ->Iterations (1)
+        ->Repetitions (5)
+        ->ReportAggregatesOnly (true)
+        ->Unit (benchmark::kMillisecond);
 
     benchmark::RegisterBenchmark ("PreferenceRead", PreferenceRead)->Unit (benchmark::kMicrosecond);
     benchmark::RegisterBenchmark ("StatusCheck", StatusCheck)->Unit (benchmark::kMicrosecond);
@@ -389,14 +403,14 @@ void printSummary()
     {
         for (auto k : { 0, 5000 })
         {
-            const auto scanKey = keyOf ("AnalyzerScan", n, k);
+            const auto scanKey = keyOf ("scan", n, k);
 
             if (timings.count (scanKey) == 0)
                 continue;
 
             const auto scan = median (timings[scanKey]);
-            const auto base = median (timings[keyOf ("Baseline", n, k)]);
-            const auto scanK0 = median (timings[keyOf ("AnalyzerScan", n, 0)]);
+            const auto base = median (timings[keyOf ("baseline", n, k)]);
+            const auto scanK0 = median (timings[keyOf ("scan", n, 0)]);
             const auto reads = machineFor (n, k).preferenceReadsPerScan;
 
             std::printf ("%6d %6d %10.2f %12.2f %7.2f %11.1f %10d %12.2f %13.2f %9s\n", n, k, scan * 1e3, base * 1e3,
