@@ -154,8 +154,15 @@ void InstallationAnalyzer::run()
 
     post (Notification::status, scanGeneration, "Installer Cache");
 
+    // A stop is honoured between products in this pass too, so that a stop never waits for a
+    // whole pass over a long catalog.
     for (int i = 0; i < software->size(); ++i)
+    {
+        if (threadShouldExit())
+            return;
+
         findCachedInstallers (software->getReference (i), installerCacheFolder);
+    }
 
     if (threadShouldExit())
         return;
