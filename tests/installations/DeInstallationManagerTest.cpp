@@ -1,4 +1,5 @@
 #include "installations/DeInstallationManager.h"
+#include "installations/FormatScan.h"
 #include "platform/InstallerPlatform.h"
 #include "support/InstallerFixtures.h"
 
@@ -53,7 +54,16 @@ TEST_F (DeInstallationManagerTest, RemovesTheProductsBundlesInOneStep)
     const auto otherProduct = bundle (PluginFormatTable::vst3, "Other Tape");
     const auto alreadyGone = machine.folderOf (PluginFormatTable::au).getChildFile ("Echo Tape.component");
 
+    juce::var record (new juce::DynamicObject());
+    record.getDynamicObject()->setProperty ("title", "Echo Tape");
+    reanalyzeProduct (record);
+    EXPECT_EQ (record["installed_vst3"].toString(), vst3.getFullPathName());
+    EXPECT_EQ (record["installed_aax_version"].toString(), "1.0.0");
+
     EXPECT_EQ (uninstall ("Echo Tape", { vst3, aax, homeVst, alreadyGone }), "finished");
+    reanalyzeProduct (record);
+    EXPECT_FALSE (record.hasProperty ("installed_vst3"));
+    EXPECT_FALSE (record.hasProperty ("installed_aax_version"));
     EXPECT_FALSE (aax.exists());
     EXPECT_FALSE (vst3.exists());
     EXPECT_FALSE (homeVst.exists());

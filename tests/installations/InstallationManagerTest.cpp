@@ -1,3 +1,4 @@
+#include "installations/FormatScan.h"
 #include "installations/InstallationManager.h"
 #include "platform/InstallerPlatform.h"
 #include "support/InstallerFixtures.h"
@@ -91,6 +92,15 @@ protected:
         return plist.loadFileAsString().fromFirstOccurrenceOf ("<string>", false, false).upToFirstOccurrenceOf ("<", false, false);
     }
 
+    /** What the library's re-scan of the product finds now. */
+    static juce::var rescan (const juce::String& title)
+    {
+        juce::var record (new juce::DynamicObject());
+        record.getDynamicObject()->setProperty ("title", title);
+        reanalyzeProduct (record);
+        return record;
+    }
+
     /** The volumes the stand-in tool has mounted now. */
     juce::StringArray mountedVolumes() const
     {
@@ -132,9 +142,14 @@ TEST_F (InstallationManagerTest, ZipPackageInstallsForTheMachineThenClearsTheHom
     InstallerPlatform::setElevation (InstallerPlatform::Elevation::allow);
     EXPECT_EQ (install (title, zip), "finished");
 
+    const auto record = rescan (title);
+
     for (auto& format : allFormats)
     {
         EXPECT_EQ (installedVersion (title, format), version) << format.key;
+        EXPECT_EQ (record[format.getInstalledVersionKey().toRawUTF8()].toString(), version) << format.key;
+        EXPECT_EQ (record[format.getInstalledKey().toRawUTF8()].toString(),
+                   machine.folderOf (format).getChildFile (bundleName (title, format)).getFullPathName());
         EXPECT_FALSE (machine.homeTwinOf (format).getChildFile (bundleName (title, format)).exists()) << format.key;
     }
 
@@ -223,9 +238,10 @@ TEST_F (InstallationManagerTest, DiskImageCopiesTheActiveFormatsAndIsUnmounted)
 {
     const juce::String title ("Echo Tape");
     EXPECT_EQ (install (title, makeDiskImage (title)), "finished");
+    const auto record = rescan (title);
 
     for (auto& format : allFormats)
-        EXPECT_EQ (installedVersion (title, format), version) << format.key;
+        EXPECT_EQ (record[format.getInstalledVersionKey().toRawUTF8()].toString(), version) << format.key;
 
     EXPECT_TRUE (mountedVolumes().isEmpty());
 
@@ -233,8 +249,12 @@ TEST_F (InstallationManagerTest, DiskImageCopiesTheActiveFormatsAndIsUnmounted)
     const juce::String other ("Other Tape");
     machine.setActiveFormats ({ PluginFormatTable::vst3 });
     EXPECT_EQ (install (other, makeDiskImage (other)), "finished");
-    EXPECT_EQ (installedVersion (other, PluginFormatTable::vst3), version);
-    EXPECT_FALSE (machine.folderOf (PluginFormatTable::vst).getChildFile (bundleName (other, PluginFormatTable::vst)).exists());
+    machine.setActiveFormats (allFormats);
+    const auto otherRecord = rescan (other);
+    EXPECT_EQ (otherRecord["installed_vst3_version"].toString(), version);
+
+    for (auto& key : { "installed_au", "installed_vst", "installed_aax" })
+        EXPECT_FALSE (otherRecord.hasProperty (key)) << key;
 
     const juce::String third ("Third Tape");
     machine.setActiveFormats ({ PluginFormatTable::au, PluginFormatTable::vst3 });
