@@ -404,8 +404,11 @@ void AsyncUrl::runDownload()
 
     const auto requestedTarget = getTargetFile();
     const auto target = applyContentDispositionExtension (requestedTarget, answer.headers["Content-Disposition"]);
-    const auto hasLength = answer.headers.containsKey ("Content-Length");
-    contentLength = hasLength ? juce::jmax ((juce::int64) 0, answer.headers["Content-Length"].getLargeIntValue()) : 0;
+    // libcurl's own reading of "Content-Length" (-1 without one): JUCE 7.0.5 on Linux loses the
+    // first header line of an answer, so the header list may lack it.
+    const auto announcedLength = currentStream->getTotalLength();
+    const auto hasLength = announcedLength >= 0;
+    contentLength = hasLength ? announcedLength : 0;
 
     const auto partFile = target.getSiblingFile (target.getFileName() + ".part");
     target.getParentDirectory().createDirectory();

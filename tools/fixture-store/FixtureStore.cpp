@@ -305,6 +305,12 @@ struct FixtureStore::Impl
     {
         response.status = reply.status;
 
+        // Web servers open their headers with Date or Server. JUCE 7.0.5's curl backend drops the
+        // first header of every answer, and cpp-httplib sends its headers sorted by name, so a
+        // header that sorts first stands where a real server's Date would.
+        if (! reply.headers.containsKey ("Cache-Control"))
+            response.set_header ("Cache-Control", "no-store");
+
         const auto contentType = reply.headers.getValue ("Content-Type", "text/plain").toStdString();
 
         for (auto& key : reply.headers.getAllKeys())
