@@ -1,6 +1,7 @@
 #include "app/AsyncUrl.h"
 
 #include "app/AtomicFile.h"
+#include "app/DownloadFileWriter.h"
 #include "app/Listeners.h"
 #include "app/TransferRules.h"
 
@@ -8,12 +9,16 @@
 
 namespace
 {
-// The body is copied in steps of this size. JUCE's curl stream removes every piece read from the
-// front of its receive buffer, moving the rest each time, so small steps make a fast download
-// quadratic; cancelling does not depend on the step, it aborts the connection itself.
-constexpr int copyStepBytes = 1 << 18;
-
-constexpr int fileBufferBytes = 16384;
+// The body is copied in steps. A read of JUCE's curl stream returns only when its whole step has
+// arrived, and a step smaller than what libcurl hands over at once (up to about 1.6 MB on a fast
+// link) makes the stream shift its buffer at every read, which slows a local download tenfold. So
+// the step adapts: it doubles while steps arrive quickly and halves when one is slow, so that a fast
+// link is read in large steps and a slow one still shows its progress several times a second.
+// Cancelling does not wait for a step: it aborts the connection itself.
+constexpr int smallestStepBytes = 1 << 16;
+constexpr int largestStepBytes = 1 << 23;
+constexpr double quickStepMs = 50.0;
+constexpr double slowStepMs = 200.0;
 
 juce::String statusFailureMessage (int statusCode)
 {
@@ -319,17 +324,26 @@ void AsyncUrl::releaseStream()
 
 bool AsyncUrl::readBody (juce::InputStream& stream, const std::function<bool (const char*, int)>& consume)
 {
-    juce::HeapBlock<char> buffer ((size_t) copyStepBytes);
+    auto step = smallestStepBytes;
+    juce::HeapBlock<char> buffer ((size_t) step);
 
     while (! shouldStop())
     {
-        const auto numRead = stream.read (buffer.get(), copyStepBytes);
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        const auto numRead = stream.read (buffer.get(), step);
 
         if (numRead <= 0)
             return ! shouldStop();
 
         if (! consume (buffer.get(), numRead))
             return false;
+
+        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
+
+        if (numRead == step && elapsed < quickStepMs && step < largestStepBytes)
+            buffer.realloc ((size_t) (step *= 2));
+        else if (elapsed > slowStepMs && step > smallestStepBytes)
+            step /= 2;
     }
 
     return false;
@@ -417,22 +431,21 @@ void AsyncUrl::runDownload()
     bool written = false, received = false;
 
     {
-        juce::FileOutputStream out (partFile, fileBufferBytes);
+        DownloadFileWriter writer (partFile);
 
-        if (out.openedOk())
+        if (writer.openedOk())
         {
             bool writeFailed = false;
 
             received = readBody (*currentStream, [&] (const char* data, int size)
                                  {
-                                     writeFailed = ! out.write (data, (size_t) size);
-                                     bytesDownloaded = out.getPosition();
+                                     writeFailed = ! writer.write (data, (size_t) size);
+                                     bytesDownloaded += size;
                                      return ! writeFailed;
                                  })
                        && ! currentStream->isError();
 
-            out.flush();
-            written = ! writeFailed && out.getStatus().wasOk();
+            written = ! writeFailed && ! shouldStop() && writer.finish();
         }
     }
 

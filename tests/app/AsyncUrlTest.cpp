@@ -255,6 +255,35 @@ TEST_F (AsyncUrlFixture, DownloadsReplaceTheTargetOnlyWhenComplete)
     }
 }
 
+TEST_F (AsyncUrlFixture, ALargeDownloadArrivesByteForByte)
+{
+    // Large enough to be read in growing steps and written in several parts.
+    constexpr juce::int64 size = (juce::int64) 24 << 20;
+
+    Reply large;
+    large.generatedBytes = size;
+    store.setReply ("/large", large);
+
+    const auto target = scratch / "large.zip";
+    transfer.download (address ("/large"), target);
+    ASSERT_TRUE (recorder.waitForResults());
+    ASSERT_EQ (recorder.last().kind, "downloaded");
+
+    juce::MemoryBlock data;
+    ASSERT_TRUE (target.loadFileAsData (data));
+    ASSERT_EQ ((juce::int64) data.getSize(), size);
+
+    const auto* bytes = static_cast<const char*> (data.getData());
+    juce::int64 firstWrong = -1;
+
+    for (juce::int64 i = 0; i < size && firstWrong < 0; ++i)
+        if (bytes[i] != Reply::generatedByteAt (i))
+            firstWrong = i;
+
+    EXPECT_EQ (firstWrong, -1);
+    EXPECT_EQ (transfer.getBytesDownloaded(), size);
+}
+
 TEST_F (AsyncUrlFixture, DownloadCreatesItsFoldersAndTakesOnlyThePlainExtensionTheServerNames)
 {
     auto package = Reply::bytes ("package bytes");
