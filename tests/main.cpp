@@ -3,6 +3,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/PreferenceStore.h"
+#include "app/TextResource.h"
+#include "theme/FontResource.h"
+
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -87,6 +91,11 @@ int main (int argc, char** argv)
     {
         juce::ScopedJuceInitialiser_GUI juce;
         result = RUN_ALL_TESTS();
+
+        // As the application's shutdown does, so the leak detector sees a clean end.
+        TextResource::deleteInstance();
+        FontResource::deleteInstance();
+        PreferenceStore::deleteInstance();
     }
 
     if (atomsConnection != nullptr)
