@@ -1,6 +1,6 @@
 // Downloads the same 256 MB answer of the fixture store with AsyncUrl and with the curl command
-// line, in one run, and prints how long AsyncUrl takes compared with curl (target: at most 1.3
-// times as long).
+// line, in turns in one run, and prints how long AsyncUrl takes compared with curl (target: at most
+// 1.3 times as long).
 
 #include "app/AsyncUrl.h"
 
@@ -10,7 +10,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <map>
+#include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace
 {
@@ -47,22 +49,10 @@ struct Setup
                             .getNonexistentChildFile ("qvx-async-url-bench", "", false);
 };
 
-/** Checks a finished download and removes it, outside the timed part. */
-void checkAndRemove (benchmark::State& state, const juce::File& file, bool reportedSuccess)
+/** One download with AsyncUrl, driven by the message loop as in the program; milliseconds, or -1
+    when it failed. */
+double downloadWithAsyncUrl (AsyncUrl& transfer, const Setup& setup)
 {
-    state.PauseTiming();
-
-    if (! reportedSuccess || file.getSize() != downloadBytes)
-        state.SkipWithError ("the download failed");
-
-    file.deleteFile();
-    state.ResumeTiming();
-}
-
-void asyncUrlDownload (benchmark::State& state)
-{
-    auto& setup = Setup::get();
-
     struct Waiter final : public AsyncUrl::Listener
     {
         void downloadFinished (AsyncUrl*) override { done = succeeded = true; }
@@ -71,43 +61,81 @@ void asyncUrlDownload (benchmark::State& state)
         bool done = false, succeeded = false;
     } waiter;
 
-    AsyncUrl transfer;
     transfer.addListener (&waiter);
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    transfer.download (juce::URL (setup.address()), setup.target());
 
-    for (auto _ : state)
-    {
-        waiter.done = waiter.succeeded = false;
-        transfer.download (juce::URL (setup.address()), setup.target());
+    while (! waiter.done)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
 
-        while (! waiter.done)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-
-        checkAndRemove (state, setup.target(), waiter.succeeded);
-    }
-
-    state.SetBytesProcessed (state.iterations() * downloadBytes);
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
+    transfer.removeListener (&waiter);
+    return waiter.succeeded ? elapsed : -1.0;
 }
 
-void curlDownload (benchmark::State& state)
+/** One download with the curl program; milliseconds, or -1 when it failed. */
+double downloadWithCurl (const Setup& setup)
+{
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+
+    juce::ChildProcess curl;
+    const auto succeeded = curl.start (juce::StringArray (juce::String ("curl"), juce::String ("--silent"),
+                                                          juce::String ("--fail"), juce::String ("--output"),
+                                                          setup.target().getFullPathName(), setup.address()),
+                                       0)
+                           && curl.waitForProcessToFinish (-1) && curl.getExitCode() == 0;
+
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
+    return succeeded ? elapsed : -1.0;
+}
+
+/** Both downloads in turns (the one that goes first alternates), so that both meet the same load
+    of the machine; reports the mean time of each and the median of the per-turn ratios. */
+void downloadInTurns (benchmark::State& state)
 {
     auto& setup = Setup::get();
+    AsyncUrl transfer;
+    std::vector<double> asyncUrlTimes, curlTimes, ratios;
 
     for (auto _ : state)
     {
-        juce::ChildProcess curl;
-        const auto started = curl.start (juce::StringArray (juce::String ("curl"), juce::String ("--silent"),
-                                                            juce::String ("--fail"), juce::String ("--output"),
-                                                            setup.target().getFullPathName(), setup.address()),
-                                         0);
+        double asyncUrlMs = 0, curlMs = 0;
 
-        const auto succeeded = started && curl.waitForProcessToFinish (-1) && curl.getExitCode() == 0;
-        checkAndRemove (state, setup.target(), succeeded);
+        for (int side = 0; side < 2; ++side)
+        {
+            const auto useCurl = (side == 0) == (state.iterations() % 2 == 0);
+            const auto elapsed = useCurl ? downloadWithCurl (setup) : downloadWithAsyncUrl (transfer, setup);
+
+            state.PauseTiming();
+            const auto complete = elapsed >= 0 && setup.target().getSize() == downloadBytes;
+            setup.target().deleteFile();
+            state.ResumeTiming();
+
+            if (! complete)
+            {
+                state.SkipWithError (useCurl ? "the curl download failed" : "the AsyncUrl download failed");
+                return;
+            }
+
+            (useCurl ? curlMs : asyncUrlMs) = elapsed;
+        }
+
+        asyncUrlTimes.push_back (asyncUrlMs);
+        curlTimes.push_back (curlMs);
+        ratios.push_back (asyncUrlMs / curlMs);
     }
 
-    state.SetBytesProcessed (state.iterations() * downloadBytes);
+    const auto mean = [] (const std::vector<double>& values)
+    { return std::accumulate (values.begin(), values.end(), 0.0) / (double) values.size(); };
+
+    std::sort (ratios.begin(), ratios.end());
+    state.counters["asyncUrl_ms"] = mean (asyncUrlTimes);
+    state.counters["curl_ms"] = mean (curlTimes);
+    state.counters["ratio"] = ratios[ratios.size() / 2];
+    state.SetBytesProcessed (state.iterations() * 2 * downloadBytes);
 }
 
-/** The console report, plus the ratio of the two downloads at the end. */
+/** The console report, plus the verdict on the ratio at the end. */
 class RatioReporter final : public benchmark::ConsoleReporter
 {
 public:
@@ -116,30 +144,23 @@ public:
         ConsoleReporter::ReportRuns (runs);
 
         for (auto& run : runs)
-            if (! run.error_occurred)
-                realTimes[run.run_name.function_name] = run.GetAdjustedRealTime();
+            if (! run.error_occurred && run.counters.count ("ratio") > 0)
+                ratio = run.counters.at ("ratio");
     }
 
-    void printRatio() const
+    void printVerdict() const
     {
-        const auto asyncUrl = realTimes.find ("asyncUrlDownload");
-        const auto curl = realTimes.find ("curlDownload");
-
-        if (asyncUrl == realTimes.end() || curl == realTimes.end() || curl->second <= 0.0)
-            return;
-
-        const auto ratio = asyncUrl->second / curl->second;
-        std::printf ("AsyncUrl / curl download time: %.2f (target at most 1.30): %s\n", ratio,
-                     ratio <= 1.3 ? "met" : "NOT met");
+        if (ratio > 0.0)
+            std::printf ("AsyncUrl / curl download time (median of the turns): %.2f (target at most 1.30): %s\n", ratio,
+                         ratio <= 1.3 ? "met" : "NOT met");
     }
 
 private:
-    std::map<std::string, double> realTimes;
+    double ratio = 0.0;
 };
 } // namespace
 
-BENCHMARK (curlDownload)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (5);
-BENCHMARK (asyncUrlDownload)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (5);
+BENCHMARK (downloadInTurns)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (8);
 
 int main (int argc, char** argv)
 {
@@ -148,7 +169,7 @@ int main (int argc, char** argv)
     benchmark::Initialize (&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
-    reporter.printRatio();
+    reporter.printVerdict();
     benchmark::Shutdown();
     return 0;
 }
