@@ -15,9 +15,11 @@
       is read directly).
     - Redirects are followed by the transfer itself, up to 5, and never from https to plain http.
     - A download is written to "<target>.part" and renamed to its target only when the answer was
-      complete (no stream error, a status below 400 and, when the server sent "Content-Length", that
+      complete (no stream error, a status below 300 and, when the server sent "Content-Length", that
       many bytes); otherwise the partial file is removed and the failure reported. A previous file at
-      the target stays until the new one replaces it.
+      the target stays until the new one replaces it. "Content-Disposition" may only change the
+      target's own extension, to a plain one.
+    - A redirect that is not followed (refused, or a sixth one) counts as a failed answer.
     - Nothing is ever killed: cancelling (cancel(), juce::Thread::stopThread or the destructor) aborts
       the connection in hand and the copy loop, and waits for the thread to end. A result posted for
       a transfer that has since been destroyed or cancelled is not delivered.
@@ -34,7 +36,7 @@ public:
     public:
         virtual ~Listener() = default;
 
-        /** A text request was answered with a body that is not empty and a status below 400. */
+        /** A text request was answered with a body that is not empty and a status below 300. */
         virtual void requestFinished (AsyncUrl*, const juce::String& /*response*/) {}
 
         /** A download is complete and stored as getTargetFile(). */
