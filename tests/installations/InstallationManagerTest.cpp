@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 namespace
@@ -346,6 +347,40 @@ TEST_F (InstallationManagerTest, HostileTitlesInstallOnlyTheLiteralBundle)
     // One entry per title and format: nothing else was created in the plug-in folders.
     EXPECT_EQ (machine.folderOf (PluginFormatTable::vst3).findChildFiles (juce::File::findDirectories, false, "*").size(), 5);
     EXPECT_EQ (machine.folderOf (PluginFormatTable::au).findChildFiles (juce::File::findDirectories, false, "*").size(), 5);
+}
+
+TEST_F (InstallationManagerTest, TheDemoStoresInstallersInstall)
+{
+    // The product's own install script (Marrow Saturator's) finds the install root in the
+    // environment, as the demo gives it.
+    ::setenv ("QVX_INSTALL_ROOT", machine.installRoot.getFullPathName().toRawUTF8(), 1);
+
+    const auto folder = juce::File (QVX_SOURCE_DIR).getChildFile ("tools/fixture-store/demo/installers");
+    auto installers = folder.findChildFiles (juce::File::findFiles, true, "*.zip;*.dmg");
+    installers.sort();
+    ASSERT_EQ (installers.size(), 6);
+
+    for (auto& installer : installers)
+    {
+        const auto title = installer.getFileNameWithoutExtension();
+        const auto installerVersion = installer.getParentDirectory().getFileName();
+        EXPECT_EQ (install (title, installer), "finished") << installer.getFullPathName();
+
+        const auto record = rescan (title);
+        const auto ownScript = title == "Marrow Saturator";
+
+        for (auto& format : allFormats)
+        {
+            const auto expected = ! ownScript || juce::String (format.key) == "vst3" || juce::String (format.key) == "au"
+                                      ? installerVersion
+                                      : juce::String();
+            EXPECT_EQ (record[format.getInstalledVersionKey().toRawUTF8()].toString(), expected) << title << " " << format.key;
+        }
+    }
+
+    ::unsetenv ("QVX_INSTALL_ROOT");
+    EXPECT_TRUE (mountedVolumes().isEmpty());
+    EXPECT_TRUE (machine.leftInTemporaryFolder().isEmpty());
 }
 
 TEST_F (InstallationManagerTest, ListenersHearFromTheLastAddedToTheFirstOnce)
