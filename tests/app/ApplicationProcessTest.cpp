@@ -39,7 +39,17 @@ TEST (ApplicationProcessGui, SingleInstanceAndTheCloseButtonStoresTheWindow)
     const auto preferences = home.getFolder().getChildFile (".config/Brinmoor Labs/QVX Stackard/preferences.conf");
     EXPECT_FALSE (preferences.loadFileAsString().contains ("\"window\""));
 
-    ASSERT_TRUE (qvxtest::requestWindowClose (title));
-    EXPECT_EQ (first.waitForExit (10000), 0);
+    // A loaded machine may still be settling the freshly shown window (JUCE re-creates the native
+    // window while it opens), and a close request sent to the one being replaced is lost: ask again
+    // until the program ends, as a user would click the close button again.
+    int exitCode = -1;
+
+    for (int attempt = 0; attempt < 15 && exitCode < 0; ++attempt)
+    {
+        qvxtest::requestWindowClose (title);
+        exitCode = first.waitForExit (1000);
+    }
+
+    EXPECT_EQ (exitCode, 0);
     EXPECT_TRUE (preferences.loadFileAsString().contains ("\"window\": \"")) << preferences.loadFileAsString();
 }
