@@ -5,11 +5,22 @@
 
 JUCE_IMPLEMENT_SINGLETON (PreferenceStore)
 
+#include <sys/stat.h>
+
 namespace
 {
+/** The modification time of a regular file in milliseconds, or -1 when there is none (missing, a
+    folder, unreadable). One stat call: readers on every thread pay this on every read. JUCE's own
+    file times on Linux have whole seconds only, which would hide an outside edit made in the same
+    second as the program's last save. */
 juce::int64 modificationTimeOf (const juce::File& file)
 {
-    return file.getLastModificationTime().toMilliseconds();
+    struct stat info {};
+
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+        return -1;
+
+    return (juce::int64) info.st_mtim.tv_sec * 1000 + info.st_mtim.tv_nsec / 1000000;
 }
 
 /** Parses the text of a settings file; anything that is not a JSON object (including empty or
@@ -26,6 +37,11 @@ bool parseObject (const juce::String& text, juce::var& result)
 }
 } // namespace
 
+PreferenceStore::PreferenceStore()
+    : file (getPreferencesFile())
+{
+}
+
 PreferenceStore::~PreferenceStore()
 {
     clearSingletonInstance();
@@ -36,16 +52,17 @@ juce::File PreferenceStore::getPreferencesFile()
     return juce::File (getClientDataFolder() + "preferences.conf");
 }
 
-bool PreferenceStore::needsReload (const juce::File& file) const
+bool PreferenceStore::needsReload() const
 {
-    return ! file.existsAsFile() || modificationTimeOf (file) != lastLoadedModificationTime;
+    const auto time = modificationTimeOf (file);
+    return time < 0 || time != lastLoadedModificationTime;
 }
 
 juce::String PreferenceStore::getPreference (const juce::String& key)
 {
     const juce::ScopedLock sl (lock);
 
-    if (needsReload (getPreferencesFile()))
+    if (needsReload())
         reloadPreferences();
 
     if (auto* object = data.getDynamicObject())
@@ -55,7 +72,7 @@ juce::String PreferenceStore::getPreference (const juce::String& key)
     return {};
 }
 
-void PreferenceStore::resetFileToEmptyObject (const juce::File& file)
+void PreferenceStore::resetFileToEmptyObject()
 {
     // A folder in the place of the file goes only when it is empty; anything else stays.
     if (file.isDirectory())
@@ -69,21 +86,19 @@ void PreferenceStore::reloadPreferences()
 {
     const juce::ScopedLock sl (lock);
 
-    juce::File (getMakerFolder()).createDirectory();
-    juce::File (getClientDataFolder()).createDirectory();
-
-    const auto file = getPreferencesFile();
+    // The data folder lies inside the maker folder: creating it creates both.
+    file.getParentDirectory().createDirectory();
 
     if (! file.existsAsFile())
-        resetFileToEmptyObject (file);
+        resetFileToEmptyObject();
 
     if (! parseObject (file.loadFileAsString(), data))
     {
-        resetFileToEmptyObject (file);
+        resetFileToEmptyObject();
         data = juce::var (new juce::DynamicObject());
     }
 
-    lastLoadedModificationTime = file.existsAsFile() ? modificationTimeOf (file) : 0;
+    lastLoadedModificationTime = juce::jmax ((juce::int64) 0, modificationTimeOf (file));
 }
 
 void PreferenceStore::setPreference (const juce::String& key, const juce::String& value)
@@ -105,7 +120,6 @@ void PreferenceStore::savePreferences()
 {
     const juce::ScopedLock sl (lock);
 
-    const auto file = getPreferencesFile();
     const auto text = data.getDynamicObject() != nullptr ? juce::JSON::toString (data) : juce::String ("{}");
 
     juce::MemoryOutputStream out;
@@ -114,7 +128,7 @@ void PreferenceStore::savePreferences()
     // When the write fails the previous file stays whole; the cached object keeps the new value
     // until the next reload, and the next read notices nothing changed on disk.
     if (writeFileAtomically (file, out.getData(), out.getDataSize()))
-        lastLoadedModificationTime = modificationTimeOf (file);
+        lastLoadedModificationTime = juce::jmax ((juce::int64) 0, modificationTimeOf (file));
 }
 
 juce::var PreferenceStore::getAllPreferences() const

@@ -12,7 +12,7 @@
 class PreferenceStore
 {
 public:
-    PreferenceStore() = default;
+    PreferenceStore();
     ~PreferenceStore();
 
     /** The value of key as text ("" when absent). JSON numbers and booleans read as their text. */
@@ -30,15 +30,16 @@ public:
     /** A deep copy of every key and value, in their order, as last loaded (no reload). */
     juce::var getAllPreferences() const;
 
-    /** The file the store keeps its object in. */
+    /** The file the store keeps its object in (the store takes the path once, when it is made). */
     static juce::File getPreferencesFile();
 
     JUCE_DECLARE_SINGLETON (PreferenceStore, false)
 
 private:
-    bool needsReload (const juce::File& file) const;
-    void resetFileToEmptyObject (const juce::File& file);
+    bool needsReload() const;
+    void resetFileToEmptyObject();
 
+    const juce::File file;
     mutable juce::CriticalSection lock;
     juce::int64 lastLoadedModificationTime = 0;
     juce::var data;

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <csignal>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -151,9 +152,11 @@ TEST_F (PreferenceStoreTest, OutsideEditsAreNoticedAtTheNextReadAndOwnWritesCaus
 
     // After its own save the store does not parse the file again: a change that keeps the file's
     // time is not seen.
-    const auto savedTime = file().getLastModificationTime();
+    struct stat saved {};
+    ASSERT_EQ (::stat (file().getFullPathName().toRawUTF8(), &saved), 0);
     file().replaceWithText ("{ \"a\": \"5\" }");
-    file().setLastModificationTime (savedTime);
+    const timespec times[2] { saved.st_atim, saved.st_mtim };
+    ASSERT_EQ (::utimensat (AT_FDCWD, file().getFullPathName().toRawUTF8(), times, 0), 0);
     EXPECT_EQ (store().getPreference ("a"), "2");
 }
 

@@ -1,0 +1,50 @@
+#include "installations/CachedInstallers.h"
+
+#include "app/DataFolders.h"
+#include "app/SafePaths.h"
+
+juce::String getCachedInstallerKey (const juce::String& version)
+{
+    return "cachedInstaller_" + version.replace (".", "_");
+}
+
+void findCachedInstallers (const juce::var& record)
+{
+    findCachedInstallers (record, getInstallerCacheFolder());
+}
+
+void findCachedInstallers (const juce::var& record, const juce::String& installerCacheFolder)
+{
+    auto* object = record.getDynamicObject();
+
+    if (object == nullptr)
+        return;
+
+    const auto title = record["title"].toString();
+
+    if (! isSafePathComponent (title))
+        return;
+
+    const juce::File productFolder (installerCacheFolder + title);
+
+    if (! productFolder.exists())
+        return;
+
+    for (int i = 0; i < record["versionHistory"].size(); ++i)
+    {
+        const auto version = record["versionHistory"][i].toString();
+
+        if (! isSafePathComponent (version))
+            continue;
+
+        const juce::File versionFolder (productFolder.getFullPathName() + "/" + version);
+
+        if (! versionFolder.isDirectory())
+            continue;
+
+        const juce::File installer (versionFolder.getFullPathName() + "/" + title + ".zip");
+
+        if (installer.existsAsFile())
+            object->setProperty (getCachedInstallerKey (version), installer.getFullPathName());
+    }
+}

@@ -1,0 +1,65 @@
+#include "installations/FormatScan.h"
+
+#include "app/PreferenceStore.h"
+#include "app/SafePaths.h"
+#include "installations/CachedInstallers.h"
+#include "installations/PluginFormatTable.h"
+#include "platform/BundleInfo.h"
+
+FormatPreferences FormatPreferences::read (const juce::String& formatKey)
+{
+    auto* store = PreferenceStore::getInstance();
+    FormatPreferences preferences;
+    preferences.active = store->getPreference (formatKey + "_active") == "true";
+
+    if (preferences.active)
+        preferences.folder = store->getPreference (formatKey + "_path");
+
+    return preferences;
+}
+
+bool scanFormatInstallation (const juce::var& record, const juce::String& formatKey, const juce::String& extension,
+                             const juce::String& root)
+{
+    return scanFormatInstallation (record, formatKey, extension, root, FormatPreferences::read (formatKey));
+}
+
+bool scanFormatInstallation (const juce::var& record, const juce::String& formatKey, const juce::String& extension,
+                             const juce::String& root, const FormatPreferences& preferences)
+{
+    auto* object = record.getDynamicObject();
+
+    if (! preferences.active || object == nullptr)
+        return false;
+
+    const auto installedKey = "installed_" + formatKey;
+    const auto versionKey = installedKey + "_version";
+    const auto title = record["title"].toString();
+
+    // Plain text joining: the folder preference is absolute, so the root goes straight before it.
+    const auto path = root + preferences.folder + "/" + title + "." + extension;
+
+    if (isSafePathComponent (title) && juce::File::isAbsolutePath (path))
+    {
+        const juce::File bundle (path);
+
+        if (bundle.exists())
+        {
+            object->setProperty (installedKey, bundle.getFullPathName());
+            object->setProperty (versionKey, getBundleShortVersionString (bundle));
+            return true;
+        }
+    }
+
+    object->removeProperty (installedKey);
+    object->removeProperty (versionKey);
+    return false;
+}
+
+void reanalyzeProduct (const juce::var& record)
+{
+    findCachedInstallers (record);
+
+    for (auto& format : PluginFormatTable::scanOrder)
+        scanFormatInstallation (record, format.key, format.extension, {});
+}

@@ -1,0 +1,197 @@
+#include "installations/InstallationAnalyzer.h"
+
+#include "app/DataFolders.h"
+#include "app/Listeners.h"
+#include "app/SafePaths.h"
+#include "installations/CachedInstallers.h"
+#include "installations/FormatScan.h"
+#include "installations/InstallationSummary.h"
+#include "installations/PluginFormatTable.h"
+
+InstallationAnalyzer::InstallationAnalyzer()
+    : juce::Thread ("QVX Library Installation Analyzer")
+{
+    // Here, after every member exists: the weak reference's shared part is made on first use, and
+    // that first use must not happen on the scan's thread.
+    self = this;
+}
+
+InstallationAnalyzer::~InstallationAnalyzer()
+{
+    // Before any member goes: the scan writes into library until its thread has ended.
+    stopAnalysis();
+    listeners.clear();
+    library = juce::var();
+}
+
+void InstallationAnalyzer::addListener (Listener* listener)
+{
+    listeners.addIfNotAlreadyThere (listener);
+}
+
+void InstallationAnalyzer::startAnalysis (const juce::var& catalog)
+{
+    // The running scan works on library, so it must have ended before the new copy replaces it.
+    stopAnalysis();
+    library = catalog.clone();
+    startThread();
+}
+
+void InstallationAnalyzer::stopAnalysis()
+{
+    signalThreadShouldExit();
+    waitForThreadToExit (-1);
+    ++generation;
+}
+
+juce::var InstallationAnalyzer::getLibrary() const
+{
+    return isThreadRunning() ? juce::var() : library;
+}
+
+void InstallationAnalyzer::analyzeFormat (const juce::var& record, const juce::String& formatKey,
+                                          const juce::String& extension)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName();
+
+    // Both attempts with one reading of the switch and the folder, so they look at the same folder.
+    const auto preferences = FormatPreferences::read (formatKey);
+
+    if (! scanFormatInstallation (record, formatKey, extension, home, preferences))
+        scanFormatInstallation (record, formatKey, extension, {}, preferences);
+}
+
+void InstallationAnalyzer::post (Notification notification, juce::uint32 scanGeneration, const juce::String& text) const
+{
+    juce::MessageManager::callAsync ([weak = self, notification, scanGeneration, text]
+                                     {
+                                         if (auto* analyzer = weak.get())
+                                             analyzer->deliver (notification, scanGeneration, text);
+                                     });
+}
+
+void InstallationAnalyzer::deliver (Notification notification, juce::uint32 scanGeneration, const juce::String& text)
+{
+    // Left over from a scan that was stopped or replaced since.
+    if (scanGeneration != generation)
+        return;
+
+    switch (notification)
+    {
+        case Notification::started:
+            callListenersLastToFirst (listeners, [this] (Listener& l) { l.analysisStarted (this); });
+            break;
+
+        case Notification::status:
+            callListenersLastToFirst (listeners, [this, &text] (Listener& l) { l.analysisStatusChanged (this, text); });
+            break;
+
+        case Notification::completed:
+            // The completion is the scan's last act, but its thread may not have returned yet; the
+            // listeners read the result with getLibrary, which answers only once it has.
+            waitForThreadToExit (-1);
+            callListenersLastToFirst (listeners, [this] (Listener& l) { l.installationAnalysisCompleted (this); });
+            break;
+    }
+}
+
+bool InstallationAnalyzer::scanPlugin (const juce::var& record, const juce::String& makerFolder)
+{
+    const auto title = record["title"].toString();
+
+    if (isSafePathComponent (title))
+    {
+        const juce::File configFile (makerFolder + title + ".conf");
+
+        if (configFile.existsAsFile())
+            if (auto* object = record.getDynamicObject())
+                object->setProperty ("pluginConfigurationFile", configFile.getFullPathName());
+    }
+
+    analyzeFormat (record, PluginFormatTable::au.key, PluginFormatTable::au.extension);
+
+    for (auto& format : { PluginFormatTable::vst, PluginFormatTable::vst3, PluginFormatTable::aax })
+    {
+        if (threadShouldExit())
+            return false;
+
+        analyzeFormat (record, format.key, format.extension);
+    }
+
+    if (threadShouldExit())
+        return false;
+
+    summarizeInstallation (record);
+    return true;
+}
+
+void InstallationAnalyzer::run()
+{
+    const auto scanGeneration = generation;
+
+    post (Notification::started, scanGeneration);
+
+    // A second reference to the array, so the array stays put while keys are added to library.
+    const auto softwareList = library["software"];
+    auto* software = softwareList.getArray();
+
+    if (software == nullptr)
+    {
+        post (Notification::completed, scanGeneration);
+        return;
+    }
+
+    // Resolved once: each resolution of the application-data folder reads a file of its own.
+    const auto makerFolder = getMakerFolder();
+    const auto installerCacheFolder = getInstallerCacheFolder();
+    const juce::File globalConfigFile (makerFolder + "global.conf");
+
+    if (globalConfigFile.existsAsFile())
+        library.getDynamicObject()->setProperty ("globalPluginConfigurationFile", globalConfigFile.getFullPathName());
+
+    if (threadShouldExit())
+        return;
+
+    post (Notification::status, scanGeneration, "Installer Cache");
+
+    // A stop is honoured between products in this pass too, so that a stop never waits for a
+    // whole pass over a long catalog.
+    for (int i = 0; i < software->size(); ++i)
+    {
+        if (threadShouldExit())
+            return;
+
+        findCachedInstallers (software->getReference (i), installerCacheFolder);
+    }
+
+    if (threadShouldExit())
+        return;
+
+    int owned = 0;
+
+    for (int i = 0; i < software->size(); ++i)
+    {
+        const auto record = software->getReference (i);
+
+        post (Notification::status, scanGeneration, record["title"].toString());
+
+        if (record["type"].toString() != "Plugin")
+            continue;
+
+        const auto ownedThis = record["hasLicense"] == juce::var (true);
+
+        if (! scanPlugin (record, makerFolder))
+            return;
+
+        owned += ownedThis ? 1 : 0;
+
+        if (threadShouldExit())
+            return;
+    }
+
+    const auto n = software->size();
+    library.getDynamicObject()->setProperty ("ownsAllProducts", owned == n);
+    library.getDynamicObject()->setProperty ("ownsAllProductsExceptOne", owned == n - 1);
+
+    post (Notification::completed, scanGeneration);
+}

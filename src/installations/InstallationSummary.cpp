@@ -1,0 +1,64 @@
+#include "installations/InstallationSummary.h"
+
+#include "app/PreferenceStore.h"
+#include "app/VersionTexts.h"
+#include "installations/PluginFormatTable.h"
+
+void summarizeInstallation (const juce::var& record)
+{
+    auto* object = record.getDynamicObject();
+
+    if (object == nullptr)
+        return;
+
+    const auto& has32bit = record["has32bitComponents"];
+    const auto skip32bit = has32bit.isBool() && ! static_cast<bool> (has32bit);
+
+    // One reading of each examined format, so that the four keys agree with each other even when
+    // the message thread changes a switch in the middle of the call.
+    struct Examined
+    {
+        bool wanted, installed, hasVersion;
+        juce::String version;
+    };
+
+    juce::Array<Examined> examined;
+
+    for (auto& format : PluginFormatTable::summaryOrder)
+    {
+        if (skip32bit && ! format.isScanned())
+            continue;
+
+        examined.add ({ isPreferenceOn (format.getActivePreference()),
+                        object->hasProperty (format.getInstalledKey()),
+                        object->hasProperty (format.getInstalledVersionKey()),
+                        object->getProperty (format.getInstalledVersionKey()).toString() });
+    }
+
+    auto any = false;
+    auto all = true;
+    juce::String highest ("0.0.0");
+
+    for (auto& f : examined)
+    {
+        if (! f.wanted)
+            continue;
+
+        any = any || f.installed;
+        all = all && f.installed;
+
+        if (f.hasVersion)
+            highest = compareVersions (highest, f.version);
+    }
+
+    auto consistent = true;
+
+    for (auto& f : examined)
+        if (f.wanted && f.hasVersion && f.version != highest)
+            consistent = false;
+
+    object->setProperty ("hasAnyInstallation", any);
+    object->setProperty ("hasAllInstallations", any && all);
+    object->setProperty ("hasConsistentBinaryVersions", consistent);
+    object->setProperty ("highestBinaryVersion", highest);
+}
