@@ -1,0 +1,156 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <atomic>
+#include <memory>
+
+/** The program's one HTTP transport: one text request, file download or image request at a time,
+    on a thread of its own named "url", with every result delivered to the listeners on the message
+    thread.
+
+    - Text requests and downloads are POST requests that carry the address's parameters as form
+      data, with a 30000 ms connection time-out; image requests are plain GETs (a local file address
+      is read directly).
+    - Redirects are followed by the transfer itself, up to 5, and never from https to plain http.
+    - A download is written to "<target>.part" and renamed to its target only when the answer was
+      complete (no stream error, a status below 300 and, when the server sent "Content-Length", that
+      many bytes); otherwise the partial file is removed and the failure reported. A previous file at
+      the target stays until the new one replaces it. "Content-Disposition" may only change the
+      target's own extension, to a plain one.
+    - A redirect that is not followed (refused, or a sixth one) counts as a failed answer.
+    - Nothing is ever killed: cancelling (cancel(), juce::Thread::stopThread or the destructor) aborts
+      the connection in hand and the copy loop, and waits for the thread to end. A result posted for
+      a transfer that has since been destroyed or cancelled is not delivered.
+
+    Start operations, listeners and the result getters belong to the message thread; the byte counts
+    may be read at any time. A listener must not destroy the transfer from inside its callback.
+*/
+class AsyncUrl : public juce::Thread, public juce::ChangeBroadcaster
+{
+public:
+    /** Results of a transfer, on the message thread, with the transfer as first argument. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+
+        /** A text request was answered with a body that is not empty and a status below 300. */
+        virtual void requestFinished (AsyncUrl*, const juce::String& /*response*/) {}
+
+        /** A download is complete and stored as getTargetFile(). */
+        virtual void downloadFinished (AsyncUrl*) {}
+
+        /** An image request ended; the image is invalid when nothing could be read or decoded. */
+        virtual void imageLoaded (AsyncUrl*, const juce::Image&) {}
+
+        /** A text request or a download failed. A text request gives its HTTP status as text ("0"
+            without a connection); a download gives networkErrorMessage or a text beginning
+            "HTTP status code: ". */
+        virtual void requestFailed (AsyncUrl*, const juce::String& /*message*/) {}
+
+        /** The fraction of the request body sent so far. */
+        virtual void progressChanged (AsyncUrl*, float /*fraction*/) {}
+    };
+
+    enum class Mode
+    {
+        text,
+        image,
+        download
+    };
+
+    static constexpr int connectionTimeoutMs = 30000;
+    static constexpr int maxRedirects = 5;
+    static constexpr const char* networkErrorMessage = "Network Error, failed to download file.";
+
+    AsyncUrl();
+    ~AsyncUrl() override;
+
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
+
+    /** Starts a text request. Ignored while a transfer is under way. */
+    void start (const juce::URL& address);
+
+    /** Starts a download into target (its folders are created). Ignored while a transfer is under
+        way. */
+    void download (const juce::URL& address, const juce::File& target);
+
+    /** Starts an image request. Ignored while a transfer is under way. */
+    void loadImage (const juce::URL& address);
+
+    /** Ends the transfer under way without any result (a partial download is removed) and waits
+        for its thread. Nothing happens when idle. */
+    void cancel();
+
+    /** The progress function of the connection: posts progressChanged for the transfer that
+        context points to and answers false (abandon the request) once it was cancelled. */
+    static bool openStreamProgressCallback (void* context, int bytesSent, int totalBytes);
+
+    // The state of the last transfer. Read on the message thread after its result arrived.
+    juce::URL getUrl() const;
+    Mode getMode() const;
+    int getStatusCode() const;
+    juce::String getResponse() const;
+    juce::StringPairArray getResponseHeaders() const;
+    juce::File getTargetFile() const;
+    juce::Image getImage() const;
+
+    // The progress of a download, safe to read while it runs.
+    juce::int64 getBytesDownloaded() const noexcept { return bytesDownloaded.load(); }
+    juce::int64 getContentLength() const noexcept { return contentLength.load(); }
+
+    void run() override;
+
+private:
+    struct ExitWatcher;
+    struct ProgressForwarder;
+    struct Answer;
+
+    bool beginStart();
+    void launch (Mode newMode, const juce::URL& address);
+    bool shouldStop() const;
+    void abandonTransfer();
+
+    Answer openStream (const juce::URL& address, bool post, int timeoutMs);
+    bool connectOnce (const juce::URL& address, bool post, int timeoutMs, Answer& answer);
+    void releaseStream();
+
+    bool readBody (juce::InputStream& stream, const std::function<bool (const char*, int)>& consume);
+
+    void runTextRequest();
+    void runDownload();
+    void runImageRequest();
+
+    void postResult (std::function<void (AsyncUrl&, Listener&)> call);
+    void postDownloadFailure (const juce::String& message);
+
+    juce::Array<Listener*> listeners;
+
+    mutable juce::CriticalSection stateLock;
+    juce::URL url;
+    Mode mode = Mode::text;
+    int statusCode = -1;
+    juce::String response;
+    juce::StringPairArray responseHeaders;
+    juce::File targetFile;
+    juce::Image image;
+
+    std::atomic<juce::int64> bytesDownloaded { 0 }, contentLength { 0 };
+    std::atomic<bool> cancelled { false };
+    std::atomic<bool> runFinished { true };
+    std::atomic<int> cancelGeneration { 0 };
+
+    juce::CriticalSection streamLock;
+    std::unique_ptr<juce::WebInputStream> currentStream;
+
+    std::unique_ptr<ExitWatcher> exitWatcher;
+    std::unique_ptr<ProgressForwarder> progressForwarder;
+
+    juce::WeakReference<AsyncUrl> selfReference;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (AsyncUrl)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AsyncUrl)
+};
