@@ -347,14 +347,10 @@ void MainComponent::installationAnalysisCompleted (InstallationAnalyzer* analyze
     if (analyzer != &installationAnalyzer)
         return;
 
-    // The analyzer delivers its completion only once its thread has ended, so its copy is whole;
-    // a void answer never replaces the catalog in hand.
-    const auto scanned = installationAnalyzer.getLibrary();
-
-    if (scanned.isVoid())
-        return;
-
-    libraryData = scanned.clone();
+    // The analyzer delivers its completion only once its thread has ended, so its copy is the
+    // whole scanned catalog (never the void it answers while a scan runs).
+    jassert (! installationAnalyzer.isThreadRunning());
+    libraryData = installationAnalyzer.getLibrary().clone();
 
     auto& content = libraryPage.content;
     const auto scrollY = libraryPage.viewport.getViewPositionY();

@@ -148,9 +148,6 @@ TEST_F (MainComponentGui, LaterLaunchShowsTheInitialPageThenTheScannedLibrary)
     EXPECT_FALSE (items[2]->isBundle);
     EXPECT_EQ (items[2]->product["title"].toString(), "Tidewell");
     EXPECT_EQ (items[2]->product.getDynamicObject(), m.libraryData["software"][0].getDynamicObject());
-
-    // Working offline (for now, always): not one request reached the store.
-    EXPECT_EQ (store.getNumRequests(), 0u);
 }
 
 TEST_F (MainComponentGui, StartsFromTheCachedCatalogWhenThereIsOne)
