@@ -1,0 +1,95 @@
+#include "installations/ClientUpdate.h"
+
+#include "app/DataFolders.h"
+#include "app/Dialogs.h"
+#include "app/VersionTexts.h"
+#include "installations/InstallerScripts.h"
+#include "installations/TemporaryFolder.h"
+#include "installations/ZipExtraction.h"
+#include "platform/AppleScriptRunner.h"
+#include "platform/InstallerPlatform.h"
+
+namespace
+{
+const juce::String updateTitle ("QVX Stackard update");
+
+juce::File getClientUpdateCacheFolder()
+{
+    return juce::File (getInstallerCacheFolder() + "QVX Stackard");
+}
+
+void showUpdateWarning (const juce::String& text)
+{
+    Dialogs::get().showMessageAsync (Dialogs::Icon::warning, updateTitle, text);
+}
+} // namespace
+
+juce::String findNewestCachedClientUpdate()
+{
+    juce::String newest ("0.0.0");
+    const auto cache = getClientUpdateCacheFolder();
+
+    if (! cache.isDirectory())
+        return newest;
+
+    for (auto& versionFolder : cache.findChildFiles (juce::File::findDirectories, false, "*"))
+    {
+        const auto archives = versionFolder.findChildFiles (juce::File::findFiles, false, "QVX Stackard*");
+
+        if (archives.size() == 1 && archives[0].existsAsFile())
+            newest = compareVersions (versionFolder.getFileName(), newest);
+    }
+
+    return newest;
+}
+
+juce::File getCachedClientUpdateFile()
+{
+    const auto cache = getClientUpdateCacheFolder();
+
+    if (! cache.isDirectory())
+        return {};
+
+    return juce::File (cache.getFullPathName() + "/" + findNewestCachedClientUpdate() + "/" + "QVX Stackard Mac.zip");
+}
+
+bool installClientUpdate (const juce::File& archive)
+{
+    if (archive.getFileExtension() != ".zip" || ! archive.existsAsFile())
+        return false;
+
+    // Removed with everything in it on every way out of this function.
+    const TemporaryFolder temporary ("qvx-update");
+
+    if (! temporary.exists())
+    {
+        showUpdateWarning ("No temporary folder could be made for the update.");
+        return false;
+    }
+
+    int numEntries = 0;
+    const auto extraction = extractZipArchive (archive, temporary.getFolder(), numEntries);
+
+    if (extraction.failed() || numEntries == 0)
+    {
+        showUpdateWarning (extraction.failed() ? extraction.getErrorMessage()
+                                               : "The update archive is empty or damaged.");
+        return false;
+    }
+
+    const auto packages = temporary.getFolder().findChildFiles (juce::File::findFiles, false, "QVX Stackard.pkg");
+
+    if (packages.size() != 1 || ! packages[0].existsAsFile())
+        return false;
+
+    const auto script = buildClientUpdateScript (InstallerPlatform::getScriptEnv(), packages[0]);
+    juce::String result;
+
+    if (! script.wasBuilt() || ! runAppleScript (script.text, result))
+    {
+        showUpdateWarning ("Failed to run installer: " + (script.wasBuilt() ? result : script.error));
+        return false;
+    }
+
+    return true;
+}

@@ -1,0 +1,161 @@
+#include "installations/InstallerScripts.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const auto mac = ScriptEnv::forMacOS ("/Users/ann");
+const juce::String title ("Brinmoor Verb");
+
+InstallFormat macFormat (const PluginFormat& format)
+{
+    const juce::String key (format.key);
+    return { format, key == "aax"   ? "/Library/Application Support/Avid/Audio/Plug-Ins"
+                     : key == "au"  ? "/Library/Audio/Plug-Ins/Components"
+                     : key == "vst" ? "/Library/Audio/Plug-Ins/VST"
+                                    : "/Library/Audio/Plug-Ins/VST3" };
+}
+
+const std::vector<InstallFormat> allFormats { macFormat (PluginFormatTable::aax), macFormat (PluginFormatTable::au),
+                                              macFormat (PluginFormatTable::vst), macFormat (PluginFormatTable::vst3) };
+const std::vector<InstallFormat> onlyVst3 { macFormat (PluginFormatTable::vst3) };
+
+const juce::File package ("/private/tmp/temp_1f2e/Brinmoor Verb.pkg");
+const juce::File image ("/Users/ann/Library/Application Support/Brinmoor Labs/QVX Stackard/cache/installers/"
+                        "Brinmoor Verb/1.2.0/Brinmoor Verb.dmg");
+
+juce::String built (const InstallerScript& script)
+{
+    EXPECT_TRUE (script.wasBuilt()) << script.error;
+    return script.text;
+}
+} // namespace
+
+TEST (InstallerScripts, PackageFromZipOnMacOS)
+{
+    const juce::String installLine ("do shell script \"/usr/sbin/installer -pkg \\\"/private/tmp/temp_1f2e/Brinmoor "
+                                    "Verb.pkg\\\" -target /\" with administrator privileges\n");
+
+    EXPECT_EQ (built (buildPackageInstallScript (mac, title, package, allFormats)),
+               installLine
+                   + "do shell script \"rm -rf \\\"/Users/ann/Library/Application Support/Avid/Audio/Plug-Ins/"
+                     "Brinmoor Verb.aaxplugin\\\" ; rm -rf \\\"/Users/ann/Library/Audio/Plug-Ins/Components/"
+                     "Brinmoor Verb.component\\\" ; rm -rf \\\"/Users/ann/Library/Audio/Plug-Ins/VST/Brinmoor "
+                     "Verb.vst\\\" ; rm -rf \\\"/Users/ann/Library/Audio/Plug-Ins/VST3/Brinmoor Verb.vst3\\\" ; \"\n");
+
+    EXPECT_EQ (built (buildPackageInstallScript (mac, title, package, onlyVst3)),
+               installLine
+                   + "do shell script \"rm -rf \\\"/Users/ann/Library/Audio/Plug-Ins/VST3/Brinmoor Verb.vst3\\\" ; \"\n");
+
+    // Without an active format the removal line stays, with an empty command.
+    EXPECT_EQ (built (buildPackageInstallScript (mac, title, package, {})), installLine + "do shell script \"\"\n");
+}
+
+TEST (InstallerScripts, DiskImageOnMacOS)
+{
+    const juce::String mountLine ("do shell script \"hdiutil mount \\\"/Users/ann/Library/Application Support/Brinmoor "
+                                  "Labs/QVX Stackard/cache/installers/Brinmoor Verb/1.2.0/Brinmoor Verb.dmg\\\"\"\n");
+    const juce::String installStart ("do shell script \"cd \\\"/Volumes/Brinmoor Verb\\\" ; if [[ -f .scripts/install.sh ]] "
+                                     "; then .scripts/install.sh ; else ");
+    const juce::String vst3Copy ("if [[ -e \\\"Brinmoor Verb.vst3\\\" ]] ; then cp -R \\\"Brinmoor Verb.vst3\\\" "
+                                 "\\\"/Library/Audio/Plug-Ins/VST3\\\" ;  fi ; ");
+    const juce::String installEnd ("fi\" with administrator privileges\n");
+    const juce::String unmountLine ("do shell script \"hdiutil unmount \\\"/Volumes/Brinmoor Verb\\\"\"\n");
+
+    EXPECT_EQ (built (buildDiskImageInstallScript (mac, title, image, allFormats)),
+               mountLine + installStart
+                   + "cp -R \\\"Brinmoor Verb.aaxplugin\\\" \\\"/Library/Application Support/Avid/Audio/Plug-Ins\\\" ; "
+                     "cp -R \\\"Brinmoor Verb.component\\\" \\\"/Library/Audio/Plug-Ins/Components\\\" ; "
+                     "cp -R \\\"Brinmoor Verb.vst\\\" \\\"/Library/Audio/Plug-Ins/VST\\\" ; "
+                   + vst3Copy + installEnd + unmountLine);
+
+    EXPECT_EQ (built (buildDiskImageInstallScript (mac, title, image, onlyVst3)),
+               mountLine + installStart + vst3Copy + installEnd + unmountLine);
+
+    EXPECT_EQ (built (buildDiskImageUnmountScript (mac, title)), unmountLine.trimEnd());
+
+    // No format: the script would end in "else fi" and fail after mounting; it is not built.
+    const auto none = buildDiskImageInstallScript (mac, title, image, {});
+    EXPECT_FALSE (none.wasBuilt());
+    EXPECT_EQ (none.text, "");
+    EXPECT_TRUE (none.error.contains ("no plug-in format is active"));
+}
+
+TEST (InstallerScripts, RemovalAndClientUpdateOnMacOS)
+{
+    EXPECT_EQ (built (buildBundleRemovalScript ({ juce::File ("/Library/Audio/Plug-Ins/VST3/Brinmoor Verb.vst3"),
+                                                  juce::File ("/Users/ann/Library/Audio/Plug-Ins/VST/Brinmoor Verb.vst") })),
+               "do shell script \"rm -rf \\\"/Library/Audio/Plug-Ins/VST3/Brinmoor Verb.vst3\\\" ; rm -rf "
+               "\\\"/Users/ann/Library/Audio/Plug-Ins/VST/Brinmoor Verb.vst\\\" ; \" with administrator privileges");
+
+    EXPECT_EQ (built (buildClientUpdateScript (mac, juce::File ("/private/tmp/temp_9a/QVX Stackard.pkg"))),
+               "do shell script \"/usr/sbin/installer -pkg \\\"/private/tmp/temp_9a/QVX Stackard.pkg\\\" -target /\" "
+               "with administrator privileges");
+}
+
+TEST (InstallerScripts, ShellCharactersInTitlesAndFoldersStayLiteral)
+{
+    // The shell word "A\"; touch X; \".vst3", escaped again for the AppleScript string.
+    EXPECT_TRUE (built (buildDiskImageInstallScript (mac, "A\"; touch X; \"", image, onlyVst3))
+                     .contains ("cp -R \\\"A\\\\\\\"; touch X; \\\\\\\".vst3\\\" "));
+
+    const std::vector<InstallFormat> oddFolder { { PluginFormatTable::vst3, "/Plug-Ins/$(id)/`id`/\\" } };
+    EXPECT_TRUE (built (buildPackageInstallScript (mac, "$(id)", package, oddFolder))
+                     .contains ("rm -rf \\\"/Users/ann/Plug-Ins/\\\\$(id)/\\\\`id\\\\`/\\\\\\\\/\\\\$(id).vst3\\\" ; "));
+}
+
+TEST (InstallerScripts, UnsafeValuesBuildNoScript)
+{
+    for (auto& badTitle : { juce::String(), juce::String ("-rf"), juce::String (".."), juce::String ("a/b"),
+                            juce::String ("tab\there") })
+    {
+        EXPECT_FALSE (buildPackageInstallScript (mac, badTitle, package, allFormats).wasBuilt()) << badTitle;
+        EXPECT_FALSE (buildDiskImageInstallScript (mac, badTitle, image, allFormats).wasBuilt()) << badTitle;
+        EXPECT_FALSE (buildDiskImageUnmountScript (mac, badTitle).wasBuilt()) << badTitle;
+    }
+
+    const std::vector<InstallFormat> folderWithLineBreak { { PluginFormatTable::vst, "/Library/VST\n; reboot" } };
+    EXPECT_FALSE (buildPackageInstallScript (mac, title, package, folderWithLineBreak).wasBuilt());
+    EXPECT_FALSE (buildDiskImageInstallScript (mac, title, image, folderWithLineBreak).wasBuilt());
+    EXPECT_FALSE (buildBundleRemovalScript ({ juce::File ("/Library/VST/a\nb.vst") }).wasBuilt());
+    EXPECT_FALSE (buildClientUpdateScript (mac, juce::File ("/tmp/a\rb/QVX Stackard.pkg")).wasBuilt());
+
+    // A machine without the installer tools builds nothing that would run an empty command.
+    const ScriptEnv withoutTools { {}, {}, "/Volumes", "/Users/ann" };
+    EXPECT_FALSE (buildPackageInstallScript (withoutTools, title, package, allFormats).wasBuilt());
+    EXPECT_FALSE (buildDiskImageInstallScript (withoutTools, title, image, allFormats).wasBuilt());
+    EXPECT_FALSE (buildClientUpdateScript (withoutTools, package).wasBuilt());
+}
+
+TEST (InstallerScripts, OnlyTheProductsBundlesInPluginFoldersMayBeRemoved)
+{
+    const juce::String home ("/Users/ann");
+
+    struct Row
+    {
+        const char* path;
+        bool removable;
+    };
+
+    const Row rows[] = {
+        { "/Library/Audio/Plug-Ins/VST3/Brinmoor Verb.vst3", true },
+        { "/Library/Application Support/Avid/Audio/Plug-Ins/Brinmoor Verb.aaxplugin", true },
+        { "/Users/ann/Library/Audio/Plug-Ins/Components/Brinmoor Verb.component", true },
+        { "/Library/Audio/Plug-Ins/VST3/Brinmoor Verb.vst", false },         // another format's extension
+        { "/Library/Audio/Plug-Ins/VST3/Other Verb.vst3", false },           // another product
+        { "/Library/Audio/Plug-Ins/VST3/sub/Brinmoor Verb.vst3", false },    // not directly in the folder
+        { "/Library/Audio/Plug-Ins/VST3/../Brinmoor Verb.vst3", false },     // resolves outside
+        { "/Library/Audio/Plug-Ins/VST3", false },                           // the folder itself
+        { "/Library/Audio/Plug-Ins/VST3x/Brinmoor Verb.vst3", false },       // a look-alike folder
+        { "/Users/bob/Library/Audio/Plug-Ins/VST3/Brinmoor Verb.vst3", false }, // someone else's home
+        { "/Brinmoor Verb.vst3", false },
+    };
+
+    for (auto& row : rows)
+        EXPECT_EQ (isRemovablePluginBundle (juce::File (row.path), title, allFormats, home), row.removable) << row.path;
+
+    // A title that is no single path component never matches, and neither do relative folders.
+    EXPECT_FALSE (isRemovablePluginBundle (juce::File ("/Library/Audio/Plug-Ins/VST3/...vst3"), "..", allFormats, home));
+    const std::vector<InstallFormat> relative { { PluginFormatTable::vst3, "Plug-Ins" } };
+    EXPECT_FALSE (isRemovablePluginBundle (juce::File ("/Users/ann/Plug-Ins/Brinmoor Verb.vst3"), title, relative, home));
+}

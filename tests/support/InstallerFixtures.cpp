@@ -1,0 +1,144 @@
+#include "support/InstallerFixtures.h"
+
+#include "app/PreferenceStore.h"
+#include "platform/InstallerPlatform.h"
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace qvxtest
+{
+void writeZip (const juce::File& zip, const juce::File& folder, const juce::String& prefix)
+{
+    juce::ZipFile::Builder builder;
+
+    for (auto& file : folder.findChildFiles (juce::File::findFiles, true, "*"))
+        builder.addFile (file, 6, prefix + file.getRelativePathFrom (folder));
+
+    zip.deleteFile();
+    zip.getParentDirectory().createDirectory();
+    juce::FileOutputStream out (zip);
+    builder.writeToStream (out, nullptr);
+}
+
+void writeTextFile (const juce::File& file, const juce::String& text)
+{
+    file.getParentDirectory().createDirectory();
+    file.replaceWithText (text, false, false, "\n");
+}
+
+void makeBundle (const juce::File& bundle, const juce::String& version)
+{
+    writeTextFile (bundle.getChildFile ("Contents/Info.plist"),
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                          "  <key>CFBundleShortVersionString</key>\n  <string>"
+                       + version + "</string>\n</dict>\n</plist>\n");
+}
+
+bool isExecutable (const juce::File& file)
+{
+    struct stat info {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && (info.st_mode & S_IXUSR) != 0;
+}
+
+bool isProcessRunning (int pid)
+{
+    // A killed process whose parent is gone may stay a zombie for a while; it runs no more.
+    const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
+    return stat.isNotEmpty() && stat.fromLastOccurrenceOf (")", false, false).trim()[0] != 'Z';
+}
+
+juce::String ScratchMachine::relativeFolderOf (const PluginFormat& format)
+{
+    const juce::String key (format.key);
+
+    if (key == "au")
+        return "Library/Audio/Plug-Ins/Components";
+
+    if (key == "vst")
+        return "Library/Audio/Plug-Ins/VST";
+
+    if (key == "vst3")
+        return "Library/Audio/Plug-Ins/VST3";
+
+    return "Library/Application Support/Avid/Audio/Plug-Ins";
+}
+
+ScratchMachine::ScratchMachine()
+    : installRoot (scratch / "root")
+    , volumesRoot (scratch / "Volumes")
+    , temporary (scratch / "tmp")
+    , home (juce::File::getSpecialLocation (juce::File::userHomeDirectory))
+{
+    resetProgramData();
+
+    for (auto& format : PluginFormatTable::scanOrder)
+        folderOf (format).createDirectory();
+
+    volumesRoot.createDirectory();
+    temporary.createDirectory();
+
+    if (auto* value = std::getenv ("TMPDIR"))
+    {
+        hadTmpDir = true;
+        previousTmpDir = value;
+    }
+
+    ::setenv ("TMPDIR", temporary.getFullPathName().toRawUTF8(), 1);
+
+    InstallerPlatform::setStandInToolsFolder (juce::File (QVX_STANDINS_DIR));
+    InstallerPlatform::setVolumesRoot (volumesRoot);
+    InstallerPlatform::setInstallRoot (installRoot);
+    InstallerPlatform::setElevation (InstallerPlatform::Elevation::allow);
+
+    auto* store = PreferenceStore::getInstance();
+
+    for (auto& format : PluginFormatTable::scanOrder)
+    {
+        store->setPreference (format.getPathPreference(), folderOf (format).getFullPathName());
+        store->setPreference (format.getActivePreference(), "true");
+    }
+}
+
+ScratchMachine::~ScratchMachine()
+{
+    if (hadTmpDir)
+        ::setenv ("TMPDIR", previousTmpDir.toRawUTF8(), 1);
+    else
+        ::unsetenv ("TMPDIR");
+
+    InstallerPlatform::resetToDefaults();
+    resetProgramData();
+
+    // Home-folder twins live below the real (test) home folder, outside the scratch folder.
+    home.getChildFile (installRoot.getFullPathName().substring (1)).deleteRecursively();
+}
+
+juce::File ScratchMachine::folderOf (const PluginFormat& format) const
+{
+    return installRoot.getChildFile (relativeFolderOf (format));
+}
+
+juce::File ScratchMachine::homeTwinOf (const PluginFormat& format) const
+{
+    return juce::File (home.getFullPathName() + folderOf (format).getFullPathName());
+}
+
+void ScratchMachine::setActiveFormats (std::initializer_list<PluginFormat> formats)
+{
+    for (auto& format : PluginFormatTable::scanOrder)
+    {
+        bool active = false;
+
+        for (auto& f : formats)
+            active = active || juce::String (f.key) == format.key;
+
+        PreferenceStore::getInstance()->setPreference (format.getActivePreference(), active ? "true" : "false");
+    }
+}
+
+juce::Array<juce::File> ScratchMachine::leftInTemporaryFolder() const
+{
+    return temporary.findChildFiles (juce::File::findFilesAndDirectories, false, "*");
+}
+} // namespace qvxtest

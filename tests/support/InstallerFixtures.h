@@ -1,0 +1,72 @@
+#pragma once
+
+#include "installations/DeInstallationManager.h"
+#include "installations/InstallationManager.h"
+#include "installations/PluginFormatTable.h"
+#include "support/TestSupport.h"
+
+#include <initializer_list>
+
+namespace qvxtest
+{
+/** Records what the installer and uninstaller threads report: "finished" or the failure text. */
+struct RecordingListener : InstallationManager::Listener, DeInstallationManager::Listener
+{
+    void installationFinished (InstallationManager*) override { results.add ("finished"); }
+    void installationFailed (InstallationManager*, const juce::String& message) override { results.add (message); }
+    void deinstallationFinished (DeInstallationManager*) override { results.add ("finished"); }
+    void deinstallationFailed (DeInstallationManager*, const juce::String& message) override { results.add (message); }
+
+    juce::StringArray results;
+};
+
+/** Writes a zip of every file below folder, each stored as prefix + its path relative to folder.
+    Symbolic links are stored as links. */
+void writeZip (const juce::File& zip, const juce::File& folder, const juce::String& prefix = {});
+
+/** Writes text (with "\n" line ends) to file, creating its folders. */
+void writeTextFile (const juce::File& file, const juce::String& text);
+
+/** A bundle folder with Contents/Info.plist giving version as CFBundleShortVersionString. */
+void makeBundle (const juce::File& bundle, const juce::String& version);
+
+/** True when the file's owner may execute it. */
+bool isExecutable (const juce::File& file);
+
+/** True while the process runs (a zombie does not). */
+bool isProcessRunning (int pid);
+
+/** A small machine of its own for installations: an install root with the four plug-in folders
+    below it (the AAX one with its blanks), a volumes root, and a temporary folder that the program
+    uses for the object's lifetime (TMPDIR), so a test can see what was left behind. The stand-in
+    tools are the build's, administrator rights are granted, every format is active.
+
+    The folders follow the macOS layout below the install root, so a stand-in package whose
+    payload holds Library/Audio/Plug-Ins/VST3/<bundle> lands in the VST3 folder. */
+class ScratchMachine
+{
+public:
+    ScratchMachine();
+    ~ScratchMachine();
+
+    /** The plug-in folder of a format, and its twin below the home folder. */
+    juce::File folderOf (const PluginFormat& format) const;
+    juce::File homeTwinOf (const PluginFormat& format) const;
+
+    /** Only these formats are active. */
+    void setActiveFormats (std::initializer_list<PluginFormat> formats);
+
+    /** The path of a format's folder relative to the install root ("Library/Audio/Plug-Ins/VST3"). */
+    static juce::String relativeFolderOf (const PluginFormat& format);
+
+    /** What the program left in the temporary folder. */
+    juce::Array<juce::File> leftInTemporaryFolder() const;
+
+    ScratchFolder scratch { "machine" };
+    juce::File installRoot, volumesRoot, temporary, home;
+
+private:
+    juce::String previousTmpDir;
+    bool hadTmpDir = false;
+};
+} // namespace qvxtest
