@@ -1,19 +1,169 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "app/AsyncUrl.h"
+#include "app/BackgroundComponent.h"
+#include "app/DiscountBadge.h"
+#include "app/ProgressOverlay.h"
+#include "app/TextResource.h"
+#include "installations/InstallationAnalyzer.h"
+#include "library/LibraryPage.h"
+#include "pages/AboutPage.h"
+#include "pages/ChangelogPage.h"
+#include "pages/EulaPage.h"
+#include "pages/InitialPage.h"
+#include "pages/LoginPage.h"
+#include "pages/PluginConfigPage.h"
+#include "pages/PluginDirPage.h"
+#include "pages/PluginInfoPage.h"
+#include "pages/PreferencesPage.h"
+#include "pages/SystemReportPage.h"
+#include "pages/UserPage.h"
+#include "theme/LookAndFeelButtonLabel.h"
+#include "theme/LookAndFeelButtonLabelBold.h"
+#include "theme/LookAndFeelCustom.h"
+#include "theme/LookAndFeelCustomSymbol.h"
+#include "theme/LookAndFeelNiceTabs.h"
 
-/** The content of the main window: owns every page, overlay and transfer of the program. */
-class MainComponent : public juce::Component
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+/** The content of the main window and the controller of the whole program: it owns every page, the
+    header and footer widgets, the overlays, the four transfers of the store session, the installation
+    analyzer and the catalog, and it listens to all of them.
+
+    Every page and widget is a member that lives exactly as long as the main component; a page is a
+    child only while it is shown (showPage). The members are public: the session, the library, the
+    page callbacks and the tests reach them by name. Message thread only.
+*/
+class MainComponent : public juce::Component,
+                      public juce::Button::Listener,
+                      public LoginPage::Listener,
+                      public AsyncUrl::Listener,
+                      public TextResource::Listener,
+                      public ClosablePageView::PageListener,
+                      public InstallationAnalyzer::Listener,
+                      public AboutPage::Listener,
+                      public PluginDirPage::Listener,
+                      public PreferencesPage::Listener,
+                      public LibraryPage::Listener,
+                      public juce::Timer
 {
 public:
     MainComponent();
     ~MainComponent() override;
 
     void paint (juce::Graphics& g) override;
+    void focusGained (juce::Component::FocusChangeType cause) override;
+    void resized() override;
 
-    /** The colour the main component fills its background with. */
-    static constexpr juce::uint32 backgroundColour = 0xff101010;
+    void pageClosed (ClosablePageView* page) override;
+    void buttonClicked (juce::Button* button) override;
+
+    void requestFinished (AsyncUrl* transfer, const juce::String& response) override;
+    void downloadFinished (AsyncUrl* transfer) override;
+    void requestFailed (AsyncUrl* transfer, const juce::String& message) override;
+
+    void analysisStarted (InstallationAnalyzer* analyzer) override;
+    void installationAnalysisCompleted (InstallationAnalyzer* analyzer) override;
+    void analysisStatusChanged (InstallationAnalyzer* analyzer, juce::String text) override;
+
+    void loginRequested (LoginPage* page) override;
+    void languageChanged() override;
+    void languageSelected() override;
+    void pluginDirectoriesConfirmed (PluginDirPage* page) override;
+    void preferencesChanged() override;
+    void rescanRequested() override;
+    void showProductEula (const juce::String& productTitle) override;
+    void showProductChangelog (const juce::var& product) override;
+    void showClientChangelog() override;
+    void systemReportRequested() override;
+
+    void timerCallback() override;
+
+    //==============================================================================
+    /** Shows the page of index (0 to 11), fading the old one out over it; any other index switches
+        nothing. Every call takes the progress overlay away. */
+    void showPage (int index);
+
+    /** The page of an index, or null when the index names none. */
+    PageView* getPage (int index);
+
+    /** The page shown now: the first child that is a page (null when none is). */
+    PageView* getShownPage() const;
+
+    /** Opens the store session by the preferences (login, catalog request or offline work). */
+    void startSession();
+    void requestLogin();
+    void requestLibrary();
+    void refreshLibrary();
+
+    /** Sets the user button's text and refreshes the texts of the login, about and user pages. */
+    void updateUserButtonText();
+
+    //==============================================================================
+    int lastMainPage = 0;
+    int currentPage = 0;
+
+    LookAndFeelCustom lookAndFeelCustom;
+    LookAndFeelButtonLabel lookAndFeelButtonLabel;
+    LookAndFeelButtonLabelBold lookAndFeelButtonLabelBold;
+    LookAndFeelNiceTabs lookAndFeelNiceTabs;
+    LookAndFeelCustomSymbol lookAndFeelSymbol;
+
+    juce::TooltipWindow tooltipWindow { nullptr, 700 };
+
+    AsyncUrl loginTransfer;
+    AsyncUrl libraryTransfer;
+    AsyncUrl keepAliveTransfer;
+    AsyncUrl clientUpdateTransfer;
+
+    juce::TextButton mainMenuButton;
+    juce::TextButton userButton;
+
+    AboutPage aboutPage;
+    UserPage userPage;
+    InitialPage initialPage;
+    LoginPage loginPage;
+    EulaPage eulaPage;
+    LibraryPage libraryPage;
+    PluginDirPage pluginDirPage;
+    PluginConfigPage pluginConfigPage;
+    PluginInfoPage pluginInfoPage;
+    PreferencesPage preferencesPage;
+    ChangelogPage changelogPage;
+    SystemReportPage systemReportPage;
+
+    juce::ToggleButton onlineModeToggle;
+    juce::TextButton versionButton;
+    DiscountBadge discountBadge;
+    ProgressOverlay progressOverlay;
+    BackgroundComponent windowBackground;
+
+    juce::var libraryData;
+    InstallationAnalyzer installationAnalyzer;
+
+    juce::BubbleMessageComponent loginHint;
+    bool loginHintShown = false;
+    bool downloadCodePending = false;
+    bool keepAliveInFlight = false;
+    juce::int64 keepAliveDueTime = 0;
+    bool clientUpdateAvailable = false;
+    bool updateOfferAnswered = false;
 
 private:
+    void switchToPage (PageView* current, PageView* next);
+    void loadCatalog();
+
+    /** Adds the progress overlay as the topmost child when it is not showing, then sets its texts. */
+    void showProgress (const juce::String& text, const juce::String& detail = {});
+
+    /** Dims the shown page to alpha 0.1 while long work runs. */
+    void dimShownPage();
+
+    /** Hands the catalog in hand to the analyzer for a new scan. */
+    void rescanCatalog();
+
+    void showLoginHint();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

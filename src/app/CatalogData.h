@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// The catalog (LibraryData): the store's answer to the catalog request, one JSON object with the
+// products under "software" and the bundles under "bundles". The program starts from the catalog
+// built into it, replaced by the copy cached in "library.conf" when that file holds one.
+
+/** True when value is a JSON object (not an array, a text, a number or void). */
+bool isJsonObject (const juce::var& value);
+
+/** The catalog compiled into the program, parsed afresh (a void var if it ever failed to parse). */
+juce::var parseBuiltInCatalog();
+
+/** The catalog to start with: the built-in one, replaced by the cached catalog when the cache file
+    exists as a file and its text parses to a JSON object (an empty, blank or non-object file is not
+    a catalog). The result shares no object with anything else. */
+juce::var loadCatalog();
+
+/** Parses text as a catalog: the JSON object it holds (a fresh deep copy, scan-only keys removed),
+    or a void var when the text is not a JSON object. */
+juce::var parseCatalogText (const juce::String& text);
+
+/** True for the keys of a product record that only our own scan may write: every "installed_…" and
+    "cachedInstaller_…" key, "pluginConfigurationFile" and the four summary keys. They name paths
+    that an uninstall or a clean-up later deletes with administrator rights, so a value that came
+    from the store or from a file on disk must never reach those actions. */
+bool isScanOnlyKey (const juce::String& key);
+
+/** Removes the scan-only keys from every record of "software" and "bundles", in place. */
+void removeScanOnlyKeys (const juce::var& catalog);
+
+/** The text "library.conf" holds for a catalog: a deep copy without "apiVersion", "apiStatus",
+    "minClientVersion", "latestClientVersion" and the scan-only keys, with "sessionEnd" "" and
+    "authenticated" 0, as indented JSON with CR LF line ends. */
+juce::String makeLibraryCacheText (const juce::var& catalog);
+
+/** Writes the cache file (getLibraryCacheFile) through a temporary file and a rename, creating its
+    folder when needed. False, with the previous file untouched, when the catalog is no object or
+    the file cannot be written. */
+bool writeLibraryCache (const juce::var& catalog);

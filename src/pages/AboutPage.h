@@ -1,0 +1,43 @@
+#pragma once
+
+#include "pages/ClosablePageView.h"
+
+/** About the program (page 6): its version, the store's API state, the changelog and the system
+    report. The main component writes the store fields after each catalog answer. */
+class AboutPage : public ClosablePageView
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+
+        /** The "Changelog" button: show the program's own changelog. */
+        virtual void showClientChangelog() = 0;
+
+        /** The "System Report" button: build and show the system report. */
+        virtual void systemReportRequested() = 0;
+    };
+
+    AboutPage();
+    ~AboutPage() override = default;
+
+    void resized() override;
+    void buttonClicked (juce::Button* button) override;
+    void updateTexts() override;
+
+    /** Adds listener unless it is already there. */
+    void addListener (Listener* listener);
+
+    juce::Label titleLabel;
+    juce::TextButton changelogButton { "Changelog" };
+    juce::TextButton systemReportButton { "System Report" };
+
+    juce::String apiVersion, apiStatus, latestClientVersion;
+    bool updateAvailable = false;
+
+private:
+    juce::Array<Listener*> listeners;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AboutPage)
+};

@@ -1,0 +1,9 @@
+#include "pages/InitialPage.h"
+
+void InitialPage::paint (juce::Graphics&)
+{
+}
+
+void InitialPage::resized()
+{
+}

@@ -1,0 +1,84 @@
+#include "pages/LoginPage.h"
+
+#include "app/Listeners.h"
+#include "app/TextResource.h"
+#include "theme/FontResource.h"
+
+LoginPage::LoginPage()
+{
+    setUpTitleLabel (titleLabel, juce::Justification::centred);
+    descriptionLabel.setFont (getRegularFont (18.0f));
+    descriptionLabel.setBorderSize ({ 0, 0, 0, 0 });
+    descriptionLabel.setJustificationType (juce::Justification::centredLeft);
+
+    passwordEditor.setPasswordCharacter ((juce::juce_wchar) 0x2022);
+
+    for (auto* editor : { &usernameEditor, &passwordEditor })
+    {
+        editor->setInputRestrictions (64, {});
+        editor->setFont (getRegularFont (18.0f));
+    }
+
+    submitButton.addListener (this);
+
+    for (auto* child : std::initializer_list<juce::Component*> { &titleLabel, &descriptionLabel, &usernameEditor,
+                                                                 &passwordEditor, &rememberToggle, &autoLoginToggle,
+                                                                 &submitButton })
+        addAndMakeVisible (child);
+}
+
+void LoginPage::resized()
+{
+    ClosablePageView::resized();
+
+    auto column = getLocalBounds().withSizeKeepingCentre (juce::jmin (360, getWidth() - 40), getHeight());
+    column.removeFromTop (40);
+    titleLabel.setBounds (column.removeFromTop (44));
+    descriptionLabel.setBounds (column.removeFromTop (60));
+    usernameEditor.setBounds (column.removeFromTop (46).withTrimmedTop (10));
+    passwordEditor.setBounds (column.removeFromTop (46).withTrimmedTop (10));
+
+    auto toggles = column.removeFromTop (40).withTrimmedTop (10);
+    rememberToggle.setBounds (toggles.removeFromLeft (toggles.getWidth() / 2));
+    autoLoginToggle.setBounds (toggles);
+    submitButton.setBounds (column.removeFromTop (50).withTrimmedTop (10));
+}
+
+void LoginPage::buttonClicked (juce::Button* button)
+{
+    ClosablePageView::buttonClicked (button);
+
+    if (button != &submitButton)
+        return;
+
+    if (usernameEditor.isEmpty() || passwordEditor.isEmpty())
+    {
+        descriptionLabel.setText (TextResource::getInstance()->getText ("login_message_1"), juce::dontSendNotification);
+        return;
+    }
+
+    callListenersLastToFirst (listeners, [this] (Listener& listener) { listener.loginRequested (this); });
+}
+
+void LoginPage::updateTexts()
+{
+    auto& texts = *TextResource::getInstance();
+
+    titleLabel.setText (texts.getText ("login_main_title"), juce::dontSendNotification);
+    descriptionLabel.setText (texts.getText ("login_main_title_desc"), juce::dontSendNotification);
+    usernameEditor.setTextToShowWhenEmpty (texts.getText ("login_username_when_empty"), juce::Colour (0xff777777));
+    passwordEditor.setTextToShowWhenEmpty (texts.getText ("login_password_when_empty"), juce::Colour (0xff777777));
+    rememberToggle.setButtonText (texts.getText ("login_password_remember"));
+    autoLoginToggle.setButtonText (texts.getText ("login_auto_login"));
+    submitButton.setButtonText (texts.getText ("login_submit"));
+}
+
+void LoginPage::addListener (Listener* listener)
+{
+    listeners.addIfNotAlreadyThere (listener);
+}
+
+void LoginPage::loadStoredCredentials()
+{
+    // Reading "user.conf" comes with the stored-login codec of the store session.
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "pages/ClosablePageView.h"
+
+/** Where the user signs into the store account (page 8). The page does not talk to the store: a
+    submit with both fields filled tells its listener (the main component), which reads the fields,
+    sends the login and handles the answer. */
+class LoginPage : public ClosablePageView
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+
+        /** The login button was clicked with both fields filled. */
+        virtual void loginRequested (LoginPage* page) = 0;
+    };
+
+    LoginPage();
+    ~LoginPage() override = default;
+
+    void resized() override;
+    void buttonClicked (juce::Button* button) override;
+    void updateTexts() override;
+
+    /** Adds listener unless it is already there. */
+    void addListener (Listener* listener);
+
+    /** Puts the remembered login into the fields (and submits it when the preferences ask for it). */
+    void loadStoredCredentials();
+
+    juce::Label titleLabel;
+    juce::Label descriptionLabel;
+    juce::TextEditor usernameEditor;
+    juce::TextEditor passwordEditor;
+    juce::ToggleButton rememberToggle;
+    juce::ToggleButton autoLoginToggle;
+    juce::TextButton submitButton;
+
+private:
+    juce::Array<Listener*> listeners;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoginPage)
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "pages/ClosablePageView.h"
+
+/** A closable page without content of its own (it draws nothing and lays out only its close
+    button, as every closable page does); it holds its place in the page list, and nothing in the
+    program asks for it to be shown. */
+class PluginConfigPage : public ClosablePageView
+{
+public:
+    PluginConfigPage() = default;
+    ~PluginConfigPage() override = default;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginConfigPage)
+};

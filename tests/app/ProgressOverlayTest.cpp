@@ -1,0 +1,114 @@
+#include "app/ProgressOverlay.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const juce::Point<float> centre { 350.0f, 400.0f };
+}
+
+TEST (ProgressOverlay, DotsRunAlongAFigureSixtyWideAndTwentyHigh)
+{
+    // At phase 0 the first dot has ax 0: it is at its smallest, a diameter of 0.
+    const auto first = ProgressOverlay::getDotBounds (0.0f, 0, centre);
+    EXPECT_FLOAT_EQ (first.getWidth(), 0.0f);
+    EXPECT_FLOAT_EQ (first.getX(), centre.x - 34.0f + 30.0f + 3.5f);
+    EXPECT_FLOAT_EQ (first.getY(), centre.y - 20.0f + 10.0f + 3.5f);
+
+    // The dot whose ax is nearest half a turn (i = 5: 5 × 1.333 / 7 ≈ 0.95) is the largest.
+    float largest = 0.0f;
+    int largestIndex = -1;
+
+    for (int i = 0; i < ProgressOverlay::numDots; ++i)
+    {
+        const auto dot = ProgressOverlay::getDotBounds (0.0f, i, centre);
+        EXPECT_FLOAT_EQ (dot.getWidth(), dot.getHeight());
+
+        if (dot.getWidth() > largest)
+        {
+            largest = dot.getWidth();
+            largestIndex = i;
+        }
+    }
+
+    EXPECT_EQ (largestIndex, 5);
+    EXPECT_GT (largest, 5.9f);
+    EXPECT_LE (largest, 6.0f);
+
+    // Over a whole cycle every dot stays inside the area each tick repaints, and the dots reach
+    // the full 60 × 20 figure.
+    const juce::Rectangle<float> repainted (centre.x - 40.0f, centre.y - 30.0f, 80.0f, 60.0f);
+    juce::Rectangle<float> covered;
+
+    for (float phase = 0.0f; phase < 1.0f; phase += ProgressOverlay::phaseStep)
+    {
+        for (int i = 0; i < ProgressOverlay::numDots; ++i)
+        {
+            const auto dot = ProgressOverlay::getDotBounds (phase, i, centre);
+            EXPECT_TRUE (repainted.contains (dot)) << phase << " " << i;
+            EXPECT_LE (dot.getWidth(), 6.0f);
+
+            if (dot.getWidth() > 0.0f)
+                covered = covered.isEmpty() ? dot : covered.getUnion (dot);
+        }
+    }
+
+    EXPECT_GT (covered.getWidth(), 60.0f);
+    EXPECT_GT (covered.getHeight(), 20.0f);
+}
+
+TEST (ProgressOverlay, SetTextShowsBothTextsAndLaysThemOutAroundTheCentre)
+{
+    ProgressOverlay overlay;
+    overlay.setSize (700, 800);
+    overlay.setText ("Scanning...", {});
+
+    EXPECT_EQ (overlay.getTextLabel().getText(), "Scanning...");
+    EXPECT_TRUE (overlay.getTextLabel().isVisible());
+    EXPECT_TRUE (overlay.getDetailEditor().isVisible()) << "an empty detail leaves the box visible";
+    EXPECT_TRUE (overlay.getDetailEditor().getText().isEmpty());
+    EXPECT_TRUE (overlay.getDetailEditor().isReadOnly());
+    EXPECT_EQ (overlay.getTextLabel().getBounds(), juce::Rectangle<int> (50, 340, 600, 30));
+    EXPECT_EQ (overlay.getDetailEditor().getBounds(), juce::Rectangle<int> (50, 415, 600, 70));
+    EXPECT_EQ (overlay.getSpinnerArea(), juce::Rectangle<int> (310, 370, 80, 60));
+
+    overlay.setText ("Fetching...", "Tidewell");
+    EXPECT_EQ (overlay.getDetailEditor().getText(), "Tidewell");
+}
+
+TEST (ProgressOverlay, PaintsOnlyWhiteDotsAndDoesNotAnimateWhileNotShowing)
+{
+    ProgressOverlay overlay;
+    overlay.setSize (200, 200);
+
+    // The overlay's own drawing (its children aside): white dots in the spinner area, nothing else.
+    juce::Image image (juce::Image::ARGB, 200, 200, true);
+    {
+        juce::Graphics g (image);
+        overlay.paint (g);
+    }
+
+    int drawn = 0;
+
+    for (int y = 0; y < 200; ++y)
+    {
+        for (int x = 0; x < 200; ++x)
+        {
+            const auto pixel = image.getPixelAt (x, y);
+
+            if (pixel.getAlpha() == 0)
+                continue;
+
+            ++drawn;
+            EXPECT_TRUE (overlay.getSpinnerArea().contains (x, y));
+            EXPECT_EQ (pixel.withAlpha ((juce::uint8) 255), juce::Colours::white);
+        }
+    }
+
+    EXPECT_GT (drawn, 20);
+
+    // Not on the screen: the 10 ms timer runs but the animation stays where it is.
+    qvxtest::pumpFor (100);
+    EXPECT_EQ (overlay.getSpinnerPhase(), 0.0f);
+}
