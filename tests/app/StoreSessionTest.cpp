@@ -265,19 +265,32 @@ TEST_F (StoreSessionGui, AutoLoginSignsInThenFetchesCachesAndScansTheCatalog)
     EXPECT_EQ (requestsTo ("/api/login.php").size(), 1u);
 }
 
-TEST_F (StoreSessionGui, WithoutARememberedLoginTheStartAsksForTheCatalogWithoutSession)
+TEST_F (StoreSessionGui, WithoutAReadableRememberedLoginTheStartAsksForTheCatalogWithoutSession)
 {
-    // "autoLogin" is on, but there is nothing to sign in with.
-    preferences().setPreference ("autoLogin", "true");
-    auto& m = start();
-    ASSERT_TRUE (waitForIdle (m));
+    // "autoLogin" is on, but there is nothing to sign in with: no file, or one of another machine.
+    for (auto damaged : { false, true })
+    {
+        SCOPED_TRACE (damaged ? "damaged file" : "no file");
+        store.clearRequests();
+        preferences().setPreference ("autoLogin", "true");
 
-    EXPECT_TRUE (requestsTo ("/api/login.php").empty());
-    const auto catalogs = requestsTo ("/api/library.php");
-    ASSERT_EQ (catalogs.size(), 1u);
-    EXPECT_EQ (catalogs[0].fieldNames(), machineFieldNames);
-    EXPECT_EQ (currentAccount, nullptr);
-    EXPECT_NE (m.keepAliveDueTime, 0) << "due, but never sent without an account";
+        const auto foreign = StoredLogin::encode ({ "ann", "secret" }, "another machine");
+        ASSERT_TRUE (! damaged || juce::File (getUserConfigFile()).replaceWithText (foreign));
+
+        auto& m = start();
+        ASSERT_TRUE (waitForIdle (m));
+
+        EXPECT_TRUE (requestsTo ("/api/login.php").empty());
+        const auto catalogs = requestsTo ("/api/library.php");
+        ASSERT_EQ (catalogs.size(), 1u);
+        EXPECT_EQ (catalogs[0].fieldNames(), machineFieldNames);
+        EXPECT_EQ (currentAccount, nullptr);
+        EXPECT_NE (m.keepAliveDueTime, 0) << "due, but never sent without an account";
+        EXPECT_TRUE (m.loginPage.usernameEditor.isEmpty());
+        EXPECT_FALSE (juce::File (getUserConfigFile()).exists());
+        EXPECT_EQ (m.loginPage.autoLoginToggle.isEnabled(), ! damaged);
+        main = nullptr;
+    }
 }
 
 TEST_F (StoreSessionGui, OfflineStartSendsNothingAndScansTheCatalogInHand)
