@@ -134,8 +134,10 @@ MainComponent::~MainComponent()
 
     TextResource::getInstance()->removeListener (this);
 
+    // The scan looks for a stop request between products; wait for it rather than kill a thread
+    // that is late (a killed thread can leave the catalog copy or a lock half-used).
     if (installationAnalyzer.isThreadRunning())
-        installationAnalyzer.stopThread (500);
+        installationAnalyzer.stopAnalysis();
 
     for (auto* button : std::initializer_list<juce::Component*> { &mainMenuButton, &userButton, &versionButton, &tooltipWindow })
         button->setLookAndFeel (nullptr);
