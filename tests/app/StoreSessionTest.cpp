@@ -716,11 +716,14 @@ TEST_F (StoreSessionGui, UpdateDownloadsIntoItsVersionFolderAndIsOfferedWhenComp
     EXPECT_TRUE (m.aboutPage.updateAvailable);
 
     // While it downloads the version button shows how far it is.
+    const auto progress = [&m] {
+        return SessionRules::makeVersionButtonText (true, m.clientUpdateTransfer.getBytesDownloaded(), 300000);
+    };
     ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return m.clientUpdateTransfer.getBytesDownloaded() > 0; }));
-    qvxtest::pumpFor (60);
-    const auto progress = SessionRules::makeVersionButtonText (true, m.clientUpdateTransfer.getBytesDownloaded(), 300000);
-    EXPECT_EQ (m.versionButton.getButtonText(), progress);
-    EXPECT_TRUE (progress.startsWith ("Downloading QVX Stackard update: ")) << progress;
+    EXPECT_TRUE (qvxtest::pumpUntil ([&] { return m.versionButton.getButtonText() == progress(); }))
+        << m.versionButton.getButtonText();
+    EXPECT_TRUE (m.versionButton.getButtonText().matchesWildcard ("Downloading QVX Stackard update: *.? %", false))
+        << m.versionButton.getButtonText();
     const auto target = updateFolder().getChildFile ("1.0.4/QVX Stackard Mac.zip");
     EXPECT_FALSE (target.exists());
 
