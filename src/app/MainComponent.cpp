@@ -2,7 +2,12 @@
 
 #include "app/AccountRecord.h"
 #include "app/CatalogData.h"
+#include "app/Dialogs.h"
 #include "app/PreferenceStore.h"
+#include "app/SessionRules.h"
+#include "app/StoreEndpoints.h"
+#include "app/StoredLogin.h"
+#include "installations/ClientUpdate.h"
 #include "theme/FontResource.h"
 #include "theme/IconGlyphs.h"
 
@@ -26,6 +31,7 @@ int leadingInteger (const juce::String& text)
 } // namespace
 
 MainComponent::MainComponent()
+    : quitApplication ([] { juce::JUCEApplicationBase::quit(); })
 {
     setDefaultPreferences();
     setWantsKeyboardFocus (true);
@@ -296,36 +302,290 @@ void MainComponent::rescanCatalog()
 
 void MainComponent::startSession()
 {
-    // Until the store session is built the program always works offline from the catalog in hand.
-    rescanCatalog();
-    dimShownPage();
+    // The initial page comes first, so the progress of the request below stays on screen (every
+    // page switch takes the overlay away).
     showPage (0);
+
+    if (isPreferenceOn ("onlineMode"))
+    {
+        // Without a remembered login there is nothing to sign in with: ask for the catalog instead
+        // of sending a login that can only be refused.
+        const auto haveLogin = loginPage.usernameEditor.getText().isNotEmpty()
+                               && loginPage.passwordEditor.getText().isNotEmpty();
+
+        if (isPreferenceOn ("autoLogin") && haveLogin)
+            requestLogin();
+        else
+            requestLibrary();
+    }
+    else
+    {
+        rescanCatalog();
+        dimShownPage();
+    }
 }
 
 void MainComponent::requestLogin()
 {
+    const auto fields = SessionRules::makeLoginFields (loginPage.usernameEditor.getText(),
+                                                       loginPage.passwordEditor.getText(), getMachineIdentifier());
+    loginTransfer.start (juce::URL (StoreApiBaseUrl + LoginEndpoint).withParameters (fields));
+    showProgress ("Logging in...");
+    dimShownPage();
 }
 
 void MainComponent::requestLibrary()
 {
+    const auto fields = SessionRules::makeCatalogFields (currentAccount.get(), getMachineIdentifier(),
+                                                         SessionRules::describeThisMachine());
+    libraryTransfer.start (juce::URL (StoreApiBaseUrl + LibraryEndpoint).withParameters (fields));
+    showProgress ("Fetching...");
+    dimShownPage();
 }
 
 void MainComponent::refreshLibrary()
 {
-    rescanCatalog();
+    if (isPreferenceOn ("onlineMode"))
+        requestLibrary();
+    else
+        rescanCatalog();
+
     dimShownPage();
 }
 
-void MainComponent::requestFinished (AsyncUrl*, const juce::String&)
+void MainComponent::sendKeepAlive()
 {
+    if (currentAccount == nullptr)
+        return;
+
+    keepAliveInFlight = true;
+    const auto fields = SessionRules::makeKeepAliveFields (currentAccount->token, getMachineIdentifier());
+    keepAliveTransfer.start (juce::URL (StoreApiBaseUrl + KeepAliveEndpoint).withParameters (fields));
+}
+
+void MainComponent::dropToOfflineMode()
+{
+    PreferenceStore::getInstance()->setPreference ("onlineMode", "false");
+    keepAliveDueTime = 0;
+    clearAccount();
+    updateUserButtonText();
+}
+
+//==============================================================================
+void MainComponent::requestFinished (AsyncUrl* transfer, const juce::String& response)
+{
+    if (transfer == &keepAliveTransfer)
+        handleKeepAliveAnswer (response);
+    else if (transfer == &loginTransfer)
+        handleLoginAnswer (response);
+    else if (transfer == &libraryTransfer)
+        handleCatalogAnswer (response);
+}
+
+void MainComponent::handleKeepAliveAnswer (const juce::String& response)
+{
+    keepAliveInFlight = false;
+
+    if (response == "1")
+    {
+        keepAliveDueTime = juce::Time::currentTimeMillis() + SessionRules::keepAlivePeriodMs;
+        return;
+    }
+
+    // The store no longer knows this session: work offline from the catalog in hand.
+    dropToOfflineMode();
+    rescanCatalog();
+}
+
+void MainComponent::handleLoginAnswer (const juce::String& response)
+{
+    if (response.isEmpty())
+        return;
+
+    const auto answer = SessionRules::readLoginAnswer (response);
+
+    if (answer.failed)
+    {
+        requestFailed (&loginTransfer, answer.failure);
+        return;
+    }
+
+    auto account = std::make_unique<AccountRecord>();
+    account->username = loginPage.usernameEditor.getText();
+    account->password = loginPage.passwordEditor.getText();
+    account->firstname = answer.firstname;
+    account->lastname = answer.lastname;
+    account->company = answer.company;
+    account->token = answer.token;
+    currentAccount = std::move (account);
+
+    if (userButton.getButtonText() != currentAccount->username)
+        userButton.setButtonText (currentAccount->username);
+
+    resized();
+
+    if (loginPage.rememberToggle.getToggleState())
+        StoredLogin::write ({ loginPage.usernameEditor.getText(), loginPage.passwordEditor.getText() });
+    else
+        StoredLogin::remove();
+
+    keepAliveDueTime = juce::Time::currentTimeMillis() + SessionRules::keepAlivePeriodMs;
+    requestLibrary();
+}
+
+void MainComponent::handleCatalogAnswer (const juce::String& response)
+{
+    if (response.isEmpty())
+        return;
+
+    // Only an accepted catalog replaces the one in hand and its cache; anything else goes the way
+    // of a failed request and leaves both as they are.
+    auto answer = SessionRules::readCatalogAnswer (response);
+
+    if (answer.failure.isNotEmpty())
+    {
+        requestFailed (&libraryTransfer, answer.failure);
+        return;
+    }
+
+    libraryData = answer.catalog;
+    const auto cacheCopy = libraryData.clone();
+
+    if (SessionRules::isMaintenanceAnswer (cacheCopy))
+    {
+        dropToOfflineMode();
+        Dialogs::get().showMessageAsync (Dialogs::Icon::none, "Online mode restricted",
+                                         "Server currently in maintenance mode, switching to offline mode.\n\r"
+                                         "This probably won't last very long, please try turning online mode on "
+                                         "in a few minutes.");
+    }
+
+    if (SessionRules::describesActiveStore (cacheCopy))
+    {
+        checkClientVersion (cacheCopy);
+
+        aboutPage.apiVersion = cacheCopy["apiVersion"].toString();
+        aboutPage.apiStatus = cacheCopy["apiStatus"].toString();
+        aboutPage.minClientVersion = cacheCopy["minClientVersion"].toString();
+        aboutPage.latestClientVersion = cacheCopy["latestClientVersion"].toString();
+        aboutPage.updateAvailable = clientUpdateAvailable;
+        aboutPage.updateTexts();
+    }
+
+    writeLibraryCache (cacheCopy);
+
+    showProgress ({});
+    dimShownPage();
+
+    keepAliveDueTime = juce::Time::currentTimeMillis() + SessionRules::keepAlivePeriodMs;
+    rescanCatalog();
 }
 
 void MainComponent::downloadFinished (AsyncUrl*)
 {
+    // The package waits in the installer cache; the next catalog answer offers it.
 }
 
-void MainComponent::requestFailed (AsyncUrl*, const juce::String&)
+void MainComponent::requestFailed (AsyncUrl* transfer, const juce::String& message)
 {
+    if (transfer == &libraryTransfer)
+        handleCatalogFailure (message);
+    else if (transfer == &keepAliveTransfer)
+        handleKeepAliveFailure();
+    else if (transfer == &loginTransfer)
+        handleLoginFailure (message);
+}
+
+void MainComponent::handleCatalogFailure (const juce::String& message)
+{
+    const auto tryAgain = Dialogs::get().showOkCancel (Dialogs::Icon::none, "Network Error",
+                                                       SessionRules::getCatalogFailureText (message), "Try again",
+                                                       "Cancel and switch to offline mode");
+    keepAliveDueTime = 0;
+
+    if (tryAgain)
+    {
+        refreshLibrary();
+        return;
+    }
+
+    dropToOfflineMode();
+    rescanCatalog();
+}
+
+void MainComponent::handleKeepAliveFailure()
+{
+    // The session is over whatever the user answers; only a new login opens another.
+    keepAliveDueTime = 0;
+    clearAccount();
+    updateUserButtonText();
+    keepAliveInFlight = false;
+
+    if (Dialogs::get().showOkCancel (Dialogs::Icon::none, "Network Error", "Failed to refresh token.", "Try Again",
+                                     "Switch to offline mode"))
+    {
+        loginPage.submitButton.triggerClick();
+        return;
+    }
+
+    PreferenceStore::getInstance()->setPreference ("onlineMode", "false");
+    rescanCatalog();
+}
+
+void MainComponent::handleLoginFailure (const juce::String& message)
+{
+    // No connection or a server error says nothing about the credentials: they stay (in the field
+    // and in the stored login) so that "Try again" sends them again. Any other failure is a refusal.
+    const auto withoutVerdict = SessionRules::isLoginFailureWithoutVerdict (message);
+    auto tryAgain = false;
+    juce::String errorText;
+
+    if (message == "0")
+        tryAgain = Dialogs::get().showOkCancel (Dialogs::Icon::none, "Network Error",
+                                                SessionRules::getCatalogFailureText ("0"), "Try again", "Cancel");
+    else if (withoutVerdict)
+        tryAgain = Dialogs::get().showOkCancel (Dialogs::Icon::none, "Network Error",
+                                                "Server Error. If this issue persists, please contact customer support.",
+                                                "Try again", "Cancel");
+    else
+        errorText = SessionRules::getLoginRefusalText (message, loginTransfer.getResponse());
+
+    if (tryAgain)
+        loginPage.submitButton.triggerClick();
+
+    if (! withoutVerdict)
+    {
+        loginPage.passwordEditor.clear();
+        StoredLogin::remove();
+    }
+
+    auto& label = loginPage.descriptionLabel;
+    label.setColour (juce::Label::textColourId, juce::Colour (0xfffcc137));
+    label.setText (errorText.isNotEmpty() ? errorText : TextResource::getInstance()->getText ("login_message_2"),
+                   juce::dontSendNotification);
+    loginPage.resized();
+
+    if (auto* page = getShownPage())
+        if (page->getAlpha() != 1.0f)
+            page->setAlpha (1.0f);
+
+    if (progressOverlay.getParentComponent() == this)
+        removeChildComponent (&progressOverlay);
+
+    // A login of the session start that failed for good would leave the empty initial page: go on
+    // without an account, with the store's catalog when the store answered, else the one in hand.
+    if (! tryAgain && getShownPage() == &initialPage)
+    {
+        if (withoutVerdict)
+        {
+            rescanCatalog();
+            dimShownPage();
+        }
+        else
+        {
+            requestLibrary();
+        }
+    }
 }
 
 void MainComponent::loginRequested (LoginPage*)
@@ -543,6 +803,133 @@ void MainComponent::focusGained (juce::Component::FocusChangeType)
 }
 
 //==============================================================================
+void MainComponent::checkClientVersion (const juce::var& cacheCopy)
+{
+    using Step = SessionRules::ClientUpdateDecision::Step;
+
+    SessionRules::ClientUpdateState state;
+    state.minVersion = cacheCopy["minClientVersion"].toString();
+    state.latestVersion = cacheCopy["latestClientVersion"].toString();
+    state.offerAnswered = updateOfferAnswered;
+    state.notificationsMuted = isPreferenceOn ("muteClientUpdateNotifications");
+    state.online = isPreferenceOn ("onlineMode");
+    state.targetExists = SessionRules::getClientUpdateTarget (state.latestVersion).existsAsFile();
+    state.downloading = clientUpdateTransfer.isThreadRunning();
+
+    // Only a complete package counts: a download in progress has only its ".part" file there.
+    state.cachedVersion = findNewestCachedClientUpdate();
+    const auto archive = getCachedClientUpdateFile();
+
+    if (! archive.existsAsFile())
+        state.cachedVersion = "0.0.0";
+
+    const auto decision = SessionRules::decideClientUpdate (state);
+    clientUpdateAvailable = decision.updateAvailable;
+    const juce::String title ("QVX Stackard update");
+
+    switch (decision.step)
+    {
+        case Step::nothing:
+            break;
+
+        case Step::offerCachedUpdate:
+        {
+            const auto answer = Dialogs::get().showYesNoCancel (
+                Dialogs::Icon::warning, title,
+                "QVX Stackard version " + state.cachedVersion
+                    + " is ready for installation. Do you want to run the installer (recommended)?",
+                "Yes", "No", "Don't show this again");
+
+            if (answer == 1 && installClientUpdate (archive))
+            {
+                quitApplication();
+                break;
+            }
+
+            if (answer == 0)
+                PreferenceStore::getInstance()->setPreference ("muteClientUpdateNotifications", "true");
+
+            updateOfferAnswered = true;
+            break;
+        }
+
+        case Step::insistOnCachedUpdate:
+            if (Dialogs::get().showOkCancel (Dialogs::Icon::warning, title,
+                                             "This version of QVX Stackard is no more compatible. Press 'Ok' to "
+                                             "install the latest version "
+                                                 + state.cachedVersion,
+                                             "Ok", "Cancel and quit application"))
+                installClientUpdate (archive);
+
+            quitApplication();
+            break;
+
+        case Step::download:
+            downloadClientUpdate();
+            break;
+
+        case Step::askToDownloadRequired:
+            if (Dialogs::get().showOkCancel (Dialogs::Icon::none, "API minimum version error",
+                                             "This client version is outdated and no more compatible with the "
+                                             "latest API. Press Ok to download the latest version of QVX Stackard."))
+            {
+                downloadClientUpdate();
+            }
+            else
+            {
+                // The account stays; only the store is out of reach for this version.
+                PreferenceStore::getInstance()->setPreference ("onlineMode", "false");
+                updateUserButtonText();
+                onlineModeToggle.setEnabled (false);
+                rescanCatalog();
+            }
+            break;
+    }
+}
+
+void MainComponent::downloadClientUpdate()
+{
+    const auto target = SessionRules::getClientUpdateTarget (libraryData["latestClientVersion"].toString());
+    const auto address = libraryData["clientDownload"].toString();
+
+    if (target == juce::File() || address.isEmpty())
+        return;
+
+    // The package is installed with administrator rights later: it comes only over https or from
+    // the store itself.
+    if (! SessionRules::isAllowedClientDownloadAddress (address))
+    {
+        juce::Logger::writeToLog ("QVX Stackard update not downloaded from an address that is neither https nor the store: "
+                                  + address);
+        return;
+    }
+
+    clientUpdateTransfer.download (juce::URL (address), target);
+}
+
+void MainComponent::updateDiscountBadge()
+{
+    if (! SessionRules::isDiscountBadgeWanted (libraryData, currentPage))
+    {
+        discountBadge.setVisible (false);
+        return;
+    }
+
+    // The texts are taken when the badge appears and kept while it stays.
+    if (discountBadge.isVisible())
+        return;
+
+    discountBadge.setVisible (true);
+
+    const auto content = SessionRules::makeDiscountBadgeContent (libraryData);
+    discountBadge.setTooltip (content.tooltip);
+    discountBadge.upperText = content.upperText;
+    discountBadge.lowerText = content.lowerText;
+    discountBadge.badgeColour = content.colour;
+    discountBadge.repaint();
+}
+
+//==============================================================================
 void MainComponent::timerCallback()
 {
     if (! isVisible())
@@ -557,9 +944,17 @@ void MainComponent::timerCallback()
     mainMenuButton.setVisible (! folderSetUp);
     userButton.setEnabled (online);
 
+    updateDiscountBadge();
+
     versionButton.setVisible (currentPage != 6 && ! pluginDirPage.firstLaunch);
-    // While the client update downloads, the store session shows its progress here instead.
-    versionButton.setButtonText ("Version " + juce::String (QVX_APPLICATION_VERSION));
+
+    if (SessionRules::isKeepAliveDue (currentAccount != nullptr, online, keepAliveDueTime,
+                                      juce::Time::currentTimeMillis(), keepAliveInFlight))
+        sendKeepAlive();
+
+    versionButton.setButtonText (SessionRules::makeVersionButtonText (clientUpdateTransfer.isThreadRunning(),
+                                                                      clientUpdateTransfer.getBytesDownloaded(),
+                                                                      clientUpdateTransfer.getContentLength()));
 
     const auto best = versionButton.getBestWidthForHeight (16);
     versionButton.setBounds (getWidth() - best - 22, getHeight() - 38, best + 2, 34);

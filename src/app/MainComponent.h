@@ -91,11 +91,28 @@ public:
     /** The page shown now: the first child that is a page (null when none is). */
     PageView* getShownPage() const;
 
-    /** Opens the store session by the preferences (login, catalog request or offline work). */
+    /** Opens the store session by the preferences (login, catalog request or offline work) and
+        shows the initial page. */
     void startSession();
+
+    /** Sends the login page's user name and password to the store. */
     void requestLogin();
+
+    /** Asks the store for the catalog, with the session's token when signed in. */
     void requestLibrary();
+
+    /** Online a new catalog request, offline a new scan of the catalog in hand. */
     void refreshLibrary();
+
+    /** Sends the keep-alive of the signed-in session. */
+    void sendKeepAlive();
+
+    /** Looks at the client versions of an accepted catalog answer (its cached copy): offers or
+        insists on an update that lies in the installer cache, or fetches the newest one. */
+    void checkClientVersion (const juce::var& cacheCopy);
+
+    /** Downloads the newest client's package into its version folder of the installer cache. */
+    void downloadClientUpdate();
 
     /** Sets the user button's text and refreshes the texts of the login, about and user pages. */
     void updateUserButtonText();
@@ -150,6 +167,10 @@ public:
     bool clientUpdateAvailable = false;
     bool updateOfferAnswered = false;
 
+    /** Ends the program (after an update was installed, or when the user refuses a required one).
+        The application's quit unless a test put something else here. */
+    std::function<void()> quitApplication;
+
 private:
     void switchToPage (PageView* current, PageView* next);
     void loadCatalog();
@@ -164,6 +185,20 @@ private:
     void rescanCatalog();
 
     void showLoginHint();
+
+    void handleKeepAliveAnswer (const juce::String& response);
+    void handleLoginAnswer (const juce::String& response);
+    void handleCatalogAnswer (const juce::String& response);
+
+    void handleCatalogFailure (const juce::String& message);
+    void handleKeepAliveFailure();
+    void handleLoginFailure (const juce::String& message);
+
+    /** Drops the session to offline mode: "onlineMode" off, no keep-alive, nobody signed in. */
+    void dropToOfflineMode();
+
+    /** Sets the sale badge's texts and colour from the catalog and shows it, or hides it. */
+    void updateDiscountBadge();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

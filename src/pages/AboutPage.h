@@ -33,7 +33,7 @@ public:
     juce::TextButton changelogButton { "Changelog" };
     juce::TextButton systemReportButton { "System Report" };
 
-    juce::String apiVersion, apiStatus, latestClientVersion;
+    juce::String apiVersion, apiStatus, minClientVersion, latestClientVersion;
     bool updateAvailable = false;
 
 private:

@@ -1,6 +1,8 @@
 #include "pages/LoginPage.h"
 
 #include "app/Listeners.h"
+#include "app/PreferenceStore.h"
+#include "app/StoredLogin.h"
 #include "app/TextResource.h"
 #include "theme/FontResource.h"
 
@@ -80,5 +82,24 @@ void LoginPage::addListener (Listener* listener)
 
 void LoginPage::loadStoredCredentials()
 {
-    // Reading "user.conf" comes with the stored-login codec of the store session.
+    StoredLogin::Credentials credentials;
+
+    switch (StoredLogin::read (credentials))
+    {
+        case StoredLogin::ReadResult::noFile:
+            break;
+
+        case StoredLogin::ReadResult::notValid:
+            autoLoginToggle.setEnabled (false);
+            StoredLogin::remove();
+            break;
+
+        case StoredLogin::ReadResult::ok:
+            usernameEditor.setText (credentials.username, false);
+            passwordEditor.setText (credentials.password, false);
+            rememberToggle.setToggleState (true, juce::dontSendNotification);
+            autoLoginToggle.setEnabled (true);
+            autoLoginToggle.setToggleState (isPreferenceOn ("autoLogin"), juce::dontSendNotification);
+            break;
+    }
 }

@@ -27,7 +27,12 @@ public:
     /** Adds listener unless it is already there. */
     void addListener (Listener* listener);
 
-    /** Puts the remembered login into the fields (and submits it when the preferences ask for it). */
+    /** Puts the remembered login ("user.conf") into the fields, ticks "remember" and sets the
+        auto-login switch from the preferences. A file that does not read as a login of this
+        machine is deleted and the auto-login switch disabled.
+
+        Nothing is submitted from here: the session start that follows sends the login itself when
+        "autoLogin" and "onlineMode" are on, so one start sends one login. */
     void loadStoredCredentials();
 
     juce::Label titleLabel;

@@ -1,3 +1,4 @@
+#include "app/CatalogData.h"
 #include "app/DataFolders.h"
 #include "app/MainComponent.h"
 #include "app/PreferenceStore.h"
@@ -23,6 +24,7 @@ protected:
         // Every request the program might make goes to a local store that logs it.
         ASSERT_TRUE (store.isRunning());
         store.setFallbackHandler ([] (const qvxfixture::LoggedRequest&) { return qvxfixture::Reply::text ("{}"); });
+        store.setReply ("/api/library.php", qvxfixture::Reply::json (parseBuiltInCatalog()));
         ::setenv ("QVX_STORE_URL", store.getOrigin().toRawUTF8(), 1);
         configureStoreOriginFromEnvironment();
 
@@ -390,7 +392,13 @@ TEST_F (MainComponentGui, TeardownDuringATransferReturnsPromptlyAndDeliversNothi
 
     auto& m = makeMain (false);
     m.loginTransfer.start (juce::URL (StoreApiBaseUrl + LoginEndpoint).withParameter ("username", "a"));
-    ASSERT_TRUE (qvxtest::pumpUntil ([this] { return store.getNumRequests() == 1; }));
+    ASSERT_TRUE (qvxtest::pumpUntil ([this] {
+        for (auto& request : store.getRequests())
+            if (request.path == "/api/login.php")
+                return true;
+
+        return false;
+    }));
     ASSERT_TRUE (m.loginTransfer.isThreadRunning());
 
     // A scan under way too.

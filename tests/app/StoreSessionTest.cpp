@@ -1,0 +1,1002 @@
+#include "app/AccountRecord.h"
+#include "app/CatalogData.h"
+#include "app/DataFolders.h"
+#include "app/MainComponent.h"
+#include "app/PreferenceStore.h"
+#include "app/SessionRules.h"
+#include "app/StoreEndpoints.h"
+#include "app/StoredLogin.h"
+#include "platform/SystemInfo.h"
+#include "support/InstallerFixtures.h"
+#include "support/TestSupport.h"
+
+#include "DemoStore.h"
+#include "FixtureStore.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace
+{
+using qvxfixture::Reply;
+
+const juce::StringArray machineFieldNames { "client_version", "client_build_date", "cpu_model", "cpu_Mhz",
+                                            "cpu_vendor", "cpu_amount", "cpu_cores", "device", "memory_megabytes",
+                                            "operating_system", "user_language", "user_region", "display_language",
+                                            "display_amount", "display_area", "os" };
+
+/** The main component against the local fixture store, on a scratch machine of its own, as at a
+    later launch (the plug-in folders were confirmed before). */
+class StoreSessionGui : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        clearAccount();
+        ASSERT_TRUE (store.isRunning());
+        pointAt (store.getOrigin());
+        preferences().setPreference ("firstLaunchCompleted", "true");
+        store.setReply ("/api/library.php", Reply::json (catalog()));
+    }
+
+    void TearDown() override
+    {
+        main = nullptr;
+        clearAccount();
+        ::unsetenv ("QVX_STORE_URL");
+        configureStoreOriginFromEnvironment();
+    }
+
+    static PreferenceStore& preferences() { return *PreferenceStore::getInstance(); }
+
+    static void pointAt (const juce::String& origin)
+    {
+        ::setenv ("QVX_STORE_URL", origin.toRawUTF8(), 1);
+        configureStoreOriginFromEnvironment();
+    }
+
+    /** The built-in catalog as the store would answer it, with more keys at its top. */
+    static juce::var catalog (std::initializer_list<std::pair<const char*, juce::var>> extra = {})
+    {
+        auto answer = parseBuiltInCatalog();
+
+        for (auto& [key, value] : extra)
+            answer.getDynamicObject()->setProperty (key, value);
+
+        return answer;
+    }
+
+    /** A catalog of a store that is up and names these client versions. */
+    juce::var activeCatalog (const juce::String& minVersion, const juce::String& latestVersion,
+                             const juce::String& download = {}) const
+    {
+        return catalog ({ { "apiStatus", "active" },
+                          { "apiVersion", "2.3.0" },
+                          { "minClientVersion", minVersion },
+                          { "latestClientVersion", latestVersion },
+                          { "clientDownload", download.isNotEmpty() ? download : store.getAddress ("/files/update.zip") } });
+    }
+
+    MainComponent& start()
+    {
+        main = std::make_unique<MainComponent>();
+        main->setBounds (0, 0, 700, 800);
+        main->setVisible (true);
+        main->quitApplication = [this] { ++quits; };
+        return *main;
+    }
+
+    /** A remembered login that the session start signs in with. */
+    static void rememberLogin (const juce::String& username, const juce::String& password)
+    {
+        ASSERT_TRUE (StoredLogin::write ({ username, password }));
+        preferences().setPreference ("autoLogin", "true");
+    }
+
+    std::vector<qvxfixture::LoggedRequest> requestsTo (const juce::String& path) const
+    {
+        std::vector<qvxfixture::LoggedRequest> found;
+
+        for (auto& request : store.getRequests())
+            if (request.path == path)
+                found.push_back (request);
+
+        return found;
+    }
+
+    bool waitForRequests (const juce::String& path, size_t count) const
+    {
+        return qvxtest::pumpUntil ([&] { return requestsTo (path).size() >= count; });
+    }
+
+    static bool isChild (MainComponent& m, juce::Component& c) { return c.getParentComponent() == &m; }
+
+    static void expectQuestion (const qvxtest::ScriptedDialogs::Asked& asked, const juce::String& kind,
+                                Dialogs::Icon icon, const juce::String& title, const juce::String& message,
+                                const juce::StringArray& buttons)
+    {
+        EXPECT_EQ (asked.kind, kind);
+        EXPECT_EQ (asked.icon, icon);
+        EXPECT_EQ (asked.title, title);
+        EXPECT_EQ (asked.message, message);
+        EXPECT_EQ (asked.buttons, buttons);
+    }
+
+    /** Waits until the library page shows and nothing runs: no overlay, no scan, no request. */
+    static bool waitForIdle (MainComponent& m)
+    {
+        return qvxtest::pumpUntil ([&m] {
+            return m.currentPage == 1 && ! isChild (m, m.progressOverlay) && ! m.installationAnalyzer.isThreadRunning()
+                   && ! m.loginTransfer.isThreadRunning() && ! m.libraryTransfer.isThreadRunning()
+                   && ! m.keepAliveTransfer.isThreadRunning();
+        });
+    }
+
+    /** Starts and signs in with the remembered login, through to the scanned library. */
+    MainComponent& startSignedIn()
+    {
+        rememberLogin ("ann", "secret");
+        store.setReply ("/api/login.php", Reply::json (juce::JSON::parse (R"({"token": "tok-1", "firstname": "Ann"})")));
+        auto& m = start();
+        EXPECT_TRUE (waitForIdle (m));
+        EXPECT_NE (currentAccount, nullptr);
+        return m;
+    }
+
+    static juce::File cacheFile() { return juce::File (getLibraryCacheFile()); }
+
+    static juce::File updateFolder() { return juce::File (getInstallerCacheFolder() + "QVX Stackard"); }
+
+    /** An update package in the installer cache: "QVX Stackard.pkg" (a stand-in package that
+        installs opt/QVX Stackard/version.txt) in "QVX Stackard Mac.zip", or a zip without it. */
+    juce::File cacheUpdate (const juce::String& version, bool withPackage = true) const
+    {
+        const auto payload = machine.scratch.getFolder().getNonexistentChildFile ("payload", "");
+        qvxtest::writeTextFile (payload.getChildFile ("Payload/opt/QVX Stackard/version.txt"), version);
+        const auto content = machine.scratch.getFolder().getNonexistentChildFile ("content", "");
+        qvxtest::writeZip (content.getChildFile (withPackage ? "QVX Stackard.pkg" : "Other.pkg"), payload);
+        const auto archive = updateFolder().getChildFile (version).getChildFile ("QVX Stackard Mac.zip");
+        qvxtest::writeZip (archive, content);
+        return archive;
+    }
+
+    juce::File installedVersionFile() const { return machine.installRoot.getChildFile ("opt/QVX Stackard/version.txt"); }
+
+    qvxtest::ScratchMachine machine;
+    qvxfixture::FixtureStore store;
+    qvxtest::ScriptedDialogs dialogs;
+    std::unique_ptr<MainComponent> main;
+    int quits = 0;
+};
+} // namespace
+
+//==============================================================================
+TEST_F (StoreSessionGui, AutoLoginSignsInThenFetchesCachesAndScansTheCatalog)
+{
+    rememberLogin ("ann", " secret ");
+    store.setReply ("/api/login.php", Reply::json (juce::JSON::parse (
+                                          R"({"token": "tok-1", "firstname": "Ann", "lastname": "Lee", "company": "Co"})")));
+    auto slowCatalog = Reply::json (activeCatalog ("1.0.0", "1.0.3"));
+    slowCatalog.delayMs = 400;
+    store.setReply ("/api/library.php", slowCatalog);
+
+    auto& m = start();
+
+    // The remembered login is in the page; the session start sends it, showing its progress.
+    EXPECT_EQ (m.loginPage.usernameEditor.getText(), "ann");
+    EXPECT_EQ (m.loginPage.passwordEditor.getText(), " secret ");
+    EXPECT_TRUE (m.loginPage.rememberToggle.getToggleState());
+    EXPECT_TRUE (m.loginPage.autoLoginToggle.getToggleState());
+    EXPECT_EQ (m.getShownPage(), &m.initialPage);
+    EXPECT_TRUE (isChild (m, m.progressOverlay));
+    EXPECT_EQ (m.progressOverlay.getTextLabel().getText(), "Logging in...");
+    EXPECT_NEAR (m.initialPage.getAlpha(), 0.1f, 0.005f);
+
+    ASSERT_TRUE (waitForRequests ("/api/library.php", 1));
+    EXPECT_TRUE (isChild (m, m.progressOverlay));
+    EXPECT_EQ (m.progressOverlay.getTextLabel().getText(), "Fetching...");
+    ASSERT_NE (currentAccount, nullptr);
+    const auto signedInAt = juce::Time::currentTimeMillis();
+
+    ASSERT_TRUE (waitForIdle (m));
+    EXPECT_EQ (m.progressOverlay.getTextLabel().getText(), "Scanning...");
+    EXPECT_EQ (m.getShownPage(), &m.libraryPage);
+    EXPECT_EQ (m.libraryPage.content.items.size(), 13);
+
+    // One login, with the credentials trimmed.
+    const auto logins = requestsTo ("/api/login.php");
+    ASSERT_EQ (logins.size(), 1u);
+    EXPECT_EQ (logins[0].method, "POST");
+    EXPECT_EQ (logins[0].fieldNames(), juce::StringArray ("username", "password", "s"));
+    EXPECT_EQ (logins[0].field ("username"), "ann");
+    EXPECT_EQ (logins[0].field ("password"), "secret");
+    EXPECT_EQ (logins[0].field ("s"), getMachineIdentifier());
+
+    // The catalog request with the session first, then this machine as it is.
+    const auto catalogs = requestsTo ("/api/library.php");
+    ASSERT_EQ (catalogs.size(), 1u);
+    auto names = machineFieldNames;
+    names.insert (0, "s");
+    names.insert (0, "t");
+    EXPECT_EQ (catalogs[0].fieldNames(), names);
+    EXPECT_EQ (catalogs[0].field ("t"), "tok-1");
+    EXPECT_EQ (catalogs[0].field ("s"), getMachineIdentifier());
+    EXPECT_EQ (catalogs[0].field ("client_version"), "1.0.3");
+    EXPECT_EQ (catalogs[0].field ("client_build_date"), SessionRules::getBuildDate());
+    EXPECT_TRUE (catalogs[0].field ("operating_system").startsWith ("Linux ")) << catalogs[0].field ("operating_system");
+    EXPECT_EQ (catalogs[0].field ("cpu_amount"), juce::String (SystemInfo::getNumCpus()));
+    EXPECT_EQ (catalogs[0].field ("display_amount"), juce::String (SystemInfo::getDisplayCount()));
+    EXPECT_EQ (catalogs[0].field ("display_area"), SystemInfo::getDisplayArea().toString());
+    EXPECT_EQ (catalogs[0].field ("os"), "mac");
+
+    // The account, as typed (not trimmed), and the login remembered again.
+    ASSERT_NE (currentAccount, nullptr);
+    EXPECT_EQ (currentAccount->username, "ann");
+    EXPECT_EQ (currentAccount->password, " secret ");
+    EXPECT_EQ (currentAccount->token, "tok-1");
+    EXPECT_EQ (currentAccount->firstname, "Ann");
+    EXPECT_EQ (currentAccount->company, "Co");
+    EXPECT_EQ (m.userButton.getButtonText(), "ann");
+    StoredLogin::Credentials stored;
+    ASSERT_EQ (StoredLogin::read (stored), StoredLogin::ReadResult::ok);
+    EXPECT_EQ (stored.password, " secret ");
+
+    // The next keep-alive is due two hours after the catalog answer.
+    EXPECT_GE (m.keepAliveDueTime, signedInAt + SessionRules::keepAlivePeriodMs);
+    EXPECT_LE (m.keepAliveDueTime, juce::Time::currentTimeMillis() + SessionRules::keepAlivePeriodMs);
+
+    // The cache holds the answer without the store's state; the about page got that state.
+    const auto cached = juce::JSON::parse (cacheFile().loadFileAsString());
+    ASSERT_TRUE (cached.isObject());
+    EXPECT_EQ (cached["software"].size(), 11);
+    EXPECT_FALSE (cached.hasProperty ("apiStatus"));
+    EXPECT_FALSE (cached.hasProperty ("latestClientVersion"));
+    EXPECT_EQ (cached["authenticated"], juce::var (0));
+    EXPECT_EQ (m.aboutPage.apiVersion, "2.3.0");
+    EXPECT_EQ (m.aboutPage.apiStatus, "active");
+    EXPECT_EQ (m.aboutPage.minClientVersion, "1.0.0");
+    EXPECT_EQ (m.aboutPage.latestClientVersion, "1.0.3");
+    EXPECT_FALSE (m.aboutPage.updateAvailable);
+    EXPECT_TRUE (dialogs.asked.empty());
+
+    // The stored login's own submit does not follow the session start's login.
+    qvxtest::pumpFor (300);
+    EXPECT_EQ (requestsTo ("/api/login.php").size(), 1u);
+}
+
+TEST_F (StoreSessionGui, WithoutAReadableRememberedLoginTheStartAsksForTheCatalogWithoutSession)
+{
+    // "autoLogin" is on, but there is nothing to sign in with: no file, or one of another machine.
+    for (auto damaged : { false, true })
+    {
+        SCOPED_TRACE (damaged ? "damaged file" : "no file");
+        store.clearRequests();
+        preferences().setPreference ("autoLogin", "true");
+
+        const auto foreign = StoredLogin::encode ({ "ann", "secret" }, "another machine");
+        ASSERT_TRUE (! damaged || juce::File (getUserConfigFile()).replaceWithText (foreign));
+
+        auto& m = start();
+        ASSERT_TRUE (waitForIdle (m));
+
+        EXPECT_TRUE (requestsTo ("/api/login.php").empty());
+        const auto catalogs = requestsTo ("/api/library.php");
+        ASSERT_EQ (catalogs.size(), 1u);
+        EXPECT_EQ (catalogs[0].fieldNames(), machineFieldNames);
+        EXPECT_EQ (currentAccount, nullptr);
+        EXPECT_NE (m.keepAliveDueTime, 0) << "due, but never sent without an account";
+        EXPECT_TRUE (m.loginPage.usernameEditor.isEmpty());
+        EXPECT_FALSE (juce::File (getUserConfigFile()).exists());
+        EXPECT_EQ (m.loginPage.autoLoginToggle.isEnabled(), ! damaged);
+        main = nullptr;
+    }
+}
+
+TEST_F (StoreSessionGui, OfflineStartSendsNothingAndScansTheCatalogInHand)
+{
+    rememberLogin ("ann", "secret");
+    preferences().setPreference ("onlineMode", "false");
+    auto& m = start();
+
+    EXPECT_NEAR (m.initialPage.getAlpha(), 0.1f, 0.005f);
+    EXPECT_EQ (m.currentPage, 0);
+    ASSERT_TRUE (waitForIdle (m));
+    qvxtest::pumpFor (200);
+    EXPECT_EQ (store.getNumRequests(), 0u);
+    EXPECT_EQ (m.loginPage.usernameEditor.getText(), "ann") << "the stored login is read all the same";
+}
+
+TEST_F (StoreSessionGui, FailedLoginsAndWhatStaysOfTheCredentials)
+{
+    auto& m = start();
+    ASSERT_TRUE (waitForIdle (m));
+
+    auto cutShort = Reply::text ("{\"token\": \"tok\"}");
+    cutShort.cutAfterBytes = 3;
+
+    struct Case
+    {
+        const char* what;
+        Reply reply;
+        const char* question; // "" when none is asked
+        const char* label;
+        bool credentialsKept;
+    };
+
+    const juce::String noConnection ("No connection to network. Please verify your internet connection.");
+    const juce::String serverError ("Server Error. If this issue persists, please contact customer support.");
+    const juce::String incorrect = TextResource::getInstance()->getText ("login_message_2");
+
+    const Case cases[] = {
+        { "refused with the store's error", Reply::json (juce::JSON::parse (R"({"error": "Wrong password."})"), 401), "",
+          "Wrong password.", false },
+        { "error beside a token", Reply::json (juce::JSON::parse (R"({"error": "Wrong password.", "token": "t"})")), "",
+          "Wrong password.", false },
+        { "refused without a text", Reply::text ("Forbidden", 403), "", "403", false },
+        { "answer that is no JSON", Reply::text ("<html>"), "", "JSON Error", false },
+        { "no connection", cutShort, noConnection.toRawUTF8(), incorrect.toRawUTF8(), true },
+        { "server error 500", Reply::text ("oops", 500), serverError.toRawUTF8(), incorrect.toRawUTF8(), true },
+        { "server error 400", Reply::text ("bad", 400), serverError.toRawUTF8(), incorrect.toRawUTF8(), true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        store.setReply ("/api/login.php", c.reply);
+        dialogs.asked.clear();
+        dialogs.answer ({ 0 });
+
+        m.loginPage.usernameEditor.setText ("ann");
+        m.loginPage.passwordEditor.setText ("secret");
+        m.loginPage.rememberToggle.setToggleState (true, juce::dontSendNotification);
+        ASSERT_TRUE (StoredLogin::write ({ "ann", "secret" }));
+
+        const auto sent = requestsTo ("/api/login.php").size();
+        m.loginPage.buttonClicked (&m.loginPage.submitButton);
+        EXPECT_TRUE (isChild (m, m.progressOverlay));
+        EXPECT_EQ (m.progressOverlay.getTextLabel().getText(), "Logging in...");
+        ASSERT_TRUE (waitForRequests ("/api/login.php", sent + 1));
+        ASSERT_TRUE (waitForIdle (m));
+
+        EXPECT_EQ (currentAccount, nullptr);
+        EXPECT_EQ (m.loginPage.descriptionLabel.getText(), c.label);
+        EXPECT_EQ (m.loginPage.descriptionLabel.findColour (juce::Label::textColourId), juce::Colour (0xfffcc137));
+        EXPECT_FLOAT_EQ (m.libraryPage.getAlpha(), 1.0f);
+        EXPECT_EQ (m.loginPage.passwordEditor.getText(), c.credentialsKept ? "secret" : "");
+        EXPECT_EQ (juce::File (getUserConfigFile()).existsAsFile(), c.credentialsKept);
+
+        if (juce::String (c.question).isEmpty())
+        {
+            EXPECT_TRUE (dialogs.asked.empty());
+        }
+        else
+        {
+            ASSERT_EQ (dialogs.asked.size(), 1u);
+            expectQuestion (dialogs.asked[0], "okCancel", Dialogs::Icon::none, "Network Error", c.question,
+                            juce::StringArray ("Try again", "Cancel"));
+        }
+
+        qvxtest::pumpFor (100);
+        EXPECT_EQ (requestsTo ("/api/login.php").size(), sent + 1) << "cancelled: not sent again";
+        EXPECT_EQ (requestsTo ("/api/library.php").size(), 1u) << "no catalog without a login";
+    }
+}
+
+TEST_F (StoreSessionGui, TryAgainAfterAServerErrorSendsTheSameLoginAgain)
+{
+    auto& m = start();
+    ASSERT_TRUE (waitForIdle (m));
+
+    store.setReply ("/api/login.php", Reply::text ("oops", 500));
+    dialogs.answer ({ 1 });
+    dialogs.onAsk = [this] (const qvxtest::ScriptedDialogs::Asked&) {
+        store.setReply ("/api/login.php", Reply::json (juce::JSON::parse (R"({"token": "tok-2"})")));
+    };
+
+    m.loginPage.usernameEditor.setText ("ann");
+    m.loginPage.passwordEditor.setText ("secret");
+    m.loginPage.buttonClicked (&m.loginPage.submitButton);
+
+    ASSERT_TRUE (waitForRequests ("/api/login.php", 2));
+    ASSERT_TRUE (waitForRequests ("/api/library.php", 2));
+    ASSERT_TRUE (waitForIdle (m));
+
+    const auto logins = requestsTo ("/api/login.php");
+    ASSERT_EQ (logins.size(), 2u);
+    EXPECT_EQ (logins[1].field ("password"), "secret");
+    ASSERT_NE (currentAccount, nullptr);
+    EXPECT_EQ (currentAccount->token, "tok-2");
+    EXPECT_EQ (requestsTo ("/api/library.php")[1].field ("t"), "tok-2");
+    EXPECT_FALSE (juce::File (getUserConfigFile()).exists()) << "remember was not ticked";
+}
+
+TEST_F (StoreSessionGui, FailedLoginAtStartGoesOnWithoutAccount)
+{
+    struct Case
+    {
+        const char* what;
+        Reply reply;
+        bool storeCatalogFetched, credentialsKept;
+    };
+
+    const Case cases[] = {
+        { "refused", Reply::json (juce::JSON::parse (R"({"error": "Wrong password."})"), 401), true, false },
+        { "server error, cancelled", Reply::text ("oops", 500), false, true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        store.clearRequests();
+        rememberLogin ("ann", "secret");
+        store.setReply ("/api/login.php", c.reply);
+
+        auto& m = start();
+        ASSERT_TRUE (waitForIdle (m));
+
+        EXPECT_EQ (currentAccount, nullptr);
+        EXPECT_EQ (m.getShownPage(), &m.libraryPage);
+        EXPECT_EQ (requestsTo ("/api/login.php").size(), 1u);
+        const auto catalogs = requestsTo ("/api/library.php");
+        EXPECT_EQ (catalogs.size(), c.storeCatalogFetched ? 1u : 0u);
+
+        if (! catalogs.empty())
+        {
+            EXPECT_EQ (catalogs[0].fieldNames(), machineFieldNames);
+        }
+
+        EXPECT_EQ (juce::File (getUserConfigFile()).existsAsFile(), c.credentialsKept);
+        main = nullptr;
+    }
+}
+
+//==============================================================================
+TEST_F (StoreSessionGui, FailedCatalogRequestsLeaveTheCatalogAndItsCache)
+{
+    const juce::String cachedText (R"({ "software": [ { "title": "Cached", "type": "Plugin" } ], "bundles": [] })");
+
+    struct Case
+    {
+        const char* what;
+        Reply reply;
+        bool closedPort;
+        const char* message;
+    };
+
+    const Case cases[] = {
+        { "no connection", Reply::text ("{}"), true, "No connection to network. Please verify your internet connection." },
+        { "server 500", Reply::text ("down", 500), false, "Server error, HTTP status 500" },
+        { "server 503", Reply::text ("busy", 503), false, "Server error, HTTP status 503" },
+        { "not JSON", Reply::text ("<html>maintenance</html>"), false, "Server error, HTTP status JSON Error" },
+        { "a JSON array", Reply::text ("[1, 2]"), false, "Server error, HTTP status JSON Error" },
+        { "the store's error", Reply::json (juce::JSON::parse (R"({"error": "Catalog closed", "software": []})")), false,
+          "Server error, HTTP status Catalog closed" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        qvxtest::resetProgramData();
+        preferences().setPreference ("firstLaunchCompleted", "true");
+        cacheFile().getParentDirectory().createDirectory();
+        ASSERT_TRUE (cacheFile().replaceWithText (cachedText));
+        pointAt (c.closedPort ? "http://127.0.0.1:" + juce::String (qvxfixture::FixtureStore::findClosedPort())
+                              : store.getOrigin());
+        store.setReply ("/api/library.php", c.reply);
+        dialogs.asked.clear();
+
+        auto& m = start();
+        ASSERT_TRUE (waitForIdle (m));
+
+        ASSERT_EQ (dialogs.asked.size(), 1u);
+        expectQuestion (dialogs.asked[0], "okCancel", Dialogs::Icon::none, "Network Error", c.message,
+                        juce::StringArray ("Try again", "Cancel and switch to offline mode"));
+
+        // Cancelled: offline, from the catalog in hand, whose cache is untouched.
+        EXPECT_EQ (preferences().getPreference ("onlineMode"), "false");
+        EXPECT_EQ (m.keepAliveDueTime, 0);
+        ASSERT_EQ (m.libraryData["software"].size(), 1);
+        EXPECT_EQ (m.libraryData["software"][0]["title"].toString(), "Cached");
+        EXPECT_EQ (cacheFile().loadFileAsString(), cachedText);
+        main = nullptr;
+    }
+}
+
+TEST_F (StoreSessionGui, TryAgainAfterAFailedCatalogRequestAsksAgain)
+{
+    store.setReply ("/api/library.php", Reply::text ("down", 500));
+    dialogs.answer ({ 1 });
+    dialogs.onAsk = [this] (const qvxtest::ScriptedDialogs::Asked&) {
+        store.setReply ("/api/library.php", Reply::json (catalog()));
+    };
+
+    auto& m = start();
+    ASSERT_TRUE (waitForRequests ("/api/library.php", 2));
+    ASSERT_TRUE (waitForIdle (m));
+
+    EXPECT_EQ (dialogs.asked.size(), 1u);
+    EXPECT_EQ (preferences().getPreference ("onlineMode"), "true");
+    EXPECT_EQ (m.libraryData["software"].size(), 11);
+    EXPECT_TRUE (cacheFile().existsAsFile());
+}
+
+TEST_F (StoreSessionGui, MaintenanceSwitchesToOfflineButStillCachesAndScans)
+{
+    auto& m = startSignedIn();
+    ASSERT_NE (currentAccount, nullptr);
+
+    store.setReply ("/api/library.php", Reply::json (catalog ({ { "apiStatus", "maintenance" },
+                                                                 { "latestClientVersion", "1.0.9" },
+                                                                 { "minClientVersion", "1.0.9" } })));
+    cacheFile().deleteFile();
+    m.refreshLibrary();
+    ASSERT_TRUE (waitForRequests ("/api/library.php", 2));
+    ASSERT_TRUE (waitForIdle (m));
+
+    EXPECT_EQ (preferences().getPreference ("onlineMode"), "false");
+    EXPECT_EQ (currentAccount, nullptr);
+    EXPECT_EQ (m.userButton.getButtonText(), "Login");
+    ASSERT_EQ (dialogs.asked.size(), 1u);
+    expectQuestion (dialogs.asked[0], "message", Dialogs::Icon::none, "Online mode restricted",
+                    "Server currently in maintenance mode, switching to offline mode.\n\r"
+                    "This probably won't last very long, please try turning online mode on in a few minutes.",
+                    juce::StringArray (""));
+
+    // No version check in maintenance (the required 1.0.9 asks nothing); catalog cached and scanned.
+    EXPECT_EQ (m.aboutPage.apiStatus, "");
+    EXPECT_TRUE (cacheFile().existsAsFile());
+    EXPECT_EQ (m.libraryPage.content.items.size(), 13);
+    EXPECT_TRUE (juce::File (getUserConfigFile()).existsAsFile()) << "the stored login stays";
+}
+
+//==============================================================================
+TEST_F (StoreSessionGui, KeepAliveKeepsTheSessionOrDropsIt)
+{
+    auto& m = startSignedIn();
+    const auto keepAlives = [this] { return requestsTo ("/api/keepAlive.php").size(); };
+
+    // Confirmed: due again two hours later.
+    store.setReply ("/api/keepAlive.php", Reply::text ("1"));
+    m.keepAliveDueTime = 1;
+    ASSERT_TRUE (waitForRequests ("/api/keepAlive.php", 1));
+    ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return ! m.keepAliveInFlight; }));
+    const auto request = requestsTo ("/api/keepAlive.php")[0];
+    EXPECT_EQ (request.fieldNames(), juce::StringArray ("t", "s"));
+    EXPECT_EQ (request.field ("t"), "tok-1");
+    EXPECT_EQ (request.field ("s"), getMachineIdentifier());
+    EXPECT_GT (m.keepAliveDueTime, juce::Time::currentTimeMillis() + SessionRules::keepAlivePeriodMs - 60000);
+    EXPECT_NE (currentAccount, nullptr);
+
+    // Not sent offline, nor a second one while one is under way.
+    preferences().setPreference ("onlineMode", "false");
+    m.keepAliveDueTime = 1;
+    qvxtest::pumpFor (200);
+    EXPECT_EQ (keepAlives(), 1u);
+    preferences().setPreference ("onlineMode", "true");
+
+    auto slow = Reply::text ("1");
+    slow.delayMs = 500;
+    store.setReply ("/api/keepAlive.php", slow);
+    ASSERT_TRUE (waitForRequests ("/api/keepAlive.php", 2));
+    m.keepAliveDueTime = 1;
+    qvxtest::pumpFor (200);
+    EXPECT_EQ (keepAlives(), 2u);
+    ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return ! m.keepAliveInFlight; }));
+
+    // Anything but "1": offline, signed out, the catalog in hand scanned again (the scan puts back
+    // the key taken away here).
+    store.setReply ("/api/keepAlive.php", Reply::text ("true"));
+    m.libraryData.getDynamicObject()->removeProperty ("ownsAllProducts");
+    m.keepAliveDueTime = 1;
+    ASSERT_TRUE (qvxtest::pumpUntil ([] { return currentAccount == nullptr; }));
+    EXPECT_FALSE (m.keepAliveInFlight);
+    EXPECT_EQ (m.keepAliveDueTime, 0);
+    EXPECT_EQ (preferences().getPreference ("onlineMode"), "false");
+    EXPECT_EQ (m.userButton.getButtonText(), "Login");
+    ASSERT_TRUE (waitForIdle (m));
+    EXPECT_TRUE (qvxtest::pumpUntil ([&m] { return m.libraryData.hasProperty ("ownsAllProducts"); })) << "scanned";
+    EXPECT_TRUE (dialogs.asked.empty());
+
+    // Nobody signed in: nothing is sent.
+    preferences().setPreference ("onlineMode", "true");
+    const auto before = keepAlives();
+    m.keepAliveDueTime = 1;
+    qvxtest::pumpFor (200);
+    EXPECT_EQ (keepAlives(), before);
+}
+
+TEST_F (StoreSessionGui, FailedKeepAliveEndsTheSessionAndAsks)
+{
+    for (auto tryAgain : { false, true })
+    {
+        SCOPED_TRACE (tryAgain ? "Try Again" : "Switch to offline mode");
+        store.clearRequests();
+        auto& m = startSignedIn();
+
+        store.setReply ("/api/keepAlive.php", Reply::text ("", 500));
+        dialogs.asked.clear();
+        dialogs.answer ({ tryAgain ? 1 : 0 });
+        bool signedOutWhenAsked = false;
+        dialogs.onAsk = [&] (const qvxtest::ScriptedDialogs::Asked&) { signedOutWhenAsked = currentAccount == nullptr; };
+
+        m.libraryData.getDynamicObject()->removeProperty ("ownsAllProducts");
+        m.keepAliveDueTime = 1;
+        ASSERT_TRUE (qvxtest::pumpUntil ([this] { return ! dialogs.asked.empty(); }));
+        EXPECT_TRUE (signedOutWhenAsked);
+        expectQuestion (dialogs.asked[0], "okCancel", Dialogs::Icon::none, "Network Error", "Failed to refresh token.",
+                        juce::StringArray ("Try Again", "Switch to offline mode"));
+        EXPECT_FALSE (m.keepAliveInFlight);
+        EXPECT_EQ (m.keepAliveDueTime, 0);
+
+        if (tryAgain)
+        {
+            // The login page sends the last login again, which opens a new session.
+            ASSERT_TRUE (waitForRequests ("/api/login.php", 2));
+            ASSERT_TRUE (qvxtest::pumpUntil ([] { return currentAccount != nullptr; }));
+            EXPECT_EQ (requestsTo ("/api/login.php")[1].field ("password"), "secret");
+            EXPECT_EQ (preferences().getPreference ("onlineMode"), "true");
+        }
+        else
+        {
+            ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return m.libraryData.hasProperty ("ownsAllProducts"); }));
+            EXPECT_EQ (preferences().getPreference ("onlineMode"), "false");
+            EXPECT_EQ (currentAccount, nullptr);
+        }
+
+        ASSERT_TRUE (waitForIdle (m));
+        dialogs.onAsk = nullptr;
+        main = nullptr;
+        clearAccount();
+        preferences().setPreference ("onlineMode", "true");
+    }
+}
+
+//==============================================================================
+TEST_F (StoreSessionGui, SaleBadgeShowsOnTheLibraryPageWhileSomethingIsLeftToBuy)
+{
+    store.setReply ("/api/library.php", Reply::json (catalog ({ { "discount", "Winter" },
+                                                                 { "discountTime", "until Sunday" },
+                                                                 { "discountRate", "0.8" },
+                                                                 { "discountColour", "ffe8533a" } })));
+    auto& m = start();
+    ASSERT_TRUE (waitForIdle (m));
+    ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return m.discountBadge.isVisible(); }));
+
+    EXPECT_EQ (m.discountBadge.getTooltip(), "It's Winter SALE, until Sunday!");
+    EXPECT_EQ (m.discountBadge.upperText, "Winter");
+    EXPECT_EQ (m.discountBadge.lowerText, "20% OFF");
+    EXPECT_EQ (m.discountBadge.badgeColour, juce::Colour (0xffe8533a));
+
+    // The badge draws in its colour (the star's inner fill is that colour, darkened).
+    const auto snapshot = m.createComponentSnapshot (m.discountBadge.getBounds());
+    const auto inner = m.discountBadge.badgeColour.darker (0.65f);
+    int innerPixels = 0;
+
+    for (int y = 0; y < snapshot.getHeight(); ++y)
+        for (int x = 0; x < snapshot.getWidth(); ++x)
+            innerPixels += snapshot.getPixelAt (x, y) == inner ? 1 : 0;
+
+    EXPECT_GT (innerPixels, 100);
+
+    // Its texts are those of the moment it appeared; away from the library page it goes.
+    m.libraryData.getDynamicObject()->setProperty ("discount", "Spring");
+    qvxtest::pumpFor (60);
+    EXPECT_EQ (m.discountBadge.upperText, "Winter");
+
+    m.showPage (6);
+    ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return ! m.discountBadge.isVisible(); }));
+    m.showPage (1);
+    ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return m.discountBadge.isVisible(); }));
+    EXPECT_EQ (m.discountBadge.upperText, "Spring");
+
+    // A user who owns everything sees no sale; nor does anyone when the sale has no name.
+    m.libraryData.getDynamicObject()->setProperty ("ownsAllProducts", true);
+    ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return ! m.discountBadge.isVisible(); }));
+    m.libraryData.getDynamicObject()->setProperty ("ownsAllProducts", false);
+    m.libraryData.getDynamicObject()->setProperty ("discount", "");
+    qvxtest::pumpFor (60);
+    EXPECT_FALSE (m.discountBadge.isVisible());
+}
+
+//==============================================================================
+TEST_F (StoreSessionGui, UpdateDownloadsIntoItsVersionFolderAndIsOfferedWhenComplete)
+{
+    // 300 kB that stop after the first 128 kB until released.
+    Reply package;
+    package.generatedBytes = 300000;
+    package.stallAfterBytes = 131072;
+    store.setReply ("/files/update.zip", package);
+    store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.0.0", "1.0.4")));
+
+    auto& m = start();
+    ASSERT_TRUE (waitForRequests ("/files/update.zip", 1));
+    ASSERT_TRUE (waitForIdle (m));
+    EXPECT_TRUE (m.clientUpdateAvailable);
+    EXPECT_TRUE (m.aboutPage.updateAvailable);
+
+    // While it downloads the version button shows how far it is.
+    const auto progress = [&m] {
+        return SessionRules::makeVersionButtonText (true, m.clientUpdateTransfer.getBytesDownloaded(), 300000);
+    };
+    ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return m.clientUpdateTransfer.getBytesDownloaded() > 0; }));
+    EXPECT_TRUE (qvxtest::pumpUntil ([&] { return m.versionButton.getButtonText() == progress(); }))
+        << m.versionButton.getButtonText();
+    EXPECT_TRUE (m.versionButton.getButtonText().matchesWildcard ("Downloading QVX Stackard update: *.? %", false))
+        << m.versionButton.getButtonText();
+    const auto target = updateFolder().getChildFile ("1.0.4/QVX Stackard Mac.zip");
+    EXPECT_FALSE (target.exists());
+
+    // A catalog answer meanwhile offers nothing (only a part is there) and starts no second download.
+    m.refreshLibrary();
+    ASSERT_TRUE (waitForRequests ("/api/library.php", 2));
+    ASSERT_TRUE (waitForIdle (m));
+    EXPECT_TRUE (dialogs.asked.empty());
+    EXPECT_EQ (requestsTo ("/files/update.zip").size(), 1u);
+
+    store.releaseStalls();
+    ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return ! m.clientUpdateTransfer.isThreadRunning(); }));
+    EXPECT_EQ (target.getSize(), 300000);
+    ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return m.versionButton.getButtonText() == "Version 1.0.3"; }));
+
+    // The next answer offers it; "No" is the last word for this run.
+    dialogs.answer ({ 2 });
+    m.refreshLibrary();
+    ASSERT_TRUE (waitForRequests ("/api/library.php", 3));
+    ASSERT_TRUE (waitForIdle (m));
+    ASSERT_EQ (dialogs.asked.size(), 1u);
+    expectQuestion (dialogs.asked[0], "yesNoCancel", Dialogs::Icon::warning, "QVX Stackard update",
+                    "QVX Stackard version 1.0.4 is ready for installation. Do you want to run the installer (recommended)?",
+                    juce::StringArray ("Yes", "No", "Don't show this again"));
+    EXPECT_TRUE (m.updateOfferAnswered);
+
+    m.refreshLibrary();
+    ASSERT_TRUE (waitForRequests ("/api/library.php", 4));
+    ASSERT_TRUE (waitForIdle (m));
+    EXPECT_EQ (dialogs.asked.size(), 1u);
+    EXPECT_EQ (requestsTo ("/files/update.zip").size(), 1u);
+    EXPECT_EQ (quits, 0);
+}
+
+TEST_F (StoreSessionGui, AnswersToTheOfferOfACachedUpdate)
+{
+    struct Case
+    {
+        const char* what;
+        bool goodPackage;
+        int answer;
+        int quits;
+        bool installed, muted;
+    };
+
+    const Case cases[] = {
+        { "Yes", true, 1, 1, true, false },
+        { "Yes, but the installation fails", false, 1, 0, false, false },
+        { "No", true, 2, 0, false, false },
+        { "Don't show this again", true, 0, 0, false, true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        store.clearRequests();
+        quits = 0;
+        dialogs.asked.clear();
+        installedVersionFile().deleteFile();
+        preferences().setPreference ("muteClientUpdateNotifications", "");
+        cacheUpdate ("1.0.4", c.goodPackage);
+        store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.0.0", "1.0.4")));
+        dialogs.answer ({ c.answer });
+
+        auto& m = start();
+        ASSERT_TRUE (waitForIdle (m));
+
+        ASSERT_GE (dialogs.asked.size(), 1u);
+        EXPECT_EQ (dialogs.asked[0].kind, "yesNoCancel");
+        EXPECT_EQ (quits, c.quits);
+        EXPECT_EQ (installedVersionFile().existsAsFile(), c.installed);
+        EXPECT_EQ (preferences().getPreference ("muteClientUpdateNotifications"), c.muted ? "true" : "");
+        EXPECT_EQ (m.updateOfferAnswered, c.quits == 0);
+        EXPECT_TRUE (requestsTo ("/files/update.zip").empty()) << "a cached package is not fetched again";
+
+        if (c.quits == 0)
+        {
+            // No second offer in this run.
+            const auto asked = dialogs.asked.size();
+            m.refreshLibrary();
+            ASSERT_TRUE (waitForRequests ("/api/library.php", 2));
+            ASSERT_TRUE (waitForIdle (m));
+            EXPECT_EQ (dialogs.asked.size(), asked);
+        }
+
+        main = nullptr;
+        updateFolder().deleteRecursively();
+    }
+
+    // Muted, an optional update is not offered in a later run either.
+    preferences().setPreference ("muteClientUpdateNotifications", "true");
+    cacheUpdate ("1.0.4");
+    dialogs.asked.clear();
+    auto& m = start();
+    ASSERT_TRUE (waitForIdle (m));
+    EXPECT_TRUE (dialogs.asked.empty());
+}
+
+TEST_F (StoreSessionGui, RequiredUpdateInTheCacheEndsTheRunWhateverTheAnswer)
+{
+    for (auto ok : { true, false })
+    {
+        SCOPED_TRACE (ok ? "Ok" : "Cancel and quit application");
+        quits = 0;
+        dialogs.asked.clear();
+        installedVersionFile().deleteFile();
+        cacheUpdate ("1.1.0");
+        preferences().setPreference ("muteClientUpdateNotifications", "true"); // does not silence a required one
+        store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.1.0", "1.1.0")));
+        dialogs.answer ({ ok ? 1 : 0 });
+
+        auto& m = start();
+        ASSERT_TRUE (waitForIdle (m));
+
+        ASSERT_EQ (dialogs.asked.size(), 1u);
+        expectQuestion (dialogs.asked[0], "okCancel", Dialogs::Icon::warning, "QVX Stackard update",
+                        "This version of QVX Stackard is no more compatible. Press 'Ok' to install the latest version 1.1.0",
+                        juce::StringArray ("Ok", "Cancel and quit application"));
+        EXPECT_EQ (quits, 1);
+        EXPECT_EQ (installedVersionFile().existsAsFile(), ok);
+        EXPECT_TRUE (cacheFile().existsAsFile()) << "the answer is still cached before the program ends";
+        main = nullptr;
+    }
+}
+
+TEST_F (StoreSessionGui, RequiredUpdateNotYetCachedIsDownloadedOrTheProgramGoesOffline)
+{
+    for (auto ok : { true, false })
+    {
+        SCOPED_TRACE (ok ? "OK" : "Cancel");
+        store.clearRequests();
+        store.setReply ("/files/update.zip", Reply::bytes ("PK-not-really"));
+        store.setReply ("/api/library.php", Reply::json (catalog()));
+        auto& m = startSignedIn();
+        ASSERT_TRUE (m.onlineModeToggle.isEnabled());
+
+        dialogs.asked.clear();
+        dialogs.answer ({ ok ? 1 : 0 });
+        store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.1.0", "1.1.0")));
+        m.refreshLibrary();
+        ASSERT_TRUE (waitForRequests ("/api/library.php", 2));
+        ASSERT_TRUE (waitForIdle (m));
+
+        ASSERT_EQ (dialogs.asked.size(), 1u);
+        expectQuestion (dialogs.asked[0], "okCancel", Dialogs::Icon::none, "API minimum version error",
+                        "This client version is outdated and no more compatible with the latest API. Press Ok to "
+                        "download the latest version of QVX Stackard.",
+                        juce::StringArray ("", ""));
+        EXPECT_EQ (quits, 0);
+
+        if (ok)
+        {
+            ASSERT_TRUE (waitForRequests ("/files/update.zip", 1));
+            ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return ! m.clientUpdateTransfer.isThreadRunning(); }));
+            EXPECT_TRUE (updateFolder().getChildFile ("1.1.0/QVX Stackard Mac.zip").existsAsFile());
+            EXPECT_EQ (preferences().getPreference ("onlineMode"), "true");
+            EXPECT_TRUE (m.onlineModeToggle.isEnabled());
+        }
+        else
+        {
+            // Offline with the toggle disabled; the account stays.
+            EXPECT_EQ (preferences().getPreference ("onlineMode"), "false");
+            EXPECT_FALSE (m.onlineModeToggle.isEnabled());
+            EXPECT_NE (currentAccount, nullptr);
+            EXPECT_TRUE (requestsTo ("/files/update.zip").empty());
+        }
+
+        main = nullptr;
+        clearAccount();
+        updateFolder().deleteRecursively();
+        preferences().setPreference ("onlineMode", "true");
+    }
+}
+
+TEST_F (StoreSessionGui, UpdateIsNotDownloadedOfflineNorFromAnAddressThatIsNeitherHttpsNorTheStore)
+{
+    // Switched offline while the catalog answer was on its way.
+    auto slow = Reply::json (activeCatalog ("1.0.0", "1.0.4"));
+    slow.delayMs = 400;
+    store.setReply ("/api/library.php", slow);
+    store.setReply ("/files/update.zip", Reply::bytes ("data"));
+
+    auto& m = start();
+    ASSERT_TRUE (waitForRequests ("/api/library.php", 1));
+    preferences().setPreference ("onlineMode", "false");
+    ASSERT_TRUE (waitForIdle (m));
+    EXPECT_TRUE (m.clientUpdateAvailable);
+    qvxtest::pumpFor (100);
+    EXPECT_FALSE (m.clientUpdateTransfer.isThreadRunning());
+
+    // Plain http away from the store: refused (here another loopback address, where the store also
+    // listens on the same port, so a request would be seen).
+    preferences().setPreference ("onlineMode", "true");
+    const auto elsewhere = store.getOrigin().replace ("127.0.0.1", "localhost") + "/files/update.zip";
+    store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.0.0", "1.0.4", elsewhere)));
+    m.refreshLibrary();
+    ASSERT_TRUE (waitForRequests ("/api/library.php", 2));
+    ASSERT_TRUE (waitForIdle (m));
+    qvxtest::pumpFor (100);
+    EXPECT_FALSE (m.clientUpdateTransfer.isThreadRunning());
+    EXPECT_TRUE (requestsTo ("/files/update.zip").empty());
+    EXPECT_FALSE (updateFolder().exists());
+
+    // A version text that is no folder name is not downloaded either.
+    store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.0.0", "1.0.4/../../../x")));
+    m.refreshLibrary();
+    ASSERT_TRUE (waitForRequests ("/api/library.php", 3));
+    ASSERT_TRUE (waitForIdle (m));
+    qvxtest::pumpFor (100);
+    EXPECT_TRUE (requestsTo ("/files/update.zip").empty());
+
+    // From the store itself it is.
+    store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.0.0", "1.0.4")));
+    m.refreshLibrary();
+    ASSERT_TRUE (waitForRequests ("/files/update.zip", 1));
+}
+
+TEST_F (StoreSessionGui, UpToDateClientAsksAndFetchesNothing)
+{
+    store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.0.0", "1.0.3")));
+    auto& m = start();
+    ASSERT_TRUE (waitForIdle (m));
+    qvxtest::pumpFor (100);
+
+    EXPECT_FALSE (m.clientUpdateAvailable);
+    EXPECT_TRUE (dialogs.asked.empty());
+    EXPECT_TRUE (requestsTo ("/files/update.zip").empty());
+    EXPECT_EQ (m.versionButton.getButtonText(), "Version 1.0.3");
+}
+
+//==============================================================================
+TEST_F (StoreSessionGui, SignsIntoTheDemoStoreThroughTheLoginPage)
+{
+    qvxfixture::DemoStore demo (store, qvxfixture::DemoStore::getDefaultFolder());
+    ASSERT_EQ (demo.getError(), "");
+
+    auto& m = start();
+    ASSERT_TRUE (waitForIdle (m));
+    EXPECT_EQ (m.libraryData["software"].size(), 5);
+
+    m.buttonClicked (&m.userButton);
+    EXPECT_EQ (m.getShownPage(), &m.loginPage);
+
+    // A wrong password: the demo store's own message.
+    m.loginPage.usernameEditor.setText ("demo");
+    m.loginPage.passwordEditor.setText ("wrong");
+    m.loginPage.buttonClicked (&m.loginPage.submitButton);
+    ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return m.loginPage.passwordEditor.isEmpty(); }));
+    EXPECT_EQ (m.loginPage.descriptionLabel.getText(), "Incorrect username or password.");
+
+    m.loginPage.passwordEditor.setText ("stackard");
+    m.loginPage.rememberToggle.setToggleState (true, juce::dontSendNotification);
+    m.loginPage.buttonClicked (&m.loginPage.submitButton);
+    ASSERT_TRUE (qvxtest::pumpUntil ([] { return currentAccount != nullptr; }));
+    ASSERT_TRUE (waitForIdle (m));
+
+    EXPECT_EQ (currentAccount->firstname, "Dana");
+    EXPECT_EQ (m.userButton.getButtonText(), "demo");
+    EXPECT_TRUE (juce::File (getUserConfigFile()).existsAsFile());
+
+    // The catalog of the signed-in account: it owns Ferrule Compressor.
+    bool ownsFerrule = false;
+
+    for (auto& product : *m.libraryData["software"].getArray())
+        if (product["productCode"].toString() == "FRLC")
+            ownsFerrule = (bool) product["hasLicense"];
+
+    EXPECT_TRUE (ownsFerrule);
+
+    // The demo store confirms the session's keep-alive.
+    m.keepAliveDueTime = 1;
+    ASSERT_TRUE (waitForRequests ("/api/keepAlive.php", 1));
+    ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return ! m.keepAliveInFlight; }));
+    EXPECT_NE (currentAccount, nullptr);
+    EXPECT_GT (m.keepAliveDueTime, juce::Time::currentTimeMillis());
+}
