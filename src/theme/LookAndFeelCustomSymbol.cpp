@@ -26,17 +26,7 @@ void LookAndFeelCustomSymbol::drawToggleButton (juce::Graphics& g, juce::ToggleB
     const auto w = button.getWidth();
     const auto h = button.getHeight();
     const auto enabled = button.isEnabled();
-    auto on = button.findColour (juce::TextButton::buttonOnColourId);
-    auto off = button.findColour (juce::TextButton::buttonColourId);
-
-    on = pointerShaded (on, shouldDrawButtonAsDown, shouldDrawButtonAsHighlighted, 0.2f);
-    off = pointerShaded (off, shouldDrawButtonAsDown, shouldDrawButtonAsHighlighted, 0.2f);
-
-    if (! enabled)
-    {
-        on = on.withMultipliedAlpha (0.2f);
-        off = off.withMultipliedAlpha (0.2f);
-    }
+    const auto [on, off] = buttonFaceColours (button, shouldDrawButtonAsDown, shouldDrawButtonAsHighlighted, 0.2f, 0.2f);
 
     const auto fill = button.getToggleState() ? on : off;
     const auto corner = (float) (h / 2);

@@ -63,17 +63,7 @@ void LookAndFeelNiceTabs::drawToggleButton (juce::Graphics& g, juce::ToggleButto
     const auto bounds = button.getLocalBounds();
     const auto enabled = button.isEnabled();
     const auto isOn = button.getToggleState();
-    auto on = button.findColour (juce::TextButton::buttonOnColourId);
-    auto off = button.findColour (juce::TextButton::buttonColourId);
-
-    on = pointerShaded (on, shouldDrawButtonAsDown, shouldDrawButtonAsHighlighted, 0.3f);
-    off = pointerShaded (off, shouldDrawButtonAsDown, shouldDrawButtonAsHighlighted, 0.3f);
-
-    if (! enabled)
-    {
-        on = on.withMultipliedAlpha (0.3f);
-        off = off.withMultipliedAlpha (0.3f);
-    }
+    const auto [on, off] = buttonFaceColours (button, shouldDrawButtonAsDown, shouldDrawButtonAsHighlighted, 0.3f, 0.3f);
 
     if (isOn)
         fillDoubleRim (g, bounds, on, 0x17);

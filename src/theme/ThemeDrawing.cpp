@@ -43,6 +43,23 @@ juce::Colour pointerShaded (juce::Colour colour, bool isDown, bool isHighlighted
     return isHighlighted ? colour.brighter (brighterAmount) : colour;
 }
 
+ButtonFaceColours buttonFaceColours (const juce::Button& button, bool isDown, bool isHighlighted,
+                                     float brighterAmount, float disabledAlpha)
+{
+    ButtonFaceColours colours { pointerShaded (button.findColour (juce::TextButton::buttonOnColourId), isDown,
+                                               isHighlighted, brighterAmount),
+                                pointerShaded (button.findColour (juce::TextButton::buttonColourId), isDown,
+                                               isHighlighted, brighterAmount) };
+
+    if (! button.isEnabled())
+    {
+        colours.on = colours.on.withMultipliedAlpha (disabledAlpha);
+        colours.off = colours.off.withMultipliedAlpha (disabledAlpha);
+    }
+
+    return colours;
+}
+
 void drawCentredButtonText (juce::Graphics& g, juce::TextButton& button, juce::Colour shadowBase, float disabledAlpha)
 {
     const auto yIndent = textIndent (button);

@@ -30,6 +30,17 @@ void drawTextWithShadow (juce::Graphics& g, const juce::String& text, juce::Rect
     amount while hovered. */
 juce::Colour pointerShaded (juce::Colour colour, bool isDown, bool isHighlighted, float brighterAmount);
 
+/** A button's face colours (buttonOnColourId and buttonColourId) as the pointer shows them
+    (pointerShaded with brighterAmount), their alpha multiplied by disabledAlpha when the button is
+    disabled. */
+struct ButtonFaceColours
+{
+    juce::Colour on, off;
+};
+
+ButtonFaceColours buttonFaceColours (const juce::Button& button, bool isDown, bool isHighlighted,
+                                     float brighterAmount, float disabledAlpha);
+
 /** Draws a text button's text centred on at most two lines, inset by textIndent at the top and
     bottom and 1 pixel at the sides, in the current font: first a contrastingShadow of shadowBase one
     pixel lower, then the toggle state's text colour, its alpha multiplied by disabledAlpha when the
