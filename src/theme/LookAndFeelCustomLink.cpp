@@ -49,11 +49,7 @@ void LookAndFeelCustomLink::drawToggleButton (juce::Graphics& g, juce::ToggleBut
 
 void LookAndFeelCustomLink::drawLabel (juce::Graphics& g, juce::Label& label)
 {
-    // Text only: no background, no outline, and the same drawing while the label is edited.
-    const auto factor = label.isEnabled() ? 1.0f : 0.5f;
-    g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (factor));
-    g.setFont (getLinkFont());
-    drawPlainLabelText (g, label, 18.0f);
+    drawPlainLabel (g, label, getLinkFont(), 18.0f);
 }
 
 juce::Font LookAndFeelCustomLink::getLabelFont (juce::Label&)

@@ -51,11 +51,7 @@ void LookAndFeelCustomSymbol::drawToggleButton (juce::Graphics& g, juce::ToggleB
 
 void LookAndFeelCustomSymbol::drawLabel (juce::Graphics& g, juce::Label& label)
 {
-    // Glyphs only: no background, no outline, and the same drawing while the label is edited.
-    const auto factor = label.isEnabled() ? 1.0f : 0.5f;
-    g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (factor));
-    g.setFont (getIconFont (18.0f));
-    drawPlainLabelText (g, label, 18.0f);
+    drawPlainLabel (g, label, getIconFont (18.0f), 18.0f);
 }
 
 juce::Font LookAndFeelCustomSymbol::getLabelFont (juce::Label&)

@@ -210,11 +210,7 @@ void LookAndFeelNiceTabs::positionComboBoxText (juce::ComboBox& box, juce::Label
 //==============================================================================
 void LookAndFeelNiceTabs::drawLabel (juce::Graphics& g, juce::Label& label)
 {
-    // Text only: no background, no outline, and the same drawing while the label is edited.
-    const auto factor = label.isEnabled() ? 1.0f : 0.5f;
-    g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (factor));
-    g.setFont (getRegularFont (20.0f));
-    drawPlainLabelText (g, label, 20.0f);
+    drawPlainLabel (g, label, getRegularFont (20.0f), 20.0f);
 }
 
 juce::Font LookAndFeelNiceTabs::getLabelFont (juce::Label&)

@@ -87,8 +87,12 @@ juce::Rectangle<int> labelTextArea (const juce::Label& label)
     return { left, 0, label.getWidth() - 2 * left, label.getHeight() - 2 };
 }
 
-void drawPlainLabelText (juce::Graphics& g, const juce::Label& label, float lineHeight)
+void drawPlainLabel (juce::Graphics& g, const juce::Label& label, const juce::Font& font, float lineHeight)
 {
+    const auto factor = label.isEnabled() ? 1.0f : 0.5f;
+    g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (factor));
+    g.setFont (font);
+
     const auto lines = juce::jmax (1, (int) ((float) label.getHeight() / lineHeight));
     g.drawFittedText (label.getText(), labelTextArea (label), label.getJustificationType(), lines,
                       label.getMinimumHorizontalScale());

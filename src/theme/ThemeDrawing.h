@@ -54,7 +54,8 @@ void fillInsetRoundedRectangle (juce::Graphics& g, juce::Rectangle<int> bounds, 
 /** The text area of a label: its border's left width in from both sides, 2 pixels less high. */
 juce::Rectangle<int> labelTextArea (const juce::Label& label);
 
-/** Draws a label's text in the current colour and font, in labelTextArea, with the label's
-    justification and minimum horizontal scale, on as many lines as lineHeight fits (at least one). */
-void drawPlainLabelText (juce::Graphics& g, const juce::Label& label, float lineHeight);
+/** Draws a label as text only (no background, no outline, the same while it is edited): its text
+    colour (alpha halved while disabled) in font, in labelTextArea, with the label's justification
+    and minimum horizontal scale, on as many lines as lineHeight fits (at least one). */
+void drawPlainLabel (juce::Graphics& g, const juce::Label& label, const juce::Font& font, float lineHeight);
 } // namespace ThemeDrawing
