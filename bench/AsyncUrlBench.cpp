@@ -2,7 +2,7 @@
 // line, in turns in one run, and prints how long AsyncUrl takes compared with curl (target: at most
 // 1.3 times as long).
 
-#include "app/AsyncUrl.h"
+#include "net/AsyncUrl.h"
 
 #include "FixtureStore.h"
 
@@ -44,9 +44,10 @@ struct Setup
 
     // Both downloads are written to memory (tmpfs) when the machine has it, so that what is
     // compared is the transfer and not the disk's mood at the moment.
-    juce::File folder = (juce::File ("/dev/shm").isDirectory() ? juce::File ("/dev/shm")
-                                                                : juce::File::getSpecialLocation (juce::File::tempDirectory))
-                            .getNonexistentChildFile ("qvx-async-url-bench", "", false);
+    juce::File folder =
+        (juce::File ("/dev/shm").isDirectory() ? juce::File ("/dev/shm")
+                                               : juce::File::getSpecialLocation (juce::File::tempDirectory))
+            .getNonexistentChildFile ("qvx-async-url-bench", "", false);
 };
 
 /** One download with AsyncUrl, driven by the message loop as in the program; milliseconds, or -1
@@ -79,11 +80,11 @@ double downloadWithCurl (const Setup& setup)
     const auto started = juce::Time::getMillisecondCounterHiRes();
 
     juce::ChildProcess curl;
-    const auto succeeded = curl.start (juce::StringArray (juce::String ("curl"), juce::String ("--silent"),
-                                                          juce::String ("--fail"), juce::String ("--output"),
-                                                          setup.target().getFullPathName(), setup.address()),
-                                       0)
-                           && curl.waitForProcessToFinish (-1) && curl.getExitCode() == 0;
+    const auto succeeded =
+        curl.start (juce::StringArray (juce::String ("curl"), juce::String ("--silent"), juce::String ("--fail"),
+                                       juce::String ("--output"), setup.target().getFullPathName(), setup.address()),
+                    0)
+        && curl.waitForProcessToFinish (-1) && curl.getExitCode() == 0;
 
     const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
     return succeeded ? elapsed : -1.0;
@@ -125,8 +126,9 @@ void downloadInTurns (benchmark::State& state)
         ratios.push_back (asyncUrlMs / curlMs);
     }
 
-    const auto mean = [] (const std::vector<double>& values)
-    { return std::accumulate (values.begin(), values.end(), 0.0) / (double) values.size(); };
+    const auto mean = [] (const std::vector<double>& values) {
+        return std::accumulate (values.begin(), values.end(), 0.0) / (double) values.size();
+    };
 
     std::sort (ratios.begin(), ratios.end());
     state.counters["asyncUrl_ms"] = mean (asyncUrlTimes);

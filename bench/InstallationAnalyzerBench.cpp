@@ -4,19 +4,19 @@
 //
 // AnalyzerScan times startAnalysis until the completion is delivered on the message thread (median
 // of 5 warm runs), and right after each scan a baseline that probes the same paths and parses the
-// same information files in a plain loop, without preferences, messages or copies. PreferenceRead times one getPreference, and StatusCheck the two
-// file-system calls every read makes to see whether the file changed (after finding the file, which
-// costs another lookup). The summary at the end sets
-// the medians side by side, with the reads one scan makes and what they cost.
+// same information files in a plain loop, without preferences, messages or copies. PreferenceRead times one
+// getPreference, and StatusCheck the two file-system calls every read makes to see whether the file changed (after
+// finding the file, which costs another lookup). The summary at the end sets the medians side by side, with the reads
+// one scan makes and what they cost.
 //
 // Targets: the analyzer within 2x of the baseline at N = 2000; no more than 1.2x slower at K = 5000
 // than at K = 0 (the scan never lists a folder); the time per product flat in N.
 
-#include "app/DataFolders.h"
-#include "app/PreferenceStore.h"
 #include "installations/InstallationAnalyzer.h"
-#include "installations/PluginFormatTable.h"
 #include "platform/BundleInfo.h"
+#include "records/PluginFormatTable.h"
+#include "settings/DataFolders.h"
+#include "settings/PreferenceStore.h"
 
 #include <juce_events/juce_events.h>
 
@@ -72,10 +72,10 @@ juce::String infoPlist (const juce::String& version)
            "\t<key>CFBundleName</key>\n\t<string>Product</string>\n"
            "\t<key>CFBundlePackageType</key>\n\t<string>BNDL</string>\n"
            "\t<key>CFBundleShortVersionString</key>\n\t<string>"
-           + version
-           + "</string>\n"
-             "\t<key>CFBundleVersion</key>\n\t<string>"
-           + version + "</string>\n</dict>\n</plist>\n";
+        + version
+        + "</string>\n"
+          "\t<key>CFBundleVersion</key>\n\t<string>"
+        + version + "</string>\n</dict>\n</plist>\n";
 }
 
 void makeBundle (const juce::File& folder, const juce::String& title, const PluginFormat& format,
@@ -124,7 +124,8 @@ struct Machine
 
                 if (isCached (v))
                 {
-                    const auto installer = juce::File (getInstallerCacheFolder() + title + "/" + versionOf (v) + "/" + title + ".zip");
+                    const auto installer =
+                        juce::File (getInstallerCacheFolder() + title + "/" + versionOf (v) + "/" + title + ".zip");
                     installer.getParentDirectory().createDirectory();
                     installer.replaceWithText ("PK");
                 }
@@ -185,7 +186,8 @@ struct Machine
                     const juce::File versionFolder (productFolder.getFullPathName() + "/" + version.toString());
 
                     if (versionFolder.isDirectory())
-                        found += juce::File (versionFolder.getFullPathName() + "/" + title + ".zip").existsAsFile() ? 1 : 0;
+                        found +=
+                            juce::File (versionFolder.getFullPathName() + "/" + title + ".zip").existsAsFile() ? 1 : 0;
                 }
             }
         }
@@ -383,19 +385,22 @@ void printSummary()
 {
     auto* store = PreferenceStore::getInstance();
     const auto file = PreferenceStore::getPreferencesFile();
-    const auto perRead = secondsPerCall ([&] { benchmark::DoNotOptimize (store->getPreference ("vst3_active")); }, 20000);
-    const auto perCheck = secondsPerCall ([&]
-                                          {
-                                              benchmark::DoNotOptimize (file.existsAsFile());
-                                              benchmark::DoNotOptimize (file.getLastModificationTime());
-                                          },
-                                          20000);
+    const auto perRead =
+        secondsPerCall ([&] { benchmark::DoNotOptimize (store->getPreference ("vst3_active")); }, 20000);
+    const auto perCheck = secondsPerCall (
+        [&] {
+            benchmark::DoNotOptimize (file.existsAsFile());
+            benchmark::DoNotOptimize (file.getLastModificationTime());
+        },
+        20000);
 
-    const auto perPath = secondsPerCall ([&] { benchmark::DoNotOptimize (PreferenceStore::getPreferencesFile()); }, 20000);
+    const auto perPath =
+        secondsPerCall ([&] { benchmark::DoNotOptimize (PreferenceStore::getPreferencesFile()); }, 20000);
 
-    std::printf ("\nPreference read %.2f us: the status check (two stat calls) %.2f us, finding the file (JUCE looks for "
-                 "~/.config/user-dirs.dirs each time) %.2f us\n\n",
-                 perRead * 1e6, perCheck * 1e6, perPath * 1e6);
+    std::printf (
+        "\nPreference read %.2f us: the status check (two stat calls) %.2f us, finding the file (JUCE looks for "
+        "~/.config/user-dirs.dirs each time) %.2f us\n\n",
+        perRead * 1e6, perCheck * 1e6, perPath * 1e6);
     std::printf ("%6s %6s %10s %12s %7s %11s %10s %12s %13s %9s\n", "N", "K", "scan ms", "baseline ms", "ratio",
                  "us/product", "prefReads", "reads ms", "checks ms", "K5000/K0");
 

@@ -3,8 +3,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "app/PreferenceStore.h"
-#include "app/TextResource.h"
+#include "settings/PreferenceStore.h"
+#include "settings/TextResource.h"
 #include "theme/FontResource.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "app/DiscountBadge.h"
 
-#include "app/PathDrawing.h"
 #include "theme/FontResource.h"
+#include "theme/PathDrawing.h"
 
 #include <QvxResources.h>
 

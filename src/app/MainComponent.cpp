@@ -1,13 +1,13 @@
 #include "app/MainComponent.h"
 
-#include "app/AccountRecord.h"
-#include "app/CatalogData.h"
-#include "app/Dialogs.h"
-#include "app/PreferenceStore.h"
-#include "app/SessionRules.h"
-#include "app/StoreEndpoints.h"
-#include "app/StoredLogin.h"
+#include "core/Dialogs.h"
 #include "installations/ClientUpdate.h"
+#include "settings/PreferenceStore.h"
+#include "store/AccountRecord.h"
+#include "store/CatalogData.h"
+#include "store/SessionRules.h"
+#include "store/StoreEndpoints.h"
+#include "store/StoredLogin.h"
 #include "theme/FontResource.h"
 #include "theme/IconGlyphs.h"
 
@@ -139,7 +139,8 @@ MainComponent::~MainComponent()
     if (installationAnalyzer.isThreadRunning())
         installationAnalyzer.stopAnalysis();
 
-    for (auto* button : std::initializer_list<juce::Component*> { &mainMenuButton, &userButton, &versionButton, &tooltipWindow })
+    for (auto* button :
+         std::initializer_list<juce::Component*> { &mainMenuButton, &userButton, &versionButton, &tooltipWindow })
         button->setLookAndFeel (nullptr);
 }
 
@@ -310,8 +311,8 @@ void MainComponent::startSession()
     {
         // Without a remembered login there is nothing to sign in with: ask for the catalog instead
         // of sending a login that can only be refused.
-        const auto haveLogin = loginPage.usernameEditor.getText().isNotEmpty()
-                               && loginPage.passwordEditor.getText().isNotEmpty();
+        const auto haveLogin =
+            loginPage.usernameEditor.getText().isNotEmpty() && loginPage.passwordEditor.getText().isNotEmpty();
 
         if (isPreferenceOn ("autoLogin") && haveLogin)
             requestLogin();
@@ -544,9 +545,10 @@ void MainComponent::handleLoginFailure (const juce::String& message)
         tryAgain = Dialogs::get().showOkCancel (Dialogs::Icon::none, "Network Error",
                                                 SessionRules::getCatalogFailureText ("0"), "Try again", "Cancel");
     else if (withoutVerdict)
-        tryAgain = Dialogs::get().showOkCancel (Dialogs::Icon::none, "Network Error",
-                                                "Server Error. If this issue persists, please contact customer support.",
-                                                "Try again", "Cancel");
+        tryAgain =
+            Dialogs::get().showOkCancel (Dialogs::Icon::none, "Network Error",
+                                         "Server Error. If this issue persists, please contact customer support.",
+                                         "Try again", "Cancel");
     else
         errorText = SessionRules::getLoginRefusalText (message, loginTransfer.getResponse());
 
@@ -709,8 +711,8 @@ void MainComponent::preferencesChanged()
     const auto step = stored.isEmpty() ? 8 : leadingInteger (stored);
 
     // A viewport whose steps are these already is left alone (JUCE's own check).
-    for (auto* view : std::initializer_list<juce::Viewport*> { &libraryPage.viewport, &eulaPage.textView,
-                                                               &changelogPage.textView })
+    for (auto* view :
+         std::initializer_list<juce::Viewport*> { &libraryPage.viewport, &eulaPage.textView, &changelogPage.textView })
         view->setSingleStepSizes (0, step);
 }
 
@@ -778,8 +780,8 @@ void MainComponent::buttonClicked (juce::Button* button)
 
 void MainComponent::updateUserButtonText()
 {
-    const auto text = currentAccount != nullptr ? currentAccount->username
-                                                : TextResource::getInstance()->getText ("menu_user_login");
+    const auto text =
+        currentAccount != nullptr ? currentAccount->username : TextResource::getInstance()->getText ("menu_user_login");
 
     if (text != userButton.getButtonText())
         userButton.setButtonText (text);
@@ -829,8 +831,7 @@ void MainComponent::checkClientVersion (const juce::var& cacheCopy)
 
     switch (decision.step)
     {
-        case Step::nothing:
-            break;
+        case Step::nothing: break;
 
         case Step::offerCachedUpdate:
         {
@@ -864,9 +865,7 @@ void MainComponent::checkClientVersion (const juce::var& cacheCopy)
             quitApplication();
             break;
 
-        case Step::download:
-            downloadClientUpdate();
-            break;
+        case Step::download: downloadClientUpdate(); break;
 
         case Step::askToDownloadRequired:
             if (Dialogs::get().showOkCancel (Dialogs::Icon::none, "API minimum version error",
@@ -899,8 +898,8 @@ void MainComponent::downloadClientUpdate()
     // the store itself.
     if (! SessionRules::isAllowedClientDownloadAddress (address))
     {
-        juce::Logger::writeToLog ("QVX Stackard update not downloaded from an address that is neither https nor the store: "
-                                  + address);
+        juce::Logger::writeToLog (
+            "QVX Stackard update not downloaded from an address that is neither https nor the store: " + address);
         return;
     }
 

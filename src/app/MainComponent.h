@@ -1,12 +1,11 @@
 #pragma once
 
-#include "app/AsyncUrl.h"
 #include "app/BackgroundComponent.h"
 #include "app/DiscountBadge.h"
 #include "app/ProgressOverlay.h"
-#include "app/TextResource.h"
 #include "installations/InstallationAnalyzer.h"
 #include "library/LibraryPage.h"
+#include "net/AsyncUrl.h"
 #include "pages/AboutPage.h"
 #include "pages/ChangelogPage.h"
 #include "pages/EulaPage.h"
@@ -18,6 +17,7 @@
 #include "pages/PreferencesPage.h"
 #include "pages/SystemReportPage.h"
 #include "pages/UserPage.h"
+#include "settings/TextResource.h"
 #include "theme/LookAndFeelButtonLabel.h"
 #include "theme/LookAndFeelButtonLabelBold.h"
 #include "theme/LookAndFeelCustom.h"

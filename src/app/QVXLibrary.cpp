@@ -1,8 +1,8 @@
 #include "app/QVXLibrary.h"
 
 #include "app/MainComponent.h"
-#include "app/PreferenceStore.h"
-#include "app/TextResource.h"
+#include "settings/PreferenceStore.h"
+#include "settings/TextResource.h"
 #include "theme/FontResource.h"
 
 const juce::String QVXLibrary::getApplicationName()

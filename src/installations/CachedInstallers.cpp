@@ -1,7 +1,7 @@
 #include "installations/CachedInstallers.h"
 
-#include "app/DataFolders.h"
-#include "app/SafePaths.h"
+#include "core/SafePaths.h"
+#include "settings/DataFolders.h"
 
 juce::String getCachedInstallerKey (const juce::String& version)
 {

@@ -1,13 +1,13 @@
 #include "installations/ClientUpdate.h"
 
-#include "app/DataFolders.h"
-#include "app/Dialogs.h"
-#include "app/VersionTexts.h"
+#include "core/Dialogs.h"
+#include "core/VersionTexts.h"
 #include "installations/InstallerScripts.h"
 #include "installations/TemporaryFolder.h"
 #include "installations/ZipExtraction.h"
 #include "platform/AppleScriptRunner.h"
 #include "platform/InstallerPlatform.h"
+#include "settings/DataFolders.h"
 
 namespace
 {

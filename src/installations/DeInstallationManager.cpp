@@ -1,7 +1,7 @@
 #include "installations/DeInstallationManager.h"
 
-#include "app/Listeners.h"
-#include "app/WeakCallAsync.h"
+#include "core/Listeners.h"
+#include "core/WeakCallAsync.h"
 #include "installations/InstallFormatPreferences.h"
 #include "platform/AppleScriptRunner.h"
 #include "platform/InstallerPlatform.h"
@@ -43,7 +43,7 @@ bool DeInstallationManager::removeBundles()
         if (! isRemovablePluginBundle (file, title, formats, env.homeFolder))
         {
             errorMessage = "Failed to deinstall: " + file.getFullPathName()
-                           + " is not a plug-in of this product in a plug-in folder; nothing was removed.";
+                + " is not a plug-in of this product in a plug-in folder; nothing was removed.";
             return false;
         }
     }
@@ -79,11 +79,10 @@ void DeInstallationManager::deliverResult (bool succeeded)
 {
     const auto message = errorMessage;
 
-    callListenersLastToFirst (listeners, [&] (Listener& listener)
-                              {
-                                  if (succeeded)
-                                      listener.deinstallationFinished (this);
-                                  else
-                                      listener.deinstallationFailed (this, message);
-                              });
+    callListenersLastToFirst (listeners, [&] (Listener& listener) {
+        if (succeeded)
+            listener.deinstallationFinished (this);
+        else
+            listener.deinstallationFailed (this, message);
+    });
 }

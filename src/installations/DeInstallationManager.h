@@ -37,7 +37,7 @@ public:
     void run() override;
 
     // Set by the owner before startThread(), not changed while the thread runs.
-    juce::String title;                  // the product's title: every bundle must be named after it
+    juce::String title;                    // the product's title: every bundle must be named after it
     juce::Array<juce::File> filesToRemove; // the bundles, in the owner's order
 
     /** The failure text of the last run; read when a failure is delivered. */

@@ -1,10 +1,10 @@
 #include "installations/FormatScan.h"
 
-#include "app/PreferenceStore.h"
-#include "app/SafePaths.h"
+#include "core/SafePaths.h"
 #include "installations/CachedInstallers.h"
-#include "installations/PluginFormatTable.h"
 #include "platform/BundleInfo.h"
+#include "records/PluginFormatTable.h"
+#include "settings/PreferenceStore.h"
 
 FormatPreferences FormatPreferences::read (const juce::String& formatKey)
 {

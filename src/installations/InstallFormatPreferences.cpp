@@ -1,6 +1,6 @@
 #include "installations/InstallFormatPreferences.h"
 
-#include "app/PreferenceStore.h"
+#include "settings/PreferenceStore.h"
 
 std::vector<InstallFormat> readInstallFormats (bool onlyActive)
 {

@@ -1,12 +1,12 @@
 #include "installations/InstallationAnalyzer.h"
 
-#include "app/DataFolders.h"
-#include "app/Listeners.h"
-#include "app/SafePaths.h"
+#include "core/Listeners.h"
+#include "core/SafePaths.h"
 #include "installations/CachedInstallers.h"
 #include "installations/FormatScan.h"
 #include "installations/InstallationSummary.h"
-#include "installations/PluginFormatTable.h"
+#include "records/PluginFormatTable.h"
+#include "settings/DataFolders.h"
 
 InstallationAnalyzer::InstallationAnalyzer()
     : juce::Thread ("QVX Library Installation Analyzer")
@@ -63,11 +63,10 @@ void InstallationAnalyzer::analyzeFormat (const juce::var& record, const juce::S
 
 void InstallationAnalyzer::post (Notification notification, juce::uint32 scanGeneration, const juce::String& text) const
 {
-    juce::MessageManager::callAsync ([weak = self, notification, scanGeneration, text]
-                                     {
-                                         if (auto* analyzer = weak.get())
-                                             analyzer->deliver (notification, scanGeneration, text);
-                                     });
+    juce::MessageManager::callAsync ([weak = self, notification, scanGeneration, text] {
+        if (auto* analyzer = weak.get())
+            analyzer->deliver (notification, scanGeneration, text);
+    });
 }
 
 void InstallationAnalyzer::deliver (Notification notification, juce::uint32 scanGeneration, const juce::String& text)

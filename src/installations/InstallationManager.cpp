@@ -1,8 +1,8 @@
 #include "installations/InstallationManager.h"
 
-#include "app/Listeners.h"
-#include "app/WeakCallAsync.h"
-#include "app/SafePaths.h"
+#include "core/Listeners.h"
+#include "core/SafePaths.h"
+#include "core/WeakCallAsync.h"
 #include "installations/InstallFormatPreferences.h"
 #include "installations/TemporaryFolder.h"
 #include "installations/ZipExtraction.h"
@@ -78,8 +78,7 @@ bool InstallationManager::installFromZip()
     const TemporaryFolder temporary ("qvx-install");
     int numEntries = 0;
 
-    if (! temporary.exists()
-        || extractZipArchive (packageFile, temporary.getFolder(), numEntries).failed()
+    if (! temporary.exists() || extractZipArchive (packageFile, temporary.getFolder(), numEntries).failed()
         || numEntries == 0)
     {
         errorMessage = decompressionError;
@@ -102,8 +101,8 @@ bool InstallationManager::installFromZip()
         return false;
     }
 
-    const auto script = buildPackageInstallScript (InstallerPlatform::getScriptEnv(), title, package,
-                                                   readInstallFormats (true));
+    const auto script =
+        buildPackageInstallScript (InstallerPlatform::getScriptEnv(), title, package, readInstallFormats (true));
     juce::String result;
 
     if (! script.wasBuilt() || ! runAppleScript (script.text, result))
@@ -133,7 +132,7 @@ bool InstallationManager::installFromDiskImage()
     if (volume.exists() || volume.isSymbolicLink())
     {
         errorMessage = "Failed to install: " + volume.getFullPathName()
-                       + " is already in use; eject that disk image and try again.";
+            + " is already in use; eject that disk image and try again.";
         return false;
     }
 
@@ -163,11 +162,10 @@ void InstallationManager::deliverResult (bool succeeded)
 {
     const auto message = errorMessage;
 
-    callListenersLastToFirst (listeners, [&] (Listener& listener)
-                              {
-                                  if (succeeded)
-                                      listener.installationFinished (this);
-                                  else
-                                      listener.installationFailed (this, message);
-                              });
+    callListenersLastToFirst (listeners, [&] (Listener& listener) {
+        if (succeeded)
+            listener.installationFinished (this);
+        else
+            listener.installationFailed (this, message);
+    });
 }

@@ -37,9 +37,9 @@ public:
     void run() override;
 
     // Set by the owner before startThread(), not changed while the thread runs.
-    juce::String title;    // the product's title: names its bundles and its disk image's volume
+    juce::String title;     // the product's title: names its bundles and its disk image's volume
     juce::File packageFile; // the downloaded package
-    juce::String version;  // the version being installed; only kept for the owner
+    juce::String version;   // the version being installed; only kept for the owner
 
     // Kept for the owner as the catalog gives them; installations on this platform do not use them.
     juce::File pluginDeinstaller;

@@ -1,8 +1,8 @@
 #include "installations/InstallationSummary.h"
 
-#include "app/PreferenceStore.h"
-#include "app/VersionTexts.h"
-#include "installations/PluginFormatTable.h"
+#include "core/VersionTexts.h"
+#include "records/PluginFormatTable.h"
+#include "settings/PreferenceStore.h"
 
 void summarizeInstallation (const juce::var& record)
 {
@@ -29,8 +29,7 @@ void summarizeInstallation (const juce::var& record)
         if (skip32bit && ! format.isScanned())
             continue;
 
-        examined.add ({ isPreferenceOn (format.getActivePreference()),
-                        object->hasProperty (format.getInstalledKey()),
+        examined.add ({ isPreferenceOn (format.getActivePreference()), object->hasProperty (format.getInstalledKey()),
                         object->hasProperty (format.getInstalledVersionKey()),
                         object->getProperty (format.getInstalledVersionKey()).toString() });
     }

@@ -1,7 +1,7 @@
 #include "installations/InstallerScripts.h"
 
-#include "app/SafePaths.h"
-#include "installations/ShellCommandText.h"
+#include "core/SafePaths.h"
+#include "core/ShellCommandText.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "installations/PluginFormatTable.h"
-#include "installations/ScriptEnv.h"
+#include "platform/ScriptEnv.h"
+#include "records/PluginFormatTable.h"
 
 #include <vector>
 

@@ -11,7 +11,8 @@ LibraryPage::LibraryPage()
     content.page = this;
 
     int id = 1;
-    for (auto* text : { "All Plugins", "My Plugins - All", "My Plugins - Installed", "My Plugins - Not installed", "Shop" })
+    for (auto* text :
+         { "All Plugins", "My Plugins - All", "My Plugins - Installed", "My Plugins - Not installed", "Shop" })
         filterComboBox.addItem (text, id++);
 
     filterComboBox.setSelectedId (1, juce::dontSendNotification);

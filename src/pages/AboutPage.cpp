@@ -1,7 +1,7 @@
 #include "pages/AboutPage.h"
 
-#include "app/Listeners.h"
-#include "app/TextResource.h"
+#include "core/Listeners.h"
+#include "settings/TextResource.h"
 
 AboutPage::AboutPage()
 {

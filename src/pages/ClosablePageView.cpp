@@ -1,6 +1,6 @@
 #include "pages/ClosablePageView.h"
 
-#include "app/Listeners.h"
+#include "core/Listeners.h"
 #include "theme/IconGlyphs.h"
 
 ClosablePageView::ClosablePageView()

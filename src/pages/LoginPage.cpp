@@ -1,9 +1,9 @@
 #include "pages/LoginPage.h"
 
-#include "app/Listeners.h"
-#include "app/PreferenceStore.h"
-#include "app/StoredLogin.h"
-#include "app/TextResource.h"
+#include "core/Listeners.h"
+#include "settings/PreferenceStore.h"
+#include "settings/TextResource.h"
+#include "store/StoredLogin.h"
 #include "theme/FontResource.h"
 
 LoginPage::LoginPage()
@@ -23,9 +23,9 @@ LoginPage::LoginPage()
 
     submitButton.addListener (this);
 
-    for (auto* child : std::initializer_list<juce::Component*> { &titleLabel, &descriptionLabel, &usernameEditor,
-                                                                 &passwordEditor, &rememberToggle, &autoLoginToggle,
-                                                                 &submitButton })
+    for (auto* child :
+         std::initializer_list<juce::Component*> { &titleLabel, &descriptionLabel, &usernameEditor, &passwordEditor,
+                                                   &rememberToggle, &autoLoginToggle, &submitButton })
         addAndMakeVisible (child);
 }
 
@@ -86,8 +86,7 @@ void LoginPage::loadStoredCredentials()
 
     switch (StoredLogin::read (credentials))
     {
-        case StoredLogin::ReadResult::noFile:
-            break;
+        case StoredLogin::ReadResult::noFile: break;
 
         case StoredLogin::ReadResult::notValid:
             autoLoginToggle.setEnabled (false);

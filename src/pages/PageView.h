@@ -33,7 +33,8 @@ public:
 
 protected:
     /** A page heading: the regular face at 35 px, no border, with the given justification. */
-    static void setUpTitleLabel (juce::Label& label, juce::Justification justification = juce::Justification::centredLeft);
+    static void setUpTitleLabel (juce::Label& label,
+                                 juce::Justification justification = juce::Justification::centredLeft);
 
     LookAndFeelCustom pageLook;
     LookAndFeelCustomSymbol symbolLook;

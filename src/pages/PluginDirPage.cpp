@@ -1,6 +1,6 @@
 #include "pages/PluginDirPage.h"
 
-#include "app/Listeners.h"
+#include "core/Listeners.h"
 
 PluginDirPage::PluginDirPage()
 {

@@ -1,7 +1,7 @@
 #include "pages/UserPage.h"
 
-#include "app/AccountRecord.h"
-#include "app/TextResource.h"
+#include "settings/TextResource.h"
+#include "store/AccountRecord.h"
 #include "theme/FontResource.h"
 
 UserPage::UserPage()

@@ -35,7 +35,7 @@ bool runLine (const ShellScriptLine& line, juce::String& result)
         }
 
         throughTool = elevation == InstallerPlatform::Elevation::throughTool
-                      || (elevation == InstallerPlatform::Elevation::automatic && ::geteuid() != 0);
+            || (elevation == InstallerPlatform::Elevation::automatic && ::geteuid() != 0);
 
         if (throughTool)
             arguments.insert (0, InstallerPlatform::getElevationTool());

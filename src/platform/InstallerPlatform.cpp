@@ -1,6 +1,6 @@
 #include "platform/InstallerPlatform.h"
 
-#include "installations/ShellCommandText.h"
+#include "core/ShellCommandText.h"
 
 namespace
 {
@@ -43,9 +43,9 @@ Settings defaults()
     Settings s;
     s.elevationTool = "pkexec";
     s.standInToolsFolder = folderFromEnvironment ("QVX_STANDINS_DIR", findBuiltStandInTools());
-    s.volumesRoot = folderFromEnvironment (
-        "QVX_VOLUMES_ROOT",
-        juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".cache/QVX Stackard/Volumes"));
+    s.volumesRoot = folderFromEnvironment ("QVX_VOLUMES_ROOT",
+                                           juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                                               .getChildFile (".cache/QVX Stackard/Volumes"));
     s.installRoot = folderFromEnvironment ("QVX_INSTALL_ROOT", juce::File ("/"));
     s.loaded = true;
     return s;
@@ -126,8 +126,7 @@ ScriptEnv InstallerPlatform::getScriptEnv()
     // The roots travel on the tools' command lines (not in the environment), so they hold also
     // for lines that run through the elevation tool, which starts with a clean environment.
     ShellCommandText diskImageTool, packageInstaller;
-    diskImageTool.quoted (s.standInToolsFolder.getChildFile ("qvx-hdiutil").getFullPathName())
-        << " --volumes-root ";
+    diskImageTool.quoted (s.standInToolsFolder.getChildFile ("qvx-hdiutil").getFullPathName()) << " --volumes-root ";
     diskImageTool.quoted (s.volumesRoot.getFullPathName());
     packageInstaller.quoted (s.standInToolsFolder.getChildFile ("qvx-installer").getFullPathName())
         << " --install-root ";
@@ -135,7 +134,6 @@ ScriptEnv InstallerPlatform::getScriptEnv()
 
     // A folder that cannot be quoted leaves the tool empty, and the scripts refuse to use it.
     return { diskImageTool.isValid() ? diskImageTool.toString() : juce::String(),
-             packageInstaller.isValid() ? packageInstaller.toString() : juce::String(),
-             s.volumesRoot.getFullPathName(),
+             packageInstaller.isValid() ? packageInstaller.toString() : juce::String(), s.volumesRoot.getFullPathName(),
              juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName() };
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "installations/ScriptEnv.h"
+#include "platform/ScriptEnv.h"
 
 /** The settings of this machine's stand-ins for the macOS installer services.
 

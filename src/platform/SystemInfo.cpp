@@ -36,19 +36,38 @@ juce::String unquote (const juce::String& value)
 {
     auto text = value.trim();
 
-    if (text.length() >= 2 && (text.startsWithChar ('"') || text.startsWithChar ('\'')) && text.getLastCharacter() == text[0])
+    if (text.length() >= 2 && (text.startsWithChar ('"') || text.startsWithChar ('\''))
+        && text.getLastCharacter() == text[0])
         text = text.substring (1, text.length() - 1);
 
     return text.replace ("\\\"", "\"").replace ("\\\\", "\\");
 }
 } // namespace
 
-juce::String getCpuModel()                   { return juce::SystemStats::getCpuModel(); }
-int getCpuSpeedInMegahertz()                 { return juce::SystemStats::getCpuSpeedInMegahertz(); }
-juce::String getCpuVendor()                  { return juce::SystemStats::getCpuVendor(); }
-int getNumCpus()                             { return juce::SystemStats::getNumCpus(); }
-int getNumPhysicalCpus()                     { return juce::SystemStats::getNumPhysicalCpus(); }
-int getMemorySizeInMegabytes()               { return juce::SystemStats::getMemorySizeInMegabytes(); }
+juce::String getCpuModel()
+{
+    return juce::SystemStats::getCpuModel();
+}
+int getCpuSpeedInMegahertz()
+{
+    return juce::SystemStats::getCpuSpeedInMegahertz();
+}
+juce::String getCpuVendor()
+{
+    return juce::SystemStats::getCpuVendor();
+}
+int getNumCpus()
+{
+    return juce::SystemStats::getNumCpus();
+}
+int getNumPhysicalCpus()
+{
+    return juce::SystemStats::getNumPhysicalCpus();
+}
+int getMemorySizeInMegabytes()
+{
+    return juce::SystemStats::getMemorySizeInMegabytes();
+}
 
 juce::String getDeviceModel()
 {

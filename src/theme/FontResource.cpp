@@ -57,8 +57,7 @@ juce::Typeface::Ptr getIconTypeface()
 {
     // A function-local static: made once even when two threads ask at the same moment, released
     // when the process ends.
-    static const juce::Typeface::Ptr iconTypeface = []
-    {
+    static const juce::Typeface::Ptr iconTypeface = [] {
         auto typeface = makeTypeface (QvxFonts::FontAwesome_otf, QvxFonts::FontAwesome_otfSize);
 
         // Load one glyph now, so that the leak counters of JUCE's glyph and path objects are made

@@ -42,10 +42,10 @@ constexpr juce::juce_wchar cartArrowDown = 0xf218;
 
 /** Every glyph above: the program draws no other code point of the icon font. */
 constexpr std::array<juce::juce_wchar, 31> all {
-    tick, cross, home, refresh, book, list, questionSign, infoSign, shoppingCart, cogs, comments,
-    twitter, facebook, bullhorn, certificate, wrench, threeBars, bulletedList, cloudDownload, angleDown,
-    circle, exclamation, eraser, ellipsisHorizontal, file, youtube, bug, paypal, trash, cartPlus,
-    cartArrowDown
+    tick,         cross,        home,          refresh,   book,     list,        questionSign, infoSign,
+    shoppingCart, cogs,         comments,      twitter,   facebook, bullhorn,    certificate,  wrench,
+    threeBars,    bulletedList, cloudDownload, angleDown, circle,   exclamation, eraser,       ellipsisHorizontal,
+    file,         youtube,      bug,           paypal,    trash,    cartPlus,    cartArrowDown
 };
 
 /** The one-character text that draws the glyph. */

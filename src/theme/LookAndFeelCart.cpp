@@ -22,8 +22,8 @@ void LookAndFeelCart::drawButtonText (juce::Graphics& g, juce::TextButton& butto
 
     g.setColour (colour);
     g.setFont (getIconFont (17.0f));
-    g.drawFittedText (IconGlyphs::text (IconGlyphs::shoppingCart), 9, yIndent, side, side,
-                      juce::Justification::centred, 1);
+    g.drawFittedText (IconGlyphs::text (IconGlyphs::shoppingCart), 9, yIndent, side, side, juce::Justification::centred,
+                      1);
 
     g.setFont (getRegularFont (18.0f));
     drawTextWithShadow (g, button.getButtonText(), { side + 10, yIndent, w - side - 16, side },

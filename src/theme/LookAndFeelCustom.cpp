@@ -26,10 +26,10 @@ void LookAndFeelCustom::drawScrollbar (juce::Graphics& g, juce::ScrollBar&, int 
     {
         const auto inset = 0.25f * (float) (isScrollbarVertical ? width : height);
         const auto area = isScrollbarVertical
-                            ? juce::Rectangle<float> ((float) x + inset, (float) thumbStartPosition + inset,
-                                                      (float) width - 2.0f * inset, (float) thumbSize - 2.0f * inset)
-                            : juce::Rectangle<float> ((float) thumbStartPosition + inset, (float) y + inset,
-                                                      (float) thumbSize - 2.0f * inset, (float) height - 2.0f * inset);
+            ? juce::Rectangle<float> ((float) x + inset, (float) thumbStartPosition + inset,
+                                      (float) width - 2.0f * inset, (float) thumbSize - 2.0f * inset)
+            : juce::Rectangle<float> ((float) thumbStartPosition + inset, (float) y + inset,
+                                      (float) thumbSize - 2.0f * inset, (float) height - 2.0f * inset);
         thumb.addRoundedRectangle (area, 3.0f);
     }
 
@@ -57,8 +57,7 @@ juce::MouseCursor LookAndFeelCustom::getMouseCursorFor (juce::Component& compone
     if (dynamic_cast<juce::Button*> (&component) != nullptr || dynamic_cast<juce::Slider*> (&component) != nullptr)
         cursor = component.isEnabled() ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor;
 
-    for (auto* parent = component.getParentComponent();
-         cursor == juce::MouseCursor::ParentCursor && parent != nullptr;
+    for (auto* parent = component.getParentComponent(); cursor == juce::MouseCursor::ParentCursor && parent != nullptr;
          parent = parent->getParentComponent())
         cursor = parent->getMouseCursor();
 
@@ -139,8 +138,8 @@ void LookAndFeelCustom::drawToggleButton (juce::Graphics& g, juce::ToggleButton&
     if (button.getToggleState())
     {
         g.setFont (getIconFont ((float) h * (isRadio ? 0.28f : 0.42f)));
-        g.drawFittedText (IconGlyphs::text (isRadio ? IconGlyphs::circle : IconGlyphs::tick),
-                          0, boxY, 20, 20, juce::Justification::centred, 1);
+        g.drawFittedText (IconGlyphs::text (isRadio ? IconGlyphs::circle : IconGlyphs::tick), 0, boxY, 20, 20,
+                          juce::Justification::centred, 1);
     }
 
     if (button.getButtonText().isNotEmpty())
@@ -160,7 +159,8 @@ void LookAndFeelCustom::changeToggleButtonWidthToFitText (juce::ToggleButton& bu
     button.setSize (font.getStringWidth (button.getButtonText()) + juce::jmin (h, 24) + 8, h);
 }
 
-void LookAndFeelCustom::drawTickBox (juce::Graphics&, juce::Component&, float, float, float, float, bool, bool, bool, bool)
+void LookAndFeelCustom::drawTickBox (juce::Graphics&, juce::Component&, float, float, float, float, bool, bool, bool,
+                                     bool)
 {
     // Toggle buttons draw their own box.
 }
@@ -320,7 +320,8 @@ void LookAndFeelCustom::drawPopupMenuItem (juce::Graphics& g, const juce::Rectan
 
     if (icon != nullptr)
     {
-        icon->drawWithin (g, iconArea, juce::RectanglePlacement::centred | juce::RectanglePlacement::fillDestination, 1.0f);
+        icon->drawWithin (g, iconArea, juce::RectanglePlacement::centred | juce::RectanglePlacement::fillDestination,
+                          1.0f);
     }
     else if (isTicked)
     {
@@ -560,10 +561,9 @@ juce::Rectangle<int> LookAndFeelCustom::getTooltipBounds (const juce::String& ti
     const auto h = (int) (layout.getHeight() + 10.0f);
 
     // Away from the mouse, towards the middle of the area.
-    const auto x = screenPos.x > parentArea.getX() + parentArea.getWidth() / 2 ? screenPos.x - 12 - w
-                                                                               : screenPos.x + 24;
-    const auto y = screenPos.y > parentArea.getY() + parentArea.getHeight() / 2 ? screenPos.y - 6 - h
-                                                                                : screenPos.y + 6;
+    const auto x =
+        screenPos.x > parentArea.getX() + parentArea.getWidth() / 2 ? screenPos.x - 12 - w : screenPos.x + 24;
+    const auto y = screenPos.y > parentArea.getY() + parentArea.getHeight() / 2 ? screenPos.y - 6 - h : screenPos.y + 6;
 
     return juce::Rectangle<int> (x, y, w, h).constrainedWithin (parentArea);
 }

@@ -15,8 +15,8 @@ LookAndFeelCustomSymbol::~LookAndFeelCustomSymbol() = default;
 
 void LookAndFeelCustomSymbol::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
-    g.setFont (getIconFont (glyphHeight ((float) button.getHeight(),
-                                         button.findColour (juce::TextButton::buttonOnColourId))));
+    g.setFont (
+        getIconFont (glyphHeight ((float) button.getHeight(), button.findColour (juce::TextButton::buttonOnColourId))));
     drawCentredButtonText (g, button, buttonTextColour (button), 0.2f);
 }
 
@@ -26,7 +26,8 @@ void LookAndFeelCustomSymbol::drawToggleButton (juce::Graphics& g, juce::ToggleB
     const auto w = button.getWidth();
     const auto h = button.getHeight();
     const auto enabled = button.isEnabled();
-    const auto [on, off] = buttonFaceColours (button, shouldDrawButtonAsDown, shouldDrawButtonAsHighlighted, 0.2f, 0.2f);
+    const auto [on, off] =
+        buttonFaceColours (button, shouldDrawButtonAsDown, shouldDrawButtonAsHighlighted, 0.2f, 0.2f);
 
     const auto fill = button.getToggleState() ? on : off;
     const auto corner = (float) (h / 2);

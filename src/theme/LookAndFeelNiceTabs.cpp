@@ -63,7 +63,8 @@ void LookAndFeelNiceTabs::drawToggleButton (juce::Graphics& g, juce::ToggleButto
     const auto bounds = button.getLocalBounds();
     const auto enabled = button.isEnabled();
     const auto isOn = button.getToggleState();
-    const auto [on, off] = buttonFaceColours (button, shouldDrawButtonAsDown, shouldDrawButtonAsHighlighted, 0.3f, 0.3f);
+    const auto [on, off] =
+        buttonFaceColours (button, shouldDrawButtonAsDown, shouldDrawButtonAsHighlighted, 0.3f, 0.3f);
 
     if (isOn)
         fillDoubleRim (g, bounds, on, 0x17);
@@ -93,8 +94,8 @@ void LookAndFeelNiceTabs::drawToggleButton (juce::Graphics& g, juce::ToggleButto
 //==============================================================================
 void LookAndFeelNiceTabs::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
                                              bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
-                                             const juce::String& text, const juce::String&,
-                                             const juce::Drawable* icon, const juce::Colour* textColour)
+                                             const juce::String& text, const juce::String&, const juce::Drawable* icon,
+                                             const juce::Colour* textColour)
 {
     if (isSeparator)
     {
@@ -128,7 +129,8 @@ void LookAndFeelNiceTabs::drawPopupMenuItem (juce::Graphics& g, const juce::Rect
     if (icon != nullptr)
     {
         r.removeFromLeft (24);
-        icon->drawWithin (g, iconArea, juce::RectanglePlacement::centred | juce::RectanglePlacement::fillDestination, 1.0f);
+        icon->drawWithin (g, iconArea, juce::RectanglePlacement::centred | juce::RectanglePlacement::fillDestination,
+                          1.0f);
     }
     else if (isTicked)
     {
@@ -171,8 +173,8 @@ void LookAndFeelNiceTabs::getIdealPopupMenuItemSize (const juce::String& text, b
 }
 
 //==============================================================================
-void LookAndFeelNiceTabs::drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown, int, int, int,
-                                        int, juce::ComboBox& box)
+void LookAndFeelNiceTabs::drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown, int, int, int, int,
+                                        juce::ComboBox& box)
 {
     const juce::Rectangle<int> bounds (0, 0, width, height);
     const auto enabled = box.isEnabled();

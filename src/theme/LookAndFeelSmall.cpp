@@ -20,8 +20,8 @@ void LookAndFeelSmall::drawButtonText (juce::Graphics& g, juce::TextButton& butt
     g.setFont (getTextButtonFont (button, 14));
 
     // The shadow follows the pointer (hover or press), the text the toggle state.
-    const auto shadowBase = button.findColour (shouldDrawButtonAsHighlighted || shouldDrawButtonAsDown
-                                                   ? juce::TextButton::textColourOnId
-                                                   : juce::TextButton::textColourOffId);
+    const auto shadowBase =
+        button.findColour (shouldDrawButtonAsHighlighted || shouldDrawButtonAsDown ? juce::TextButton::textColourOnId
+                                                                                   : juce::TextButton::textColourOffId);
     drawCentredButtonText (g, button, shadowBase, 0.3f);
 }

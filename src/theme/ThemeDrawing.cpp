@@ -25,9 +25,9 @@ float glyphHeight (float buttonHeight, juce::Colour onColour)
     return onColour.getAlpha() != 0 ? buttonHeight * 0.5f : buttonHeight / 1.6f;
 }
 
-void drawTextWithShadow (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
-                         juce::Colour shadow, juce::Colour colour, juce::Justification justification,
-                         int maximumLines, float minimumHorizontalScale)
+void drawTextWithShadow (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, juce::Colour shadow,
+                         juce::Colour colour, juce::Justification justification, int maximumLines,
+                         float minimumHorizontalScale)
 {
     g.setColour (shadow);
     g.drawFittedText (text, area.translated (0, 1), justification, maximumLines, minimumHorizontalScale);
@@ -43,13 +43,13 @@ juce::Colour pointerShaded (juce::Colour colour, bool isDown, bool isHighlighted
     return isHighlighted ? colour.brighter (brighterAmount) : colour;
 }
 
-ButtonFaceColours buttonFaceColours (const juce::Button& button, bool isDown, bool isHighlighted,
-                                     float brighterAmount, float disabledAlpha)
+ButtonFaceColours buttonFaceColours (const juce::Button& button, bool isDown, bool isHighlighted, float brighterAmount,
+                                     float disabledAlpha)
 {
-    ButtonFaceColours colours { pointerShaded (button.findColour (juce::TextButton::buttonOnColourId), isDown,
-                                               isHighlighted, brighterAmount),
-                                pointerShaded (button.findColour (juce::TextButton::buttonColourId), isDown,
-                                               isHighlighted, brighterAmount) };
+    ButtonFaceColours colours {
+        pointerShaded (button.findColour (juce::TextButton::buttonOnColourId), isDown, isHighlighted, brighterAmount),
+        pointerShaded (button.findColour (juce::TextButton::buttonColourId), isDown, isHighlighted, brighterAmount)
+    };
 
     if (! button.isEnabled())
     {
@@ -69,15 +69,13 @@ void drawCentredButtonText (juce::Graphics& g, juce::TextButton& button, juce::C
     drawTextWithShadow (g, button.getButtonText(),
                         { 1, yIndent, button.getWidth() - 2, button.getHeight() - 2 * yIndent },
                         contrastingShadow (shadowBase, enabled),
-                        enabled ? colour : colour.withMultipliedAlpha (disabledAlpha),
-                        juce::Justification::centred, 2);
+                        enabled ? colour : colour.withMultipliedAlpha (disabledAlpha), juce::Justification::centred, 2);
 }
 
 void fillInsetRoundedRectangle (juce::Graphics& g, juce::Rectangle<int> bounds, float inset, float cornerSize)
 {
     const auto area = bounds.toFloat();
-    g.fillRoundedRectangle (area.getX() + inset, area.getY() + inset,
-                            juce::jmax (0.0f, area.getWidth() - 2.0f * inset),
+    g.fillRoundedRectangle (area.getX() + inset, area.getY() + inset, juce::jmax (0.0f, area.getWidth() - 2.0f * inset),
                             juce::jmax (0.0f, area.getHeight() - 2.0f * inset), cornerSize);
 }
 

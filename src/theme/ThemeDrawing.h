@@ -22,9 +22,9 @@ float glyphHeight (float buttonHeight, juce::Colour onColour);
 
 /** Draws text twice with drawFittedText: first in the shadow colour one pixel below the area, then
     in the text colour inside it. */
-void drawTextWithShadow (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
-                         juce::Colour shadow, juce::Colour colour, juce::Justification justification,
-                         int maximumLines, float minimumHorizontalScale = 0.0f);
+void drawTextWithShadow (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, juce::Colour shadow,
+                         juce::Colour colour, juce::Justification justification, int maximumLines,
+                         float minimumHorizontalScale = 0.0f);
 
 /** A face colour as the pointer shows it: darker (0.2) while pressed, else brighter by the given
     amount while hovered. */
@@ -38,8 +38,8 @@ struct ButtonFaceColours
     juce::Colour on, off;
 };
 
-ButtonFaceColours buttonFaceColours (const juce::Button& button, bool isDown, bool isHighlighted,
-                                     float brighterAmount, float disabledAlpha);
+ButtonFaceColours buttonFaceColours (const juce::Button& button, bool isDown, bool isHighlighted, float brighterAmount,
+                                     float disabledAlpha);
 
 /** Draws a text button's text centred on at most two lines, inset by textIndent at the top and
     bottom and 1 pixel at the sides, in the current font: first a contrastingShadow of shadowBase one

@@ -1,7 +1,7 @@
 // Starts the real program: a first start opens the one window, a second start ends at once without
 // a window, and closing the window stores its state before the program ends.
 
-#include "app/DataFolders.h"
+#include "settings/DataFolders.h"
 #include "support/ChildProgram.h"
 #include "support/TestSupport.h"
 

@@ -79,8 +79,7 @@ TEST (DiscountBadge, DrawsShadowRimAndBodyOfTheStarWithSaleOnly)
     EXPECT_EQ (shadow.getRed(), shadow.getBlue());
 
     // "SALE" on the body line at baseline 63, and nothing on the empty text lines.
-    auto countOf = [&] (juce::Colour colour, int top, int bottom)
-    {
+    auto countOf = [&] (juce::Colour colour, int top, int bottom) {
         int count = 0;
         for (int y = top; y < bottom; ++y)
             for (int x = 20; x < 87; ++x)

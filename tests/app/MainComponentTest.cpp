@@ -1,9 +1,9 @@
-#include "app/CatalogData.h"
-#include "app/DataFolders.h"
 #include "app/MainComponent.h"
-#include "app/PreferenceStore.h"
 #include "app/QVXLibrary.h"
-#include "app/StoreEndpoints.h"
+#include "settings/DataFolders.h"
+#include "settings/PreferenceStore.h"
+#include "store/CatalogData.h"
+#include "store/StoreEndpoints.h"
 #include "support/TestSupport.h"
 
 #include "FixtureStore.h"
@@ -155,7 +155,8 @@ TEST_F (MainComponentGui, LaterLaunchShowsTheInitialPageThenTheScannedLibrary)
 TEST_F (MainComponentGui, StartsFromTheCachedCatalogWhenThereIsOne)
 {
     juce::File (getLibraryCacheFile()).getParentDirectory().createDirectory();
-    juce::File (getLibraryCacheFile()).replaceWithText (R"({ "software": [ { "title": "Cached", "type": "Plugin" } ] })");
+    juce::File (getLibraryCacheFile())
+        .replaceWithText (R"({ "software": [ { "title": "Cached", "type": "Plugin" } ] })");
 
     auto& m = makeMain (true);
     ASSERT_EQ (m.libraryData["software"].size(), 1);
@@ -166,7 +167,8 @@ TEST_F (MainComponentGui, LayoutAtTheUsualSizeAndAtTheWindowLimits)
 {
     const auto maximumHeight = QVXLibrary::MainWindow::getMaximumHeight();
 
-    for (auto size : { juce::Point<int> (700, 800), juce::Point<int> (640, 700), juce::Point<int> (1000, maximumHeight) })
+    for (auto size :
+         { juce::Point<int> (700, 800), juce::Point<int> (640, 700), juce::Point<int> (1000, maximumHeight) })
     {
         const auto w = size.x, h = size.y;
         SCOPED_TRACE (juce::String (w) + " x " + juce::String (h));
@@ -190,7 +192,8 @@ TEST_F (MainComponentGui, LayoutAtTheUsualSizeAndAtTheWindowLimits)
         EXPECT_EQ (m.versionButton.getButtonText(), "Version 1.0.3");
         m.resized();
         const auto versionWidth = m.versionButton.getBestWidthForHeight (16);
-        EXPECT_EQ (m.versionButton.getBounds(), juce::Rectangle<int> (w - versionWidth - 22, h - 38, versionWidth + 2, 34));
+        EXPECT_EQ (m.versionButton.getBounds(),
+                   juce::Rectangle<int> (w - versionWidth - 22, h - 38, versionWidth + 2, 34));
 
         for (int index = 1; index < 12; ++index)
             EXPECT_EQ (m.getPage (index)->getBounds(), juce::Rectangle<int> (0, 70, w, h - 110)) << index;
@@ -219,8 +222,7 @@ TEST_F (MainComponentGui, SwitchShowsTheNewPageBeneathTheOldOneBeforeTheOldOneIs
     EXPECT_EQ (m.getShownPage(), &m.pluginDirPage);
 
     ConfirmationProbe probe;
-    probe.check = [&m] (PluginDirPage& page)
-    {
+    probe.check = [&m] (PluginDirPage& page) {
         // Leaving page 2 for page 6: the new page is already in, visible and opaque, and the old
         // one still lies above it.
         EXPECT_TRUE (isChild (m, m.aboutPage));

@@ -1,6 +1,6 @@
 #include "app/MainComponent.h"
-#include "app/PreferenceStore.h"
 #include "app/QVXLibrary.h"
+#include "settings/PreferenceStore.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -72,8 +72,7 @@ TEST_F (MainWindowGui, SizeLimitsHoldWhenTheEdgesAreDragged)
         int width, height;
     };
 
-    for (auto drag : { Drag { { 10, 10, 100, 100 }, 640, 700 },
-                       Drag { { 10, 10, 5000, 5000 }, 1000, screenHeight },
+    for (auto drag : { Drag { { 10, 10, 100, 100 }, 640, 700 }, Drag { { 10, 10, 5000, 5000 }, 1000, screenHeight },
                        Drag { { 10, 10, 800, 750 }, 800, 750 } })
     {
         w.setBoundsConstrained (drag.wanted);

@@ -1,12 +1,12 @@
-#include "app/AccountRecord.h"
-#include "app/CatalogData.h"
-#include "app/DataFolders.h"
 #include "app/MainComponent.h"
-#include "app/PreferenceStore.h"
-#include "app/SessionRules.h"
-#include "app/StoreEndpoints.h"
-#include "app/StoredLogin.h"
 #include "platform/SystemInfo.h"
+#include "settings/DataFolders.h"
+#include "settings/PreferenceStore.h"
+#include "store/AccountRecord.h"
+#include "store/CatalogData.h"
+#include "store/SessionRules.h"
+#include "store/StoreEndpoints.h"
+#include "store/StoredLogin.h"
 #include "support/InstallerFixtures.h"
 #include "support/TestSupport.h"
 
@@ -21,10 +21,10 @@ namespace
 {
 using qvxfixture::Reply;
 
-const juce::StringArray machineFieldNames { "client_version", "client_build_date", "cpu_model", "cpu_Mhz",
-                                            "cpu_vendor", "cpu_amount", "cpu_cores", "device", "memory_megabytes",
-                                            "operating_system", "user_language", "user_region", "display_language",
-                                            "display_amount", "display_area", "os" };
+const juce::StringArray machineFieldNames { "client_version",   "client_build_date", "cpu_model",     "cpu_Mhz",
+                                            "cpu_vendor",       "cpu_amount",        "cpu_cores",     "device",
+                                            "memory_megabytes", "operating_system",  "user_language", "user_region",
+                                            "display_language", "display_amount",    "display_area",  "os" };
 
 /** The main component against the local fixture store, on a scratch machine of its own, as at a
     later launch (the plug-in folders were confirmed before). */
@@ -71,11 +71,12 @@ protected:
     juce::var activeCatalog (const juce::String& minVersion, const juce::String& latestVersion,
                              const juce::String& download = {}) const
     {
-        return catalog ({ { "apiStatus", "active" },
-                          { "apiVersion", "2.3.0" },
-                          { "minClientVersion", minVersion },
-                          { "latestClientVersion", latestVersion },
-                          { "clientDownload", download.isNotEmpty() ? download : store.getAddress ("/files/update.zip") } });
+        return catalog (
+            { { "apiStatus", "active" },
+              { "apiVersion", "2.3.0" },
+              { "minClientVersion", minVersion },
+              { "latestClientVersion", latestVersion },
+              { "clientDownload", download.isNotEmpty() ? download : store.getAddress ("/files/update.zip") } });
     }
 
     MainComponent& start()
@@ -128,8 +129,8 @@ protected:
     {
         return qvxtest::pumpUntil ([&m] {
             return m.currentPage == 1 && ! isChild (m, m.progressOverlay) && ! m.installationAnalyzer.isThreadRunning()
-                   && ! m.loginTransfer.isThreadRunning() && ! m.libraryTransfer.isThreadRunning()
-                   && ! m.keepAliveTransfer.isThreadRunning();
+                && ! m.loginTransfer.isThreadRunning() && ! m.libraryTransfer.isThreadRunning()
+                && ! m.keepAliveTransfer.isThreadRunning();
         });
     }
 
@@ -137,7 +138,8 @@ protected:
     MainComponent& startSignedIn()
     {
         rememberLogin ("ann", "secret");
-        store.setReply ("/api/login.php", Reply::json (juce::JSON::parse (R"({"token": "tok-1", "firstname": "Ann"})")));
+        store.setReply ("/api/login.php",
+                        Reply::json (juce::JSON::parse (R"({"token": "tok-1", "firstname": "Ann"})")));
         auto& m = start();
         EXPECT_TRUE (waitForIdle (m));
         EXPECT_NE (currentAccount, nullptr);
@@ -161,7 +163,10 @@ protected:
         return archive;
     }
 
-    juce::File installedVersionFile() const { return machine.installRoot.getChildFile ("opt/QVX Stackard/version.txt"); }
+    juce::File installedVersionFile() const
+    {
+        return machine.installRoot.getChildFile ("opt/QVX Stackard/version.txt");
+    }
 
     qvxtest::ScratchMachine machine;
     qvxfixture::FixtureStore store;
@@ -175,8 +180,9 @@ protected:
 TEST_F (StoreSessionGui, AutoLoginSignsInThenFetchesCachesAndScansTheCatalog)
 {
     rememberLogin ("ann", " secret ");
-    store.setReply ("/api/login.php", Reply::json (juce::JSON::parse (
-                                          R"({"token": "tok-1", "firstname": "Ann", "lastname": "Lee", "company": "Co"})")));
+    store.setReply ("/api/login.php",
+                    Reply::json (juce::JSON::parse (
+                        R"({"token": "tok-1", "firstname": "Ann", "lastname": "Lee", "company": "Co"})")));
     auto slowCatalog = Reply::json (activeCatalog ("1.0.0", "1.0.3"));
     slowCatalog.delayMs = 400;
     store.setReply ("/api/library.php", slowCatalog);
@@ -224,7 +230,8 @@ TEST_F (StoreSessionGui, AutoLoginSignsInThenFetchesCachesAndScansTheCatalog)
     EXPECT_EQ (catalogs[0].field ("s"), getMachineIdentifier());
     EXPECT_EQ (catalogs[0].field ("client_version"), "1.0.3");
     EXPECT_EQ (catalogs[0].field ("client_build_date"), SessionRules::getBuildDate());
-    EXPECT_TRUE (catalogs[0].field ("operating_system").startsWith ("Linux ")) << catalogs[0].field ("operating_system");
+    EXPECT_TRUE (catalogs[0].field ("operating_system").startsWith ("Linux "))
+        << catalogs[0].field ("operating_system");
     EXPECT_EQ (catalogs[0].field ("cpu_amount"), juce::String (SystemInfo::getNumCpus()));
     EXPECT_EQ (catalogs[0].field ("display_amount"), juce::String (SystemInfo::getDisplayCount()));
     EXPECT_EQ (catalogs[0].field ("display_area"), SystemInfo::getDisplayArea().toString());
@@ -329,8 +336,8 @@ TEST_F (StoreSessionGui, FailedLoginsAndWhatStaysOfTheCredentials)
     const juce::String incorrect = TextResource::getInstance()->getText ("login_message_2");
 
     const Case cases[] = {
-        { "refused with the store's error", Reply::json (juce::JSON::parse (R"({"error": "Wrong password."})"), 401), "",
-          "Wrong password.", false },
+        { "refused with the store's error", Reply::json (juce::JSON::parse (R"({"error": "Wrong password."})"), 401),
+          "", "Wrong password.", false },
         { "error beside a token", Reply::json (juce::JSON::parse (R"({"error": "Wrong password.", "token": "t"})")), "",
           "Wrong password.", false },
         { "refused without a text", Reply::text ("Forbidden", 403), "", "403", false },
@@ -465,13 +472,14 @@ TEST_F (StoreSessionGui, FailedCatalogRequestsLeaveTheCatalogAndItsCache)
     };
 
     const Case cases[] = {
-        { "no connection", Reply::text ("{}"), true, "No connection to network. Please verify your internet connection." },
+        { "no connection", Reply::text ("{}"), true,
+          "No connection to network. Please verify your internet connection." },
         { "server 500", Reply::text ("down", 500), false, "Server error, HTTP status 500" },
         { "server 503", Reply::text ("busy", 503), false, "Server error, HTTP status 503" },
         { "not JSON", Reply::text ("<html>maintenance</html>"), false, "Server error, HTTP status JSON Error" },
         { "a JSON array", Reply::text ("[1, 2]"), false, "Server error, HTTP status JSON Error" },
-        { "the store's error", Reply::json (juce::JSON::parse (R"({"error": "Catalog closed", "software": []})")), false,
-          "Server error, HTTP status Catalog closed" },
+        { "the store's error", Reply::json (juce::JSON::parse (R"({"error": "Catalog closed", "software": []})")),
+          false, "Server error, HTTP status Catalog closed" },
     };
 
     for (auto& c : cases)
@@ -526,9 +534,10 @@ TEST_F (StoreSessionGui, MaintenanceSwitchesToOfflineButStillCachesAndScans)
     auto& m = startSignedIn();
     ASSERT_NE (currentAccount, nullptr);
 
-    store.setReply ("/api/library.php", Reply::json (catalog ({ { "apiStatus", "maintenance" },
-                                                                 { "latestClientVersion", "1.0.9" },
-                                                                 { "minClientVersion", "1.0.9" } })));
+    store.setReply ("/api/library.php",
+                    Reply::json (catalog ({ { "apiStatus", "maintenance" },
+                                            { "latestClientVersion", "1.0.9" },
+                                            { "minClientVersion", "1.0.9" } })));
     cacheFile().deleteFile();
     m.refreshLibrary();
     ASSERT_TRUE (waitForRequests ("/api/library.php", 2));
@@ -618,7 +627,9 @@ TEST_F (StoreSessionGui, FailedKeepAliveEndsTheSessionAndAsks)
         dialogs.asked.clear();
         dialogs.answer ({ tryAgain ? 1 : 0 });
         bool signedOutWhenAsked = false;
-        dialogs.onAsk = [&] (const qvxtest::ScriptedDialogs::Asked&) { signedOutWhenAsked = currentAccount == nullptr; };
+        dialogs.onAsk = [&] (const qvxtest::ScriptedDialogs::Asked&) {
+            signedOutWhenAsked = currentAccount == nullptr;
+        };
 
         m.libraryData.getDynamicObject()->removeProperty ("ownsAllProducts");
         m.keepAliveDueTime = 1;
@@ -655,10 +666,11 @@ TEST_F (StoreSessionGui, FailedKeepAliveEndsTheSessionAndAsks)
 //==============================================================================
 TEST_F (StoreSessionGui, SaleBadgeShowsOnTheLibraryPageWhileSomethingIsLeftToBuy)
 {
-    store.setReply ("/api/library.php", Reply::json (catalog ({ { "discount", "Winter" },
-                                                                 { "discountTime", "until Sunday" },
-                                                                 { "discountRate", "0.8" },
-                                                                 { "discountColour", "ffe8533a" } })));
+    store.setReply ("/api/library.php",
+                    Reply::json (catalog ({ { "discount", "Winter" },
+                                            { "discountTime", "until Sunday" },
+                                            { "discountRate", "0.8" },
+                                            { "discountColour", "ffe8533a" } })));
     auto& m = start();
     ASSERT_TRUE (waitForIdle (m));
     ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return m.discountBadge.isVisible(); }));
@@ -745,9 +757,10 @@ TEST_F (StoreSessionGui, UpdateDownloadsIntoItsVersionFolderAndIsOfferedWhenComp
     ASSERT_TRUE (waitForRequests ("/api/library.php", 3));
     ASSERT_TRUE (waitForIdle (m));
     ASSERT_EQ (dialogs.asked.size(), 1u);
-    expectQuestion (dialogs.asked[0], "yesNoCancel", Dialogs::Icon::warning, "QVX Stackard update",
-                    "QVX Stackard version 1.0.4 is ready for installation. Do you want to run the installer (recommended)?",
-                    juce::StringArray ("Yes", "No", "Don't show this again"));
+    expectQuestion (
+        dialogs.asked[0], "yesNoCancel", Dialogs::Icon::warning, "QVX Stackard update",
+        "QVX Stackard version 1.0.4 is ready for installation. Do you want to run the installer (recommended)?",
+        juce::StringArray ("Yes", "No", "Don't show this again"));
     EXPECT_TRUE (m.updateOfferAnswered);
 
     m.refreshLibrary();
@@ -839,9 +852,10 @@ TEST_F (StoreSessionGui, RequiredUpdateInTheCacheEndsTheRunWhateverTheAnswer)
         ASSERT_TRUE (waitForIdle (m));
 
         ASSERT_EQ (dialogs.asked.size(), 1u);
-        expectQuestion (dialogs.asked[0], "okCancel", Dialogs::Icon::warning, "QVX Stackard update",
-                        "This version of QVX Stackard is no more compatible. Press 'Ok' to install the latest version 1.1.0",
-                        juce::StringArray ("Ok", "Cancel and quit application"));
+        expectQuestion (
+            dialogs.asked[0], "okCancel", Dialogs::Icon::warning, "QVX Stackard update",
+            "This version of QVX Stackard is no more compatible. Press 'Ok' to install the latest version 1.1.0",
+            juce::StringArray ("Ok", "Cancel and quit application"));
         EXPECT_EQ (quits, 1);
         EXPECT_EQ (installedVersionFile().existsAsFile(), ok);
         EXPECT_TRUE (cacheFile().existsAsFile()) << "the answer is still cached before the program ends";

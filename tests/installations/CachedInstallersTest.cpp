@@ -1,5 +1,5 @@
-#include "app/DataFolders.h"
 #include "installations/CachedInstallers.h"
+#include "settings/DataFolders.h"
 #include "support/PluginTree.h"
 
 #include <gtest/gtest.h>
@@ -47,8 +47,9 @@ TEST_F (CachedInstallersTest, OneKeyPerCachedCatalogVersion)
     const auto r = record ("Verb Pro", { "1.2.0", "1.1.0", "1.0.0", "1.2.0", "0.8.0", 2 });
     findCachedInstallers (r);
 
-    EXPECT_EQ (cachedKeys (r), juce::StringArray ("cachedInstaller_1_2_0=" + v120.getFullPathName(),
-                                                  "cachedInstaller_1_1_0=" + v110.getFullPathName()));
+    EXPECT_EQ (cachedKeys (r),
+               juce::StringArray ("cachedInstaller_1_2_0=" + v120.getFullPathName(),
+                                  "cachedInstaller_1_1_0=" + v110.getFullPathName()));
 
     // Keys stay once written, also when the installer has gone since.
     v110.deleteFile();

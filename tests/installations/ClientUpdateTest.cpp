@@ -1,6 +1,6 @@
-#include "app/DataFolders.h"
 #include "installations/ClientUpdate.h"
 #include "platform/InstallerPlatform.h"
+#include "settings/DataFolders.h"
 #include "support/InstallerFixtures.h"
 
 #include <gtest/gtest.h>

@@ -77,9 +77,9 @@ TEST_F (DeInstallationManagerTest, PathsThatAreNotTheProductsBundlesRemoveNothin
     const auto elsewhere = machine.scratch / "Documents/Echo Tape.vst3";
     elsewhere.createDirectory();
 
-    for (auto& forged : { elsewhere, bundle (PluginFormatTable::vst3, "Other Tape"),
-                          machine.folderOf (PluginFormatTable::vst3),
-                          machine.folderOf (PluginFormatTable::vst3).getChildFile ("sub/Echo Tape.vst3") })
+    for (auto& forged :
+         { elsewhere, bundle (PluginFormatTable::vst3, "Other Tape"), machine.folderOf (PluginFormatTable::vst3),
+           machine.folderOf (PluginFormatTable::vst3).getChildFile ("sub/Echo Tape.vst3") })
     {
         EXPECT_EQ (uninstall ("Echo Tape", { vst3, forged }),
                    "Failed to deinstall: " + forged.getFullPathName()

@@ -1,6 +1,6 @@
-#include "app/PreferenceStore.h"
 #include "installations/FormatScan.h"
 #include "installations/InstallationAnalyzer.h"
+#include "settings/PreferenceStore.h"
 #include "support/PluginTree.h"
 
 #include <gtest/gtest.h>
@@ -45,11 +45,12 @@ protected:
         EXPECT_EQ (hasPath, object->hasProperty (f.getInstalledVersionKey()));
 
         return hasPath ? r[juce::Identifier (f.getInstalledKey())].toString() + "|"
-                             + r[juce::Identifier (f.getInstalledVersionKey())].toString()
+                + r[juce::Identifier (f.getInstalledVersionKey())].toString()
                        : juce::String ("-");
     }
 
-    static void setKeys (const juce::var& r, const PluginFormat& f, const juce::String& path, const juce::String& version)
+    static void setKeys (const juce::var& r, const PluginFormat& f, const juce::String& path,
+                         const juce::String& version)
     {
         r.getDynamicObject()->setProperty (f.getInstalledKey(), path);
         r.getDynamicObject()->setProperty (f.getInstalledVersionKey(), version);
@@ -146,9 +147,9 @@ TEST_F (FormatScanTest, ReanalyzeFindsCachedInstallersAndEveryFormat)
     reanalyzeProduct (r);
 
     for (auto& format : scanOrder)
-        EXPECT_EQ (keysOf (r, format), tree().folder (format).getChildFile (juce::String ("Verb.") + format.extension)
-                                               .getFullPathName()
-                                           + "|1.2.0");
+        EXPECT_EQ (keysOf (r, format),
+                   tree().folder (format).getChildFile (juce::String ("Verb.") + format.extension).getFullPathName()
+                       + "|1.2.0");
 
     EXPECT_EQ (r["cachedInstaller_1_2_0"].toString(), installer.getFullPathName());
     EXPECT_FALSE (r.getDynamicObject()->hasProperty ("cachedInstaller_1_1_0"));

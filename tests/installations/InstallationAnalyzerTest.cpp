@@ -1,5 +1,5 @@
-#include "app/DataFolders.h"
 #include "installations/InstallationAnalyzer.h"
+#include "settings/DataFolders.h"
 #include "support/PluginTree.h"
 
 #include <gtest/gtest.h>
@@ -209,9 +209,11 @@ TEST_F (InstallationAnalyzerTest, Ownership)
         { "a lower-case plugin is none", R"([{ "title": "A", "type": "plugin", "hasLicense": true },
                                              { "title": "B", "type": "Plugin", "hasLicense": true }])",
           false, true },
-        { "nothing owned of two", R"([{ "title": "A", "type": "Plugin" }, { "title": "B", "type": "Plugin", "hasLicense": false }])",
-          false, false },
-        { "an entry that is no record", R"([ 7, { "title": "B", "type": "Plugin", "hasLicense": true }])", false, true },
+        { "nothing owned of two",
+          R"([{ "title": "A", "type": "Plugin" }, { "title": "B", "type": "Plugin", "hasLicense": false }])", false,
+          false },
+        { "an entry that is no record", R"([ 7, { "title": "B", "type": "Plugin", "hasLicense": true }])", false,
+          true },
     };
 
     for (auto& row : rows)
@@ -248,8 +250,7 @@ TEST_F (InstallationAnalyzerTest, CatalogsWithoutProductsCompleteAtOnce)
 
 TEST_F (InstallationAnalyzerTest, StopDuringAScanDeliversNothingMore)
 {
-    recorder.onStatus = [] (InstallationAnalyzer& a, const juce::String& text)
-    {
+    recorder.onStatus = [] (InstallationAnalyzer& a, const juce::String& text) {
         if (text == "P0")
         {
             a.stopAnalysis();
@@ -276,8 +277,7 @@ TEST_F (InstallationAnalyzerTest, RestartDuringAScanCompletesOnceForTheLastCatal
     last.getDynamicObject()->setProperty ("catalog", "last");
 
     // From inside a callback, while the first scan runs.
-    recorder.onStatus = [&] (InstallationAnalyzer& a, const juce::String& text)
-    {
+    recorder.onStatus = [&] (InstallationAnalyzer& a, const juce::String& text) {
         if (text == "A0")
             a.startAnalysis (last);
     };

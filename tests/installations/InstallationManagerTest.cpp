@@ -1,5 +1,5 @@
-#include "installations/FormatScan.h"
 #include "installations/InstallationManager.h"
+#include "installations/FormatScan.h"
 #include "platform/InstallerPlatform.h"
 #include "support/InstallerFixtures.h"
 
@@ -31,7 +31,10 @@ protected:
     /** Where a row would have downloaded the product's installer. */
     juce::File cachedInstaller (const juce::String& title, const juce::String& extension) const
     {
-        return machine.scratch.getFolder().getChildFile ("cache").getChildFile (title).getChildFile (version)
+        return machine.scratch.getFolder()
+            .getChildFile ("cache")
+            .getChildFile (title)
+            .getChildFile (version)
             .getChildFile (title + extension);
     }
 
@@ -64,7 +67,8 @@ protected:
             qvxtest::makeBundle (volume.getChildFile (bundleName (title, format)), version);
 
         if (installScript.isNotEmpty())
-            qvxtest::writeTextFile (volume.getChildFile (".scripts/install.sh"), "#!/bin/bash\n" + installScript + "\n");
+            qvxtest::writeTextFile (volume.getChildFile (".scripts/install.sh"),
+                                    "#!/bin/bash\n" + installScript + "\n");
 
         const auto image = cachedInstaller (title, ".dmg");
         qvxtest::writeZip (image, work);
@@ -90,7 +94,9 @@ protected:
     juce::String installedVersion (const juce::String& title, const PluginFormat& format) const
     {
         const auto plist = machine.folderOf (format).getChildFile (bundleName (title, format) + "/Contents/Info.plist");
-        return plist.loadFileAsString().fromFirstOccurrenceOf ("<string>", false, false).upToFirstOccurrenceOf ("<", false, false);
+        return plist.loadFileAsString()
+            .fromFirstOccurrenceOf ("<string>", false, false)
+            .upToFirstOccurrenceOf ("<", false, false);
     }
 
     /** What the library's re-scan of the product finds now. */
@@ -126,8 +132,7 @@ TEST_F (InstallationManagerTest, ZipPackageInstallsForTheMachineThenClearsTheHom
     const juce::String title ("Echo Tape");
     const auto zip = makeZipPackage (title);
 
-    const auto makeHomeCopies = [&]
-    {
+    const auto makeHomeCopies = [&] {
         for (auto& format : { PluginFormatTable::vst3, PluginFormatTable::aax })
             qvxtest::makeBundle (machine.homeTwinOf (format).getChildFile (bundleName (title, format)), "1.0.0");
     };
@@ -136,8 +141,11 @@ TEST_F (InstallationManagerTest, ZipPackageInstallsForTheMachineThenClearsTheHom
     makeHomeCopies();
     InstallerPlatform::setElevation (InstallerPlatform::Elevation::deny);
     EXPECT_EQ (install (title, zip), "Failed to run installer: User canceled.");
-    EXPECT_TRUE (machine.homeTwinOf (PluginFormatTable::vst3).getChildFile (bundleName (title, PluginFormatTable::vst3)).isDirectory());
-    EXPECT_FALSE (machine.folderOf (PluginFormatTable::vst3).getChildFile (bundleName (title, PluginFormatTable::vst3)).exists());
+    EXPECT_TRUE (machine.homeTwinOf (PluginFormatTable::vst3)
+                     .getChildFile (bundleName (title, PluginFormatTable::vst3))
+                     .isDirectory());
+    EXPECT_FALSE (
+        machine.folderOf (PluginFormatTable::vst3).getChildFile (bundleName (title, PluginFormatTable::vst3)).exists());
     EXPECT_TRUE (machine.leftInTemporaryFolder().isEmpty());
 
     InstallerPlatform::setElevation (InstallerPlatform::Elevation::allow);
@@ -163,8 +171,7 @@ TEST_F (InstallationManagerTest, ZipPackageErrors)
     const juce::String title ("Echo Tape");
     const auto work = machine.scratch / "odd packages";
 
-    const auto zipOf = [&] (const juce::String& name, const std::function<void (const juce::File&)>& fill)
-    {
+    const auto zipOf = [&] (const juce::String& name, const std::function<void (const juce::File&)>& fill) {
         const auto content = work.getChildFile (name);
         content.createDirectory();
         fill (content);
@@ -173,25 +180,24 @@ TEST_F (InstallationManagerTest, ZipPackageErrors)
         return zip;
     };
 
-    const auto withSecondItem = zipOf ("second", [&] (const juce::File& f)
-                                       {
-                                           makeZipPackage (title).copyFileTo (f.getChildFile ("unused.zip"));
-                                           qvxtest::writeTextFile (f.getChildFile ("Echo Tape.pkg"), "pkg");
-                                       });
-    const auto folderPackage = zipOf ("folder", [] (const juce::File& f)
-                                      { qvxtest::writeTextFile (f.getChildFile ("Echo Tape.pkg/Contents/Archive"), "x"); });
-    const auto textFile = zipOf ("text", [] (const juce::File& f) { qvxtest::writeTextFile (f.getChildFile ("readme.txt"), "x"); });
-    const auto symlink = zipOf ("link", [] (const juce::File& f)
-                                {
-                                    f.getChildFile ("target").createDirectory();
-                                    f.getChildFile ("target").createSymbolicLink (f.getChildFile ("Echo Tape.pkg"), true);
-                                });
-    const auto noPayload = zipOf ("nopayload", [&] (const juce::File& f)
-                                  {
-                                      const auto source = work.getChildFile ("empty package");
-                                      qvxtest::writeTextFile (source.getChildFile ("Scripts/preinstall"), "x");
-                                      qvxtest::writeZip (f.getChildFile ("Echo Tape.pkg"), source);
-                                  });
+    const auto withSecondItem = zipOf ("second", [&] (const juce::File& f) {
+        makeZipPackage (title).copyFileTo (f.getChildFile ("unused.zip"));
+        qvxtest::writeTextFile (f.getChildFile ("Echo Tape.pkg"), "pkg");
+    });
+    const auto folderPackage = zipOf ("folder", [] (const juce::File& f) {
+        qvxtest::writeTextFile (f.getChildFile ("Echo Tape.pkg/Contents/Archive"), "x");
+    });
+    const auto textFile =
+        zipOf ("text", [] (const juce::File& f) { qvxtest::writeTextFile (f.getChildFile ("readme.txt"), "x"); });
+    const auto symlink = zipOf ("link", [] (const juce::File& f) {
+        f.getChildFile ("target").createDirectory();
+        f.getChildFile ("target").createSymbolicLink (f.getChildFile ("Echo Tape.pkg"), true);
+    });
+    const auto noPayload = zipOf ("nopayload", [&] (const juce::File& f) {
+        const auto source = work.getChildFile ("empty package");
+        qvxtest::writeTextFile (source.getChildFile ("Scripts/preinstall"), "x");
+        qvxtest::writeZip (f.getChildFile ("Echo Tape.pkg"), source);
+    });
     const auto notAZip = work.getChildFile ("broken.zip");
     qvxtest::writeTextFile (notAZip, "not a zip");
     const auto capitals = work.getChildFile ("Echo Tape.ZIP");
@@ -215,7 +221,8 @@ TEST_F (InstallationManagerTest, ZipPackageErrors)
         { "vanished file", title, work.getChildFile ("gone.zip"), "Installer package not found." },
         { "no file at all", title, juce::File(), "Installer package not found." },
         { "unsafe title", "-rf", good, "The product title cannot be used as a file name; nothing was installed." },
-        { "title with a slash", "../Echo", good, "The product title cannot be used as a file name; nothing was installed." },
+        { "title with a slash", "../Echo", good,
+          "The product title cannot be used as a file name; nothing was installed." },
         { "package without payload", title, noPayload,
           "Failed to run installer: installer: Error - the package has no payload." },
     };
@@ -227,12 +234,14 @@ TEST_F (InstallationManagerTest, ZipPackageErrors)
     }
 
     for (auto& format : allFormats)
-        EXPECT_TRUE (machine.folderOf (format).findChildFiles (juce::File::findFilesAndDirectories, false, "*").isEmpty());
+        EXPECT_TRUE (
+            machine.folderOf (format).findChildFiles (juce::File::findFilesAndDirectories, false, "*").isEmpty());
 
     manager.version = "../1.0";
     manager.startThread();
     ASSERT_TRUE (qvxtest::pumpUntil ([&] { return listener.results.size() == juce::numElementsInArray (rows) + 1; }));
-    EXPECT_EQ (listener.results.strings.getLast(), "The product version cannot be used as a folder name; nothing was installed.");
+    EXPECT_EQ (listener.results.strings.getLast(),
+               "The product version cannot be used as a folder name; nothing was installed.");
 }
 
 TEST_F (InstallationManagerTest, DiskImageCopiesTheActiveFormatsAndIsUnmounted)
@@ -261,7 +270,8 @@ TEST_F (InstallationManagerTest, DiskImageCopiesTheActiveFormatsAndIsUnmounted)
     machine.setActiveFormats ({ PluginFormatTable::au, PluginFormatTable::vst3 });
     EXPECT_EQ (install (third, makeDiskImage (third, { PluginFormatTable::au })), "finished");
     EXPECT_EQ (installedVersion (third, PluginFormatTable::au), version);
-    EXPECT_FALSE (machine.folderOf (PluginFormatTable::vst3).getChildFile (bundleName (third, PluginFormatTable::vst3)).exists());
+    EXPECT_FALSE (
+        machine.folderOf (PluginFormatTable::vst3).getChildFile (bundleName (third, PluginFormatTable::vst3)).exists());
     EXPECT_TRUE (mountedVolumes().isEmpty());
 }
 
@@ -295,13 +305,15 @@ TEST_F (InstallationManagerTest, DiskImageErrorsLeaveNothingMounted)
     const auto squatter = machine.volumesRoot.getChildFile (title);
     qvxtest::writeTextFile (squatter.getChildFile (".scripts/install.sh"), "exit 0");
     EXPECT_EQ (install (title, makeDiskImage (title)),
-               "Failed to install: " + squatter.getFullPathName() + " is already in use; eject that disk image and try again.");
+               "Failed to install: " + squatter.getFullPathName()
+                   + " is already in use; eject that disk image and try again.");
     EXPECT_TRUE (squatter.getChildFile (".scripts/install.sh").existsAsFile());
     EXPECT_EQ (mountedVolumes(), juce::StringArray (title));
     squatter.deleteRecursively();
 
     // Failures after mounting still unmount the image.
-    EXPECT_EQ (install (title, makeDiskImage (title, allFormats, "echo 'disk full' >&2\nexit 1")), "Failed to install: disk full");
+    EXPECT_EQ (install (title, makeDiskImage (title, allFormats, "echo 'disk full' >&2\nexit 1")),
+               "Failed to install: disk full");
     EXPECT_TRUE (mountedVolumes().isEmpty());
 
     InstallerPlatform::setElevation (InstallerPlatform::Elevation::deny);
@@ -311,7 +323,8 @@ TEST_F (InstallationManagerTest, DiskImageErrorsLeaveNothingMounted)
 
     const auto broken = cachedInstaller (title, ".dmg");
     qvxtest::writeTextFile (broken, "not an image");
-    EXPECT_TRUE (install (title, broken).startsWith ("Failed to install: hdiutil: attach failed - image not recognized"));
+    EXPECT_TRUE (
+        install (title, broken).startsWith ("Failed to install: hdiutil: attach failed - image not recognized"));
     EXPECT_TRUE (mountedVolumes().isEmpty());
 
     for (auto& format : allFormats)
@@ -325,11 +338,13 @@ TEST_F (InstallationManagerTest, HostileTitlesInstallOnlyTheLiteralBundle)
     const juce::File marker ("/qvx-hostile-title-ran");
     marker.deleteFile();
 
-    for (auto& title : { juce::String ("A\"; touch qvx-hostile-title-ran; \""), juce::String ("$(touch qvx-hostile-title-ran)"),
-                         juce::String ("`touch qvx-hostile-title-ran`"), juce::String ("it's ; touch qvx-hostile-title-ran"),
-                         juce::String ("$HOME & * ?") })
+    for (auto& title :
+         { juce::String ("A\"; touch qvx-hostile-title-ran; \""), juce::String ("$(touch qvx-hostile-title-ran)"),
+           juce::String ("`touch qvx-hostile-title-ran`"), juce::String ("it's ; touch qvx-hostile-title-ran"),
+           juce::String ("$HOME & * ?") })
     {
-        const auto homeCopy = machine.homeTwinOf (PluginFormatTable::vst3).getChildFile (bundleName (title, PluginFormatTable::vst3));
+        const auto homeCopy =
+            machine.homeTwinOf (PluginFormatTable::vst3).getChildFile (bundleName (title, PluginFormatTable::vst3));
         qvxtest::makeBundle (homeCopy, "1.0.0");
 
         EXPECT_EQ (install (title, makeZipPackage (title, { PluginFormatTable::vst3 })), "finished") << title;
@@ -345,8 +360,10 @@ TEST_F (InstallationManagerTest, HostileTitlesInstallOnlyTheLiteralBundle)
     EXPECT_TRUE (mountedVolumes().isEmpty());
 
     // One entry per title and format: nothing else was created in the plug-in folders.
-    EXPECT_EQ (machine.folderOf (PluginFormatTable::vst3).findChildFiles (juce::File::findDirectories, false, "*").size(), 5);
-    EXPECT_EQ (machine.folderOf (PluginFormatTable::au).findChildFiles (juce::File::findDirectories, false, "*").size(), 5);
+    EXPECT_EQ (
+        machine.folderOf (PluginFormatTable::vst3).findChildFiles (juce::File::findDirectories, false, "*").size(), 5);
+    EXPECT_EQ (machine.folderOf (PluginFormatTable::au).findChildFiles (juce::File::findDirectories, false, "*").size(),
+               5);
 }
 
 TEST_F (InstallationManagerTest, TheDemoStoresInstallersInstall)
@@ -371,10 +388,12 @@ TEST_F (InstallationManagerTest, TheDemoStoresInstallersInstall)
 
         for (auto& format : allFormats)
         {
-            const auto expected = ! ownScript || juce::String (format.key) == "vst3" || juce::String (format.key) == "au"
-                                      ? installerVersion
-                                      : juce::String();
-            EXPECT_EQ (record[format.getInstalledVersionKey().toRawUTF8()].toString(), expected) << title << " " << format.key;
+            const auto expected =
+                ! ownScript || juce::String (format.key) == "vst3" || juce::String (format.key) == "au"
+                ? installerVersion
+                : juce::String();
+            EXPECT_EQ (record[format.getInstalledVersionKey().toRawUTF8()].toString(), expected)
+                << title << " " << format.key;
         }
     }
 
@@ -389,7 +408,11 @@ TEST_F (InstallationManagerTest, ListenersHearFromTheLastAddedToTheFirstOnce)
 
     struct OrderListener : InstallationManager::Listener
     {
-        OrderListener (juce::StringArray& o, juce::String n) : order (o), name (std::move (n)) {}
+        OrderListener (juce::StringArray& o, juce::String n)
+            : order (o)
+            , name (std::move (n))
+        {
+        }
         void installationFinished (InstallationManager*) override { order.add (name); }
         void installationFailed (InstallationManager*, const juce::String&) override { order.add (name); }
         juce::StringArray& order;

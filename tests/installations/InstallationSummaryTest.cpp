@@ -1,5 +1,5 @@
-#include "app/PreferenceStore.h"
 #include "installations/InstallationSummary.h"
+#include "settings/PreferenceStore.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,8 @@ protected:
             object->setProperty ("installed_" + format, "/plugins/X." + format);
 
             if (entry.contains ("="))
-                object->setProperty ("installed_" + format + "_version", entry.fromFirstOccurrenceOf ("=", false, false));
+                object->setProperty ("installed_" + format + "_version",
+                                     entry.fromFirstOccurrenceOf ("=", false, false));
         }
 
         return juce::var (object);
@@ -51,7 +52,7 @@ protected:
 
         auto flag = [&] (const char* key) { return r[key].isBool() ? (static_cast<bool> (r[key]) ? "T" : "F") : "?"; };
         return juce::String (flag ("hasAnyInstallation")) + flag ("hasAllInstallations")
-               + flag ("hasConsistentBinaryVersions") + " " + r["highestBinaryVersion"].toString();
+            + flag ("hasConsistentBinaryVersions") + " " + r["highestBinaryVersion"].toString();
     }
 };
 } // namespace

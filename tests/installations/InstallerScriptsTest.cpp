@@ -10,10 +10,11 @@ const juce::String title ("Brinmoor Verb");
 InstallFormat macFormat (const PluginFormat& format)
 {
     const juce::String key (format.key);
-    return { format, key == "aax"   ? "/Library/Application Support/Avid/Audio/Plug-Ins"
-                     : key == "au"  ? "/Library/Audio/Plug-Ins/Components"
-                     : key == "vst" ? "/Library/Audio/Plug-Ins/VST"
-                                    : "/Library/Audio/Plug-Ins/VST3" };
+    return { format,
+             key == "aax"       ? "/Library/Application Support/Avid/Audio/Plug-Ins"
+                 : key == "au"  ? "/Library/Audio/Plug-Ins/Components"
+                 : key == "vst" ? "/Library/Audio/Plug-Ins/VST"
+                                : "/Library/Audio/Plug-Ins/VST3" };
 }
 
 const std::vector<InstallFormat> allFormats { macFormat (PluginFormatTable::aax), macFormat (PluginFormatTable::au),
@@ -43,9 +44,10 @@ TEST (InstallerScripts, PackageFromZipOnMacOS)
                      "Brinmoor Verb.component\\\" ; rm -rf \\\"/Users/ann/Library/Audio/Plug-Ins/VST/Brinmoor "
                      "Verb.vst\\\" ; rm -rf \\\"/Users/ann/Library/Audio/Plug-Ins/VST3/Brinmoor Verb.vst3\\\" ; \"\n");
 
-    EXPECT_EQ (built (buildPackageInstallScript (mac, title, package, onlyVst3)),
-               installLine
-                   + "do shell script \"rm -rf \\\"/Users/ann/Library/Audio/Plug-Ins/VST3/Brinmoor Verb.vst3\\\" ; \"\n");
+    EXPECT_EQ (
+        built (buildPackageInstallScript (mac, title, package, onlyVst3)),
+        installLine
+            + "do shell script \"rm -rf \\\"/Users/ann/Library/Audio/Plug-Ins/VST3/Brinmoor Verb.vst3\\\" ; \"\n");
 
     // Without an active format the removal line stays, with an empty command.
     EXPECT_EQ (built (buildPackageInstallScript (mac, title, package, {})), installLine + "do shell script \"\"\n");
@@ -55,8 +57,9 @@ TEST (InstallerScripts, DiskImageOnMacOS)
 {
     const juce::String mountLine ("do shell script \"hdiutil mount \\\"/Users/ann/Library/Application Support/Brinmoor "
                                   "Labs/QVX Stackard/cache/installers/Brinmoor Verb/1.2.0/Brinmoor Verb.dmg\\\"\"\n");
-    const juce::String installStart ("do shell script \"cd \\\"/Volumes/Brinmoor Verb\\\" ; if [[ -f .scripts/install.sh ]] "
-                                     "; then .scripts/install.sh ; else ");
+    const juce::String installStart (
+        "do shell script \"cd \\\"/Volumes/Brinmoor Verb\\\" ; if [[ -f .scripts/install.sh ]] "
+        "; then .scripts/install.sh ; else ");
     const juce::String vst3Copy ("if [[ -e \\\"Brinmoor Verb.vst3\\\" ]] ; then cp -R \\\"Brinmoor Verb.vst3\\\" "
                                  "\\\"/Library/Audio/Plug-Ins/VST3\\\" ;  fi ; ");
     const juce::String installEnd ("fi\" with administrator privileges\n");
@@ -83,8 +86,9 @@ TEST (InstallerScripts, DiskImageOnMacOS)
 
 TEST (InstallerScripts, RemovalAndClientUpdateOnMacOS)
 {
-    EXPECT_EQ (built (buildBundleRemovalScript ({ juce::File ("/Library/Audio/Plug-Ins/VST3/Brinmoor Verb.vst3"),
-                                                  juce::File ("/Users/ann/Library/Audio/Plug-Ins/VST/Brinmoor Verb.vst") })),
+    EXPECT_EQ (built (buildBundleRemovalScript (
+                   { juce::File ("/Library/Audio/Plug-Ins/VST3/Brinmoor Verb.vst3"),
+                     juce::File ("/Users/ann/Library/Audio/Plug-Ins/VST/Brinmoor Verb.vst") })),
                "do shell script \"rm -rf \\\"/Library/Audio/Plug-Ins/VST3/Brinmoor Verb.vst3\\\" ; rm -rf "
                "\\\"/Users/ann/Library/Audio/Plug-Ins/VST/Brinmoor Verb.vst\\\" ; \" with administrator privileges");
 
@@ -100,8 +104,9 @@ TEST (InstallerScripts, ShellCharactersInTitlesAndFoldersStayLiteral)
                      .contains ("cp -R \\\"A\\\\\\\"; touch X; \\\\\\\".vst3\\\" "));
 
     const std::vector<InstallFormat> oddFolder { { PluginFormatTable::vst3, "/Plug-Ins/$(id)/`id`/\\" } };
-    EXPECT_TRUE (built (buildPackageInstallScript (mac, "$(id)", package, oddFolder))
-                     .contains ("rm -rf \\\"/Users/ann/Plug-Ins/\\\\$(id)/\\\\`id\\\\`/\\\\\\\\/\\\\$(id).vst3\\\" ; "));
+    EXPECT_TRUE (
+        built (buildPackageInstallScript (mac, "$(id)", package, oddFolder))
+            .contains ("rm -rf \\\"/Users/ann/Plug-Ins/\\\\$(id)/\\\\`id\\\\`/\\\\\\\\/\\\\$(id).vst3\\\" ; "));
 }
 
 TEST (InstallerScripts, UnsafeValuesBuildNoScript)
@@ -141,12 +146,12 @@ TEST (InstallerScripts, OnlyTheProductsBundlesInPluginFoldersMayBeRemoved)
         { "/Library/Audio/Plug-Ins/VST3/Brinmoor Verb.vst3", true },
         { "/Library/Application Support/Avid/Audio/Plug-Ins/Brinmoor Verb.aaxplugin", true },
         { "/Users/ann/Library/Audio/Plug-Ins/Components/Brinmoor Verb.component", true },
-        { "/Library/Audio/Plug-Ins/VST3/Brinmoor Verb.vst", false },         // another format's extension
-        { "/Library/Audio/Plug-Ins/VST3/Other Verb.vst3", false },           // another product
-        { "/Library/Audio/Plug-Ins/VST3/sub/Brinmoor Verb.vst3", false },    // not directly in the folder
-        { "/Library/Audio/Plug-Ins/VST3/../Brinmoor Verb.vst3", false },     // resolves outside
-        { "/Library/Audio/Plug-Ins/VST3", false },                           // the folder itself
-        { "/Library/Audio/Plug-Ins/VST3x/Brinmoor Verb.vst3", false },       // a look-alike folder
+        { "/Library/Audio/Plug-Ins/VST3/Brinmoor Verb.vst", false },            // another format's extension
+        { "/Library/Audio/Plug-Ins/VST3/Other Verb.vst3", false },              // another product
+        { "/Library/Audio/Plug-Ins/VST3/sub/Brinmoor Verb.vst3", false },       // not directly in the folder
+        { "/Library/Audio/Plug-Ins/VST3/../Brinmoor Verb.vst3", false },        // resolves outside
+        { "/Library/Audio/Plug-Ins/VST3", false },                              // the folder itself
+        { "/Library/Audio/Plug-Ins/VST3x/Brinmoor Verb.vst3", false },          // a look-alike folder
         { "/Users/bob/Library/Audio/Plug-Ins/VST3/Brinmoor Verb.vst3", false }, // someone else's home
         { "/Brinmoor Verb.vst3", false },
     };
@@ -155,7 +160,9 @@ TEST (InstallerScripts, OnlyTheProductsBundlesInPluginFoldersMayBeRemoved)
         EXPECT_EQ (isRemovablePluginBundle (juce::File (row.path), title, allFormats, home), row.removable) << row.path;
 
     // A title that is no single path component never matches, and neither do relative folders.
-    EXPECT_FALSE (isRemovablePluginBundle (juce::File ("/Library/Audio/Plug-Ins/VST3/...vst3"), "..", allFormats, home));
+    EXPECT_FALSE (
+        isRemovablePluginBundle (juce::File ("/Library/Audio/Plug-Ins/VST3/...vst3"), "..", allFormats, home));
     const std::vector<InstallFormat> relative { { PluginFormatTable::vst3, "Plug-Ins" } };
-    EXPECT_FALSE (isRemovablePluginBundle (juce::File ("/Users/ann/Plug-Ins/Brinmoor Verb.vst3"), title, relative, home));
+    EXPECT_FALSE (
+        isRemovablePluginBundle (juce::File ("/Users/ann/Plug-Ins/Brinmoor Verb.vst3"), title, relative, home));
 }

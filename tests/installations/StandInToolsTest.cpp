@@ -141,7 +141,8 @@ TEST_F (StandInTools, PackageErrors)
     const Row rows[] = {
         { installer (scratch / "missing.pkg"), 1, "installer: Error - the package path specified was invalid" },
         { installer (noPayloadPackage), 1, "installer: Error - the package has no payload." },
-        { installer (withLinkPackage), 1, "installer: Error - the package is damaged: The archive holds a symbolic link" },
+        { installer (withLinkPackage), 1,
+          "installer: Error - the package is damaged: The archive holds a symbolic link" },
         { installer (noPayloadPackage, "/Volumes/Other"), 1, "installer: Error - the target volume is invalid" },
         { run ("qvx-installer", { "-pkg", noPayloadPackage.getFullPathName() }), 2, "usage: qvx-installer" },
     };

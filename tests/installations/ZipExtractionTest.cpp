@@ -22,7 +22,8 @@ TEST_F (ZipExtraction, ExtractsFilesAndMakesScriptsExecutable)
     int numEntries = 0;
     ASSERT_TRUE (extractZipArchive (zip, target, numEntries).wasOk());
     EXPECT_EQ (numEntries, 2);
-    EXPECT_EQ (target.getChildFile ("Vol/readme.txt").loadFileAsString(), source.getChildFile ("Vol/readme.txt").loadFileAsString());
+    EXPECT_EQ (target.getChildFile ("Vol/readme.txt").loadFileAsString(),
+               source.getChildFile ("Vol/readme.txt").loadFileAsString());
     EXPECT_TRUE (qvxtest::isExecutable (target.getChildFile ("Vol/.scripts/install.sh")));
     EXPECT_FALSE (qvxtest::isExecutable (target.getChildFile ("Vol/readme.txt")));
 }

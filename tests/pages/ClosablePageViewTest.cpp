@@ -11,7 +11,11 @@ namespace
 {
 struct RecordingListener : ClosablePageView::PageListener
 {
-    RecordingListener (std::vector<int>& logToUse, int idToUse) : log (logToUse), id (idToUse) {}
+    RecordingListener (std::vector<int>& logToUse, int idToUse)
+        : log (logToUse)
+        , id (idToUse)
+    {
+    }
 
     void pageClosed (ClosablePageView* page) override
     {

@@ -1,10 +1,9 @@
-#include "installations/ShellCommandText.h"
 #include "platform/AppleScriptRunner.h"
+#include "core/ShellCommandText.h"
 #include "platform/InstallerPlatform.h"
 #include "support/InstallerFixtures.h"
 
 #include <gtest/gtest.h>
-
 
 namespace
 {
@@ -63,7 +62,9 @@ TEST_F (AppleScriptRunner, EveryValueReachesTheShellLiterally)
         "$HOME ${PATH} $1 $$",
         "!event !! *.vst3 ? [a] ~",
         "semi;colon && pipe | amp & lt < gt >",
-        juce::String::fromUTF8 ("\xc3\x9c" "ml\xc3\xa4" "ut \xe2\x80\x94 \xf0\x9f\x8e\xb9"),
+        juce::String::fromUTF8 ("\xc3\x9c"
+                                "ml\xc3\xa4"
+                                "ut \xe2\x80\x94 \xf0\x9f\x8e\xb9"),
         "",
     };
 
@@ -122,9 +123,9 @@ TEST_F (AppleScriptRunner, AFailingLineStopsTheScript)
     const auto second = scratch / "second", third = scratch / "third";
     juce::String result;
 
-    EXPECT_FALSE (runAppleScript (line ("echo 'first failed' >&2; false") + line (touch (second))
-                                      + line (touch (third), true),
-                                  result));
+    EXPECT_FALSE (
+        runAppleScript (line ("echo 'first failed' >&2; false") + line (touch (second)) + line (touch (third), true),
+                        result));
     EXPECT_EQ (result, "first failed");
     EXPECT_FALSE (second.exists());
     EXPECT_FALSE (third.exists());
@@ -164,7 +165,8 @@ TEST_F (AppleScriptRunner, OnlyPrivilegedLinesAskForAdministratorRights)
     EXPECT_EQ (result, "done");
     EXPECT_TRUE (plain.exists());
 
-    EXPECT_FALSE (runAppleScript (line (touch (plain)) + line (touch (privileged), true) + line (touch (after)), result));
+    EXPECT_FALSE (
+        runAppleScript (line (touch (plain)) + line (touch (privileged), true) + line (touch (after)), result));
     EXPECT_EQ (result, "User canceled.");
     EXPECT_FALSE (privileged.exists());
     EXPECT_FALSE (after.exists());
@@ -179,7 +181,8 @@ TEST_F (AppleScriptRunner, PrivilegedLinesRunThroughTheElevationTool)
     // Stand-ins for pkexec: one that records its arguments and runs them, one whose password
     // prompt the user dismissed (pkexec's status 126), one that was refused with a message.
     const auto log = scratch / "arguments";
-    const auto granting = writeScript (scratch / "granting", "printf '%s\\n' \"$@\" > '" + log.getFullPathName() + "'\nexec \"$@\"");
+    const auto granting =
+        writeScript (scratch / "granting", "printf '%s\\n' \"$@\" > '" + log.getFullPathName() + "'\nexec \"$@\"");
     const auto dismissed = writeScript (scratch / "dismissed", "exit 126");
     const auto refused = writeScript (scratch / "refused", "echo 'Not authorized' >&2\nexit 127");
 
@@ -206,11 +209,15 @@ TEST_F (AppleScriptRunner, AStopRequestEndsTheRunningCommandsGroup)
     const auto pids = scratch / "pids";
     const auto script = line ("sleep 600 & echo $! > '" + pids.getFullPathName() + "'; echo $$ >> '"
                               + pids.getFullPathName() + "'; wait")
-                        + line (touch (scratch / "next"));
+        + line (touch (scratch / "next"));
 
     struct Runner : juce::Thread
     {
-        explicit Runner (juce::String s) : juce::Thread ("script"), source (std::move (s)) {}
+        explicit Runner (juce::String s)
+            : juce::Thread ("script")
+            , source (std::move (s))
+        {
+        }
         void run() override { succeeded = runAppleScript (source, result); }
         juce::String source, result;
         std::atomic<bool> succeeded { true };

@@ -10,7 +10,7 @@ namespace
 juce::String plist (const juce::String& dictionaryContent)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n" + dictionaryContent
-           + "</dict>\n</plist>\n";
+        + "</dict>\n</plist>\n";
 }
 } // namespace
 
@@ -32,28 +32,31 @@ TEST (BundleInfo, ShortVersionFromTheTopLevelDictionaryOnly)
 
     const Row rows[] = {
         { "xml property list", write (qvxtest::PluginTree::infoPlist ("1.2.3")), "1.2.3" },
-        { "entities and non-ASCII", write (plist ("<key>CFBundleShortVersionString</key><string>2.0 &amp; "
-                                                  + juce::String::fromUTF8 ("\xce\xb2") + "</string>\n")),
+        { "entities and non-ASCII",
+          write (plist ("<key>CFBundleShortVersionString</key><string>2.0 &amp; " + juce::String::fromUTF8 ("\xce\xb2")
+                        + "</string>\n")),
           "2.0 & " + juce::String::fromUTF8 ("\xce\xb2") },
         { "empty string", write (plist ("<key>CFBundleShortVersionString</key><string/>")), "" },
         { "no information file", [] (const juce::File&) {}, "" },
         { "malformed", write ("<plist><dict><key>CFBundleShortVersionString</key><string>1.0"), "" },
-        { "binary property list", [] (const juce::File& f)
-          {
-              const unsigned char bytes[] = { 'b', 'p', 'l', 'i', 's', 't', '0', '0', 0xd1, 0x01, 0x02, 0x5f, 0x10, 0xff, 0xfe };
+        { "binary property list",
+          [] (const juce::File& f) {
+              const unsigned char bytes[] = { 'b',  'p',  'l',  'i',  's',  't',  '0', '0',
+                                              0xd1, 0x01, 0x02, 0x5f, 0x10, 0xff, 0xfe };
               f.replaceWithData (bytes, sizeof (bytes));
           },
           "" },
         { "key only in a nested dictionary",
-          write (plist ("<key>Nested</key><dict><key>CFBundleShortVersionString</key><string>1.0</string></dict>")), "" },
+          write (plist ("<key>Nested</key><dict><key>CFBundleShortVersionString</key><string>1.0</string></dict>")),
+          "" },
         { "value that is no string", write (plist ("<key>CFBundleShortVersionString</key><integer>3</integer>")), "" },
-        { "key as a value", write (plist ("<key>Name</key><key>CFBundleShortVersionString</key><string>5</string>")), "" },
+        { "key as a value", write (plist ("<key>Name</key><key>CFBundleShortVersionString</key><string>5</string>")),
+          "" },
         { "root that is no property list",
           write ("<dict><key>CFBundleShortVersionString</key><string>1.0</string></dict>"), "" },
         { "information file that is a folder", [] (const juce::File& f) { f.createDirectory(); }, "" },
-        { "fifo in place of the file", [] (const juce::File& f)
-          { ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); },
-          "" },
+        { "fifo in place of the file",
+          [] (const juce::File& f) { ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); }, "" },
     };
 
     int index = 0;
@@ -73,8 +76,9 @@ TEST (BundleInfo, ShortVersionFromTheTopLevelDictionaryOnly)
     const auto hostile = scratch / "Hostile.vst3";
     hostile.getChildFile ("Contents").createDirectory();
     hostile.getChildFile ("Contents/Info.plist")
-        .replaceWithText ("<?xml version=\"1.0\"?>\n<!DOCTYPE plist SYSTEM \"" + dtd.getFullPathName()
-                          + "\">\n<plist><dict><key>CFBundleShortVersionString</key><string>&v;</string></dict></plist>");
+        .replaceWithText (
+            "<?xml version=\"1.0\"?>\n<!DOCTYPE plist SYSTEM \"" + dtd.getFullPathName()
+            + "\">\n<plist><dict><key>CFBundleShortVersionString</key><string>&v;</string></dict></plist>");
     EXPECT_FALSE (getBundleShortVersionString (hostile).contains ("7.7.7"));
 
     const auto plainFile = scratch / "Plain.vst";

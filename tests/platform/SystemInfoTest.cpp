@@ -35,7 +35,8 @@ TEST (SystemInfo, LocaleNames)
 
 TEST (SystemInfo, OperatingSystemNames)
 {
-    EXPECT_EQ (SystemInfo::parseOsReleaseName ("PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\n"),
+    EXPECT_EQ (SystemInfo::parseOsReleaseName (
+                   "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\n"),
                "Debian GNU/Linux 12 (bookworm)");
     EXPECT_EQ (SystemInfo::parseOsReleaseName ("NAME=Fedora\nVERSION='39 (Workstation)'\n"), "Fedora 39 (Workstation)");
     EXPECT_EQ (SystemInfo::parseOsReleaseName ("# PRETTY_NAME=commented\nID=x\n"), "");

@@ -33,8 +33,10 @@ ChildProgram::ChildProgram (const juce::StringArray& arguments, const juce::Stri
         envStorage.push_back (e.toStdString());
 
     std::vector<char*> argv, envp;
-    for (auto& a : argStorage) argv.push_back (a.data());
-    for (auto& e : envStorage) envp.push_back (e.data());
+    for (auto& a : argStorage)
+        argv.push_back (a.data());
+    for (auto& e : envStorage)
+        envp.push_back (e.data());
     argv.push_back (nullptr);
     envp.push_back (nullptr);
 
@@ -130,7 +132,9 @@ void visitTopLevelWindows (Display* display, Visitor&& visit)
         unsigned char* name = nullptr;
 
         if (XGetWindowProperty (display, children[i], XA_WM_NAME, 0, 1024, False, AnyPropertyType, &type, &format,
-                                &items, &remaining, &name) == Success && name != nullptr)
+                                &items, &remaining, &name)
+                == Success
+            && name != nullptr)
         {
             if (format == 8)
                 visit (children[i], juce::String::fromUTF8 (reinterpret_cast<const char*> (name), (int) items));
@@ -168,8 +172,7 @@ bool requestWindowClose (const juce::String& title)
     const auto protocols = XInternAtom (display, "WM_PROTOCOLS", False);
     const auto deleteWindow = XInternAtom (display, "WM_DELETE_WINDOW", False);
 
-    visitTopLevelWindows (display, [&] (Window window, const juce::String& windowTitle)
-    {
+    visitTopLevelWindows (display, [&] (Window window, const juce::String& windowTitle) {
         if (windowTitle != title || sent)
             return;
 

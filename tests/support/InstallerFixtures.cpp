@@ -1,7 +1,7 @@
 #include "support/InstallerFixtures.h"
 
-#include "app/PreferenceStore.h"
 #include "platform/InstallerPlatform.h"
+#include "settings/PreferenceStore.h"
 
 #include <cstdlib>
 #include <sys/stat.h>
@@ -31,13 +31,15 @@ void makeBundle (const juce::File& bundle, const juce::String& version)
 {
     writeTextFile (bundle.getChildFile ("Contents/Info.plist"),
                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-                          "  <key>CFBundleShortVersionString</key>\n  <string>"
+                   "  <key>CFBundleShortVersionString</key>\n  <string>"
                        + version + "</string>\n</dict>\n</plist>\n");
 }
 
 bool isExecutable (const juce::File& file)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && (info.st_mode & S_IXUSR) != 0;
 }
 

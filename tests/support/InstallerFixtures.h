@@ -2,7 +2,7 @@
 
 #include "installations/DeInstallationManager.h"
 #include "installations/InstallationManager.h"
-#include "installations/PluginFormatTable.h"
+#include "records/PluginFormatTable.h"
 #include "support/TestSupport.h"
 
 #include <initializer_list>

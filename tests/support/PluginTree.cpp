@@ -1,7 +1,7 @@
 #include "support/PluginTree.h"
 
-#include "app/DataFolders.h"
-#include "app/PreferenceStore.h"
+#include "settings/DataFolders.h"
+#include "settings/PreferenceStore.h"
 
 namespace qvxtest
 {
@@ -48,12 +48,12 @@ juce::String PluginTree::infoPlist (const juce::String& version)
            "\t</dict>\n"
            "\t<key>CFBundleShortVersionString</key>\n"
            "\t<string>"
-           + version
-           + "</string>\n"
-             "\t<key>CFBundleVersion</key>\n"
-             "\t<string>4711</string>\n"
-             "</dict>\n"
-             "</plist>\n";
+        + version
+        + "</string>\n"
+          "\t<key>CFBundleVersion</key>\n"
+          "\t<string>4711</string>\n"
+          "</dict>\n"
+          "</plist>\n";
 }
 
 juce::File PluginTree::makeBundle (const juce::File& folder, const juce::String& title, const PluginFormat& format,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "installations/PluginFormatTable.h"
+#include "records/PluginFormatTable.h"
 #include "support/TestSupport.h"
 
 namespace qvxtest

@@ -249,7 +249,8 @@ void RecordingContext::drawGlyph (int glyphNumber, const juce::AffineTransform& 
         typeface->getOutlineForGlyph (glyphNumber, outline);
 
     const auto height = font.getHeight();
-    record (Kind::glyph, outline, juce::AffineTransform::scale (height * font.getHorizontalScale(), height).followedBy (t));
+    record (Kind::glyph, outline,
+            juce::AffineTransform::scale (height * font.getHorizontalScale(), height).followedBy (t));
     operations.back().glyph = glyphNumber;
 }
 } // namespace qvxtest
@@ -285,9 +286,8 @@ void expectFills (const RecordingContext& drawn, const std::vector<ExpectedFill>
 
     for (size_t i = 0; i < shapes.size(); ++i)
     {
-        EXPECT_TRUE (shapes[i].path == expected[i].path)
-            << "fill " << i << " covers " << shapes[i].bounds.toString() << ", expected "
-            << expected[i].path.getBounds().toString();
+        EXPECT_TRUE (shapes[i].path == expected[i].path) << "fill " << i << " covers " << shapes[i].bounds.toString()
+                                                         << ", expected " << expected[i].path.getBounds().toString();
         EXPECT_EQ (shapes[i].colour().getARGB(), expected[i].argb)
             << "fill " << i << " is 0x" << shapes[i].colour().toDisplayString (true) << ", expected 0x"
             << juce::Colour (expected[i].argb).toDisplayString (true);

@@ -19,8 +19,8 @@ class RecordingContext final : public juce::LowLevelGraphicsContext
 public:
     enum class Kind
     {
-        fill,  // fillRect, fillRectList, fillPath (strokes and thick lines are paths)
-        line,  // drawLine (a hairline)
+        fill, // fillRect, fillRectList, fillPath (strokes and thick lines are paths)
+        line, // drawLine (a hairline)
         image,
         glyph
     };

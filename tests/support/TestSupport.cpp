@@ -1,7 +1,7 @@
 #include "support/TestSupport.h"
 
-#include "app/DataFolders.h"
-#include "app/PreferenceStore.h"
+#include "settings/DataFolders.h"
+#include "settings/PreferenceStore.h"
 
 namespace qvxtest
 {

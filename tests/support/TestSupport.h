@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "app/Dialogs.h"
+#include "core/Dialogs.h"
 
 #include <deque>
 #include <functional>
@@ -61,7 +61,8 @@ public:
     std::vector<Asked> asked;
 
     void showMessageAsync (Icon, const juce::String&, const juce::String&, const juce::String&) override;
-    bool showOkCancel (Icon, const juce::String&, const juce::String&, const juce::String&, const juce::String&) override;
+    bool showOkCancel (Icon, const juce::String&, const juce::String&, const juce::String&,
+                       const juce::String&) override;
     int showYesNoCancel (Icon, const juce::String&, const juce::String&, const juce::String&, const juce::String&,
                          const juce::String&) override;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AsyncUrl.h"
+#include "net/AsyncUrl.h"
 #include "support/TestSupport.h"
 
 #include <vector>
@@ -18,10 +18,16 @@ public:
         juce::Image image;
     };
 
-    void requestFinished (AsyncUrl*, const juce::String& response) override { results.push_back ({ "finished", response, {} }); }
+    void requestFinished (AsyncUrl*, const juce::String& response) override
+    {
+        results.push_back ({ "finished", response, {} });
+    }
     void downloadFinished (AsyncUrl*) override { results.push_back ({ "downloaded", {}, {} }); }
     void imageLoaded (AsyncUrl*, const juce::Image& image) override { results.push_back ({ "image", {}, image }); }
-    void requestFailed (AsyncUrl*, const juce::String& message) override { results.push_back ({ "failed", message, {} }); }
+    void requestFailed (AsyncUrl*, const juce::String& message) override
+    {
+        results.push_back ({ "failed", message, {} });
+    }
     void progressChanged (AsyncUrl*, float fraction) override { progress.push_back (fraction); }
 
     /** Runs the message loop until count results have arrived. */

@@ -193,7 +193,8 @@ TEST (FontResource, EveryIconTheProgramDrawsHasItsOwnOutlineNotTheMissingGlyphBo
         EXPECT_NE (outline, missing) << std::hex << (int) codePoint;
 
         for (size_t i = 0; i < outlines.size(); ++i)
-            EXPECT_NE (outline, outlines[i]) << std::hex << (int) codePoint << " looks like " << (int) IconGlyphs::all[i];
+            EXPECT_NE (outline, outlines[i])
+                << std::hex << (int) codePoint << " looks like " << (int) IconGlyphs::all[i];
 
         outlines.push_back (outline);
     }

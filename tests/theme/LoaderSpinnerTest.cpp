@@ -43,7 +43,8 @@ TEST (LoaderSpinner, SixSquaresWhoseOpacitiesFollowTheWave)
             // 40 x 40: x0 = -1, y0 = 18, one square every 6 pixels.
             EXPECT_EQ (squares[k].bounds, juce::Rectangle<float> (-1.0f + 6.0f * (float) k, 18.0f, 4.0f, 4.0f));
             EXPECT_NEAR (LoaderSpinner::getSquareOpacity (f.frame, (int) k), f.opacities[k], 0.0001f);
-            EXPECT_NEAR (squares[k].colour().getAlpha(), f.opacities[k] * 255.0f, 0.5f) << "frame " << f.frame << " square " << k;
+            EXPECT_NEAR (squares[k].colour().getAlpha(), f.opacities[k] * 255.0f, 0.5f)
+                << "frame " << f.frame << " square " << k;
             EXPECT_EQ (squares[k].colour().withAlpha ((juce::uint8) 0xff).getARGB(), 0xff777777u);
         }
     }

@@ -1,7 +1,7 @@
-#include "theme/FontResource.h"
 #include "theme/LookAndFeelButtonLabel.h"
-#include "theme/LookAndFeelButtonLabelBold.h"
 #include "support/RecordingContext.h"
+#include "theme/FontResource.h"
+#include "theme/LookAndFeelButtonLabelBold.h"
 
 #include <gtest/gtest.h>
 
@@ -35,13 +35,15 @@ TEST (LookAndFeelButtonLabel, PlainLeftAlignedTextWithAFixedShadowAndAWidthThatF
         }
 
         EXPECT_EQ (button.getBestWidthForHeight (30), c.look->getTextButtonWidthToFitText (button, 30));
-        EXPECT_TRUE (qvxtest::recordDrawing ([&] (juce::Graphics& g) { c.look->drawButtonBackground (g, button, {}, true, false); })
-                         .operations.empty());
+        EXPECT_TRUE (qvxtest::recordDrawing ([&] (juce::Graphics& g) {
+                         c.look->drawButtonBackground (g, button, {}, true, false);
+                     }).operations.empty());
 
         for (auto enabled : { true, false })
         {
             button.setEnabled (enabled);
-            const auto drawn = qvxtest::recordDrawing ([&] (juce::Graphics& g) { c.look->drawButtonText (g, button, false, false); });
+            const auto drawn =
+                qvxtest::recordDrawing ([&] (juce::Graphics& g) { c.look->drawButtonText (g, button, false, false); });
             const auto shadow = drawn.glyphsOfPass ("v1.0.3", 0);
             const auto text = drawn.glyphsOfPass ("v1.0.3", 1);
             ASSERT_EQ (text.size(), 6u);

@@ -1,7 +1,7 @@
-#include "theme/FontResource.h"
-#include "theme/IconGlyphs.h"
 #include "theme/LookAndFeelCart.h"
 #include "support/RecordingContext.h"
+#include "theme/FontResource.h"
+#include "theme/IconGlyphs.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,8 @@ TEST (LookAndFeelCart, TheCartGlyphSitsInItsSquareAndTheTextEndsSixPixelsBeforeT
     for (auto enabled : { true, false })
     {
         button.setEnabled (enabled);
-        const auto drawn = qvxtest::recordDrawing ([&] (juce::Graphics& g) { look.drawButtonText (g, button, false, false); });
+        const auto drawn =
+            qvxtest::recordDrawing ([&] (juce::Graphics& g) { look.drawButtonText (g, button, false, false); });
         const auto glyphs = drawn.glyphs();
         ASSERT_FALSE (glyphs.empty());
 

@@ -1,6 +1,6 @@
-#include "theme/FontResource.h"
 #include "theme/LookAndFeelCustomLink.h"
 #include "support/RecordingContext.h"
+#include "theme/FontResource.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +18,13 @@ TEST (LookAndFeelCustomLink, LinksAreUnderlinedSemiBoldInTheEmbeddedFaceWithoutB
     EXPECT_EQ (font.getTypefacePtr(), FontResource::getInstance()->semiBold);
     EXPECT_FLOAT_EQ (font.getHeight(), 18.0f);
 
-    EXPECT_TRUE (recordDrawing ([&] (juce::Graphics& g) { look.drawButtonBackground (g, button, {}, true, true); }).operations.empty());
+    EXPECT_TRUE (recordDrawing ([&] (juce::Graphics& g) {
+                     look.drawButtonBackground (g, button, {}, true, true);
+                 }).operations.empty());
 
     // Half the button's height, or height / 1.6 when its on colour is transparent.
-    for (auto [onColour, height] : { std::pair<juce::uint32, float> { 0xff666666, 16.0f }, std::pair<juce::uint32, float> { 0x00666666, 20.0f } })
+    for (auto [onColour, height] :
+         { std::pair<juce::uint32, float> { 0xff666666, 16.0f }, std::pair<juce::uint32, float> { 0x00666666, 20.0f } })
     {
         button.setColour (juce::TextButton::buttonOnColourId, juce::Colour (onColour));
         const auto drawn = recordDrawing ([&] (juce::Graphics& g) { look.drawButtonText (g, button, false, false); });

@@ -1,7 +1,7 @@
-#include "theme/FontResource.h"
-#include "theme/IconGlyphs.h"
 #include "theme/LookAndFeelCustomSymbol.h"
 #include "support/RecordingContext.h"
+#include "theme/FontResource.h"
+#include "theme/IconGlyphs.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,8 @@ TEST_F (SymbolLookTest, ButtonGlyphsAreHalfTheButtonHighOrTallerWithoutAFace)
         SCOPED_TRACE (c.what);
         button.setSize (34, 34);
         button.setEnabled (c.enabled);
-        button.setColour (juce::TextButton::buttonOnColourId, juce::Colour (c.transparentOn ? 0x00181818u : 0xff181818u));
+        button.setColour (juce::TextButton::buttonOnColourId,
+                          juce::Colour (c.transparentOn ? 0x00181818u : 0xff181818u));
 
         const auto drawn = recordDrawing ([&] (juce::Graphics& g) { look.drawButtonText (g, button, false, false); });
         const auto shadow = drawn.glyphsOfPass (closeGlyph, 0);
@@ -70,7 +71,8 @@ TEST_F (SymbolLookTest, ButtonGlyphsAreHalfTheButtonHighOrTallerWithoutAFace)
     }
 
     button.setButtonText ({});
-    EXPECT_TRUE (recordDrawing ([&] (juce::Graphics& g) { look.drawButtonText (g, button, false, false); }).operations.empty());
+    EXPECT_TRUE (
+        recordDrawing ([&] (juce::Graphics& g) { look.drawButtonText (g, button, false, false); }).operations.empty());
 }
 
 TEST_F (SymbolLookTest, ToggleButtonsArePillShapedGlyphButtons)
@@ -87,18 +89,44 @@ TEST_F (SymbolLookTest, ToggleButtonsArePillShapedGlyphButtons)
     const auto ring = [] (juce::Colour c) { return c.brighter (0.1f).getARGB(); };
 
     const Case cases[] {
-        { "idle", true, false, false, false, false,
-          { { roundedRectangle (0, 0, 60, 30, 15), 0x4c000000 }, { roundedRectangle (1, 1, 58, 28, 15), ring (face) },
-            { roundedRectangle (2, 2, 56, 26, 15), 0xff181818 } }, 15.0f },
-        { "down and hovered: darker", true, true, true, true, false,
-          { { roundedRectangle (0, 0, 60, 30, 15), 0x4c000000 }, { roundedRectangle (1, 1, 58, 28, 15), ring (face.darker (0.2f)) },
-            { roundedRectangle (2, 2, 56, 26, 15), face.darker (0.2f).getARGB() } }, 15.0f },
-        { "no face colour: no rim, taller glyph", true, false, false, false, true,
-          { { roundedRectangle (1, 1, 58, 28, 15), ring (face) }, { roundedRectangle (2, 2, 56, 26, 15), 0xff181818 } }, 30.0f / 1.6f },
-        { "disabled: a fifth of the alpha", false, false, false, false, false,
+        { "idle",
+          true,
+          false,
+          false,
+          false,
+          false,
+          { { roundedRectangle (0, 0, 60, 30, 15), 0x4c000000 },
+            { roundedRectangle (1, 1, 58, 28, 15), ring (face) },
+            { roundedRectangle (2, 2, 56, 26, 15), 0xff181818 } },
+          15.0f },
+        { "down and hovered: darker",
+          true,
+          true,
+          true,
+          true,
+          false,
+          { { roundedRectangle (0, 0, 60, 30, 15), 0x4c000000 },
+            { roundedRectangle (1, 1, 58, 28, 15), ring (face.darker (0.2f)) },
+            { roundedRectangle (2, 2, 56, 26, 15), face.darker (0.2f).getARGB() } },
+          15.0f },
+        { "no face colour: no rim, taller glyph",
+          true,
+          false,
+          false,
+          false,
+          true,
+          { { roundedRectangle (1, 1, 58, 28, 15), ring (face) }, { roundedRectangle (2, 2, 56, 26, 15), 0xff181818 } },
+          30.0f / 1.6f },
+        { "disabled: a fifth of the alpha",
+          false,
+          false,
+          false,
+          false,
+          false,
           { { roundedRectangle (0, 0, 60, 30, 15), 0x4c000000 },
             { roundedRectangle (1, 1, 58, 28, 15), ring (face.withMultipliedAlpha (0.2f)) },
-            { roundedRectangle (2, 2, 56, 26, 15), face.withMultipliedAlpha (0.2f).getARGB() } }, 15.0f },
+            { roundedRectangle (2, 2, 56, 26, 15), face.withMultipliedAlpha (0.2f).getARGB() } },
+          15.0f },
     };
 
     for (const auto& c : cases)
@@ -107,9 +135,11 @@ TEST_F (SymbolLookTest, ToggleButtonsArePillShapedGlyphButtons)
         toggle.setSize (60, 30);
         toggle.setEnabled (c.enabled);
         toggle.setToggleState (c.on, juce::dontSendNotification);
-        toggle.setColour (juce::TextButton::buttonOnColourId, juce::Colour (c.transparentOn ? 0x00181818u : 0xff181818u));
+        toggle.setColour (juce::TextButton::buttonOnColourId,
+                          juce::Colour (c.transparentOn ? 0x00181818u : 0xff181818u));
 
-        const auto drawn = recordDrawing ([&] (juce::Graphics& g) { look.drawToggleButton (g, toggle, c.highlighted, c.down); });
+        const auto drawn =
+            recordDrawing ([&] (juce::Graphics& g) { look.drawToggleButton (g, toggle, c.highlighted, c.down); });
         qvxtest::expectFills (drawn, c.fills);
 
         const auto glyphs = drawn.glyphs();

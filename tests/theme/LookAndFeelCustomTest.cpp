@@ -1,9 +1,9 @@
 // The base look's drawing rules, read from a recording graphics context (no pixels, no display).
 
-#include "theme/FontResource.h"
-#include "theme/IconGlyphs.h"
 #include "theme/LookAndFeelCustom.h"
 #include "support/RecordingContext.h"
+#include "theme/FontResource.h"
+#include "theme/IconGlyphs.h"
 
 #include <gtest/gtest.h>
 
@@ -61,29 +61,78 @@ TEST_F (LookAndFeelCustomTest, ButtonBackgroundIsARimARingAndAFaceWithItsCornerR
     const auto on = juce::Colour (0xff666666);
 
     const std::vector<Case> cases {
-        { "square is round", 30, 30, true, false, false, false, false,
+        { "square is round",
+          30,
+          30,
+          true,
+          false,
+          false,
+          false,
+          false,
           { { roundedRectangle (0, 0, 30, 30, 15), 0x4c000000 },
             { roundedRectangle (1, 1, 28, 28, 15), off.brighter (0.3f).getARGB() },
             { roundedRectangle (2, 2, 26, 26, 15), 0xff303030 } } },
-        { "not square: corner 5", 31, 30, true, false, false, false, false,
+        { "not square: corner 5",
+          31,
+          30,
+          true,
+          false,
+          false,
+          false,
+          false,
           { { roundedRectangle (0, 0, 31, 30, 5), 0x4c000000 },
             { roundedRectangle (1, 1, 29, 28, 5), off.brighter (0.3f).getARGB() },
             { roundedRectangle (2, 2, 27, 26, 5), 0xff303030 } } },
-        { "disabled: no rim, 30 % alpha", 60, 30, false, false, false, false, false,
+        { "disabled: no rim, 30 % alpha",
+          60,
+          30,
+          false,
+          false,
+          false,
+          false,
+          false,
           { { roundedRectangle (1, 1, 58, 28, 5), off.withMultipliedAlpha (0.3f).brighter (0.3f).getARGB() },
             { roundedRectangle (2, 2, 56, 26, 5), 0x4c303030 } } },
-        { "transparent on colour: no rim", 60, 30, true, false, false, false, true,
+        { "transparent on colour: no rim",
+          60,
+          30,
+          true,
+          false,
+          false,
+          false,
+          true,
           { { roundedRectangle (1, 1, 58, 28, 5), off.brighter (0.3f).getARGB() },
             { roundedRectangle (2, 2, 56, 26, 5), 0xff303030 } } },
-        { "on and pressed: darker on colour", 60, 30, true, true, false, true, false,
+        { "on and pressed: darker on colour",
+          60,
+          30,
+          true,
+          true,
+          false,
+          true,
+          false,
           { { roundedRectangle (0, 0, 60, 30, 5), 0x4c000000 },
             { roundedRectangle (1, 1, 58, 28, 5), on.darker (0.2f).brighter (0.3f).getARGB() },
             { roundedRectangle (2, 2, 56, 26, 5), 0xff555555 } } },
-        { "hovered: brighter", 60, 30, true, false, true, false, false,
+        { "hovered: brighter",
+          60,
+          30,
+          true,
+          false,
+          true,
+          false,
+          false,
           { { roundedRectangle (0, 0, 60, 30, 5), 0x4c000000 },
             { roundedRectangle (1, 1, 58, 28, 5), off.brighter (0.2f).brighter (0.3f).getARGB() },
             { roundedRectangle (2, 2, 56, 26, 5), off.brighter (0.2f).getARGB() } } },
-        { "tiny: sizes never negative", 1, 3, true, false, false, false, false,
+        { "tiny: sizes never negative",
+          1,
+          3,
+          true,
+          false,
+          false,
+          false,
+          false,
           { { roundedRectangle (0, 0, 1, 3, 5), 0x4c000000 },
             { roundedRectangle (1, 1, 0, 1, 5), off.brighter (0.3f).getARGB() },
             { roundedRectangle (2, 2, 0, 0, 5), 0xff303030 } } },
@@ -100,9 +149,8 @@ TEST_F (LookAndFeelCustomTest, ButtonBackgroundIsARimARingAndAFaceWithItsCornerR
         if (c.transparentOnColour)
             b.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0x00666666));
 
-        const auto drawn = recordDrawing ([&] (juce::Graphics& g) {
-            look.drawButtonBackground (g, b, juce::Colours::red, c.highlighted, c.down);
-        });
+        const auto drawn = recordDrawing (
+            [&] (juce::Graphics& g) { look.drawButtonBackground (g, b, juce::Colours::red, c.highlighted, c.down); });
 
         qvxtest::expectFills (drawn, c.fills);
         b.setLookAndFeel (nullptr);
@@ -183,9 +231,10 @@ TEST_F (LookAndFeelCustomTest, ToggleButtonsDrawTheirBoxAndTheTickOrCircleGlyph)
         const auto drawn = recordDrawing ([&] (juce::Graphics& g) { look.drawToggleButton (g, t, false, false); });
         const auto alpha = c.enabled ? 0xff000000u : 0x4c000000u;
         const auto y = (float) c.boxY;
-        qvxtest::expectFills (drawn, { { roundedRectangle (0, y, 20, 20, c.outerCorner), 0x99000000 },
-                                       { roundedRectangle (1, y + 1, 18, 18, c.ringCorner), alpha | 0x535353u },
-                                       { roundedRectangle (2, y + 2, 16, 16, c.faceCorner), alpha | 0x202020u } });
+        qvxtest::expectFills (drawn,
+                              { { roundedRectangle (0, y, 20, 20, c.outerCorner), 0x99000000 },
+                                { roundedRectangle (1, y + 1, 18, 18, c.ringCorner), alpha | 0x535353u },
+                                { roundedRectangle (2, y + 2, 16, 16, c.faceCorner), alpha | 0x202020u } });
 
         const auto glyphs = drawn.glyphs();
         const auto textColour = c.enabled ? 0xffeeeeeeu : 0x4ceeeeeeu;
@@ -201,8 +250,8 @@ TEST_F (LookAndFeelCustomTest, ToggleButtonsDrawTheirBoxAndTheTickOrCircleGlyph)
             EXPECT_TRUE (juce::Rectangle<float> (0, y, 20, 20).contains (mark.bounds.getCentre()));
         }
 
-        const auto textGlyphs = c.on ? std::vector<qvxtest::RecordingContext::Operation> (glyphs.begin() + 1, glyphs.end())
-                                     : glyphs;
+        const auto textGlyphs =
+            c.on ? std::vector<qvxtest::RecordingContext::Operation> (glyphs.begin() + 1, glyphs.end()) : glyphs;
         EXPECT_EQ (textGlyphs.size(), (size_t) c.text.length());
 
         for (const auto& glyph : textGlyphs)
@@ -217,7 +266,8 @@ TEST_F (LookAndFeelCustomTest, ToggleButtonsDrawTheirBoxAndTheTickOrCircleGlyph)
     }
 
     // The tick box of JUCE's own drawing is not used: it draws nothing.
-    const auto drawn = recordDrawing ([&] (juce::Graphics& g) { look.drawTickBox (g, toggle, 0, 0, 20, 20, true, true, false, false); });
+    const auto drawn = recordDrawing (
+        [&] (juce::Graphics& g) { look.drawTickBox (g, toggle, 0, 0, 20, 20, true, true, false, false); });
     EXPECT_TRUE (drawn.operations.empty());
 }
 
@@ -349,7 +399,8 @@ TEST_F (LookAndFeelCustomTest, ButtonsAndSlidersShowTheHandOnlyWhileEnabled)
 
 TEST_F (LookAndFeelCustomTest, EveryFontWithoutItsOwnTypefaceIsOpenSansRegular)
 {
-    for (const auto& font : { juce::Font (15.0f), juce::Font ("Arial", 12.0f, juce::Font::bold), juce::Font ("Serif", 10.0f, juce::Font::italic) })
+    for (const auto& font : { juce::Font (15.0f), juce::Font ("Arial", 12.0f, juce::Font::bold),
+                              juce::Font ("Serif", 10.0f, juce::Font::italic) })
         EXPECT_EQ (look.getTypefaceForFont (font), FontResource::getInstance()->regular);
 
     struct Case
@@ -394,8 +445,9 @@ TEST_F (LookAndFeelCustomTest, MenuItemIdealSizes)
 
     const auto itemWidth = [] (const juce::String& text) { return getRegularFont (18.0f).getStringWidth (text) + 54; };
 
-    for (const auto& c : { Case { {}, false, 0, 54, 27 }, Case { "Preferences", false, 40, itemWidth ("Preferences"), 27 },
-                           Case { {}, true, 0, 50, 10 }, Case { {}, true, 25, 50, 12 } })
+    for (const auto& c :
+         { Case { {}, false, 0, 54, 27 }, Case { "Preferences", false, 40, itemWidth ("Preferences"), 27 },
+           Case { {}, true, 0, 50, 10 }, Case { {}, true, 25, 50, 12 } })
     {
         int w = -1, h = -1;
         look.getIdealPopupMenuItemSize (c.text, c.separator, c.standardHeight, w, h);
@@ -418,7 +470,8 @@ TEST_F (LookAndFeelCustomTest, MenuItemsAndSeparators)
 
     // Inactive and highlighted: the highlight still shows, the text is drawn at opacity 0.3.
     drawn = recordDrawing ([&] (juce::Graphics& g) {
-        look.drawPopupMenuItem (g, { 0, 0, 200, 27 }, false, false, true, false, false, "Scan", "Ctrl+S", nullptr, nullptr);
+        look.drawPopupMenuItem (g, { 0, 0, 200, 27 }, false, false, true, false, false, "Scan", "Ctrl+S", nullptr,
+                                nullptr);
     });
     ASSERT_FALSE (drawn.shapes().empty());
     EXPECT_EQ (drawn.shapes().front().bounds, juce::Rectangle<float> (1, 1, 198, 25));
@@ -487,7 +540,8 @@ TEST_F (LookAndFeelCustomTest, ComboBoxIsAFaceWithAChevronSquareAsHighAsTheBox)
     {
         attach (combo, 160, 30);
         combo.setEnabled (enabled);
-        const auto drawn = recordDrawing ([&] (juce::Graphics& g) { look.drawComboBox (g, 160, 30, false, 0, 0, 0, 0, combo); });
+        const auto drawn =
+            recordDrawing ([&] (juce::Graphics& g) { look.drawComboBox (g, 160, 30, false, 0, 0, 0, 0, combo); });
         qvxtest::expectFills (drawn, { { roundedRectangle (0, 0, 160, 30, 3), enabled ? 0xff202020u : 0x80202020u } });
 
         const auto glyphs = drawn.glyphs();
@@ -516,9 +570,8 @@ TEST_F (LookAndFeelCustomTest, RotarySlidersAndSliderParts)
     for (auto [size, fills] : { std::pair<int, size_t> { 30, 3 }, std::pair<int, size_t> { 28, 2 } })
     {
         attach (slider, size, size);
-        const auto drawn = recordDrawing ([&] (juce::Graphics& g) {
-            look.drawRotarySlider (g, 0, 0, size, size, 0.5f, -2.0f, 2.0f, slider);
-        });
+        const auto drawn = recordDrawing (
+            [&] (juce::Graphics& g) { look.drawRotarySlider (g, 0, 0, size, size, 0.5f, -2.0f, 2.0f, slider); });
         const auto shapes = drawn.shapes();
         ASSERT_EQ (shapes.size(), fills) << size;
         EXPECT_EQ (shapes[0].colour().getARGB(), 0x80808080u);
@@ -568,11 +621,10 @@ TEST_F (LookAndFeelCustomTest, TooltipsOpenAwayFromTheMouseTowardsTheMiddle)
         juce::Point<int> topLeft;
     };
 
-    for (auto c : { Case { { 100, 100 }, { 124, 106 } },             // top left: right and below
+    for (auto c : { Case { { 100, 100 }, { 124, 106 } },                  // top left: right and below
                     Case { { 900, 700 }, { 900 - 12 - w, 700 - 6 - h } }, // bottom right: left and above
-                    Case { { 900, 100 }, { 900 - 12 - w, 106 } },
-                    Case { { 100, 700 }, { 124, 700 - 6 - h } },
-                    Case { { 500, 400 }, { 524, 406 } },              // the centre itself counts as left and top
+                    Case { { 900, 100 }, { 900 - 12 - w, 106 } }, Case { { 100, 700 }, { 124, 700 - 6 - h } },
+                    Case { { 500, 400 }, { 524, 406 } }, // the centre itself counts as left and top
                     Case { { 990, 5 }, { 990 - 12 - w, 11 } } })
         EXPECT_EQ (look.getTooltipBounds ("Rescan", c.mouse, area).getPosition(), c.topLeft) << c.mouse.toString();
 
@@ -613,15 +665,18 @@ TEST_F (LookAndFeelCustomTest, TooltipIsFilledAndItsTextStartsTenPixelsIn)
 TEST_F (LookAndFeelCustomTest, ScrollbarsDrawOnlyAnInsetRoundedThumb)
 {
     juce::ScrollBar bar (true);
-    auto drawn = recordDrawing ([&] (juce::Graphics& g) { look.drawScrollbar (g, bar, 0, 0, 20, 300, true, 40, 0, false, false); });
+    auto drawn = recordDrawing (
+        [&] (juce::Graphics& g) { look.drawScrollbar (g, bar, 0, 0, 20, 300, true, 40, 0, false, false); });
     EXPECT_TRUE (drawn.operations.empty());
 
     const auto idle = juce::Colour (0xff313131).contrasting (0.1f).getARGB();
     const auto hovered = juce::Colour (0xff313131).withMultipliedBrightness (1.1f).contrasting (0.2f).getARGB();
 
-    drawn = recordDrawing ([&] (juce::Graphics& g) { look.drawScrollbar (g, bar, 0, 0, 20, 300, true, 40, 100, false, false); });
+    drawn = recordDrawing (
+        [&] (juce::Graphics& g) { look.drawScrollbar (g, bar, 0, 0, 20, 300, true, 40, 100, false, false); });
     qvxtest::expectFills (drawn, { { roundedRectangle (5, 45, 10, 90, 3), idle } });
 
-    drawn = recordDrawing ([&] (juce::Graphics& g) { look.drawScrollbar (g, bar, 0, 0, 300, 16, false, 40, 100, true, false); });
+    drawn = recordDrawing (
+        [&] (juce::Graphics& g) { look.drawScrollbar (g, bar, 0, 0, 300, 16, false, 40, 100, true, false); });
     qvxtest::expectFills (drawn, { { roundedRectangle (44, 4, 92, 8, 3), hovered } });
 }

@@ -1,7 +1,7 @@
-#include "theme/FontResource.h"
-#include "theme/IconGlyphs.h"
 #include "theme/LookAndFeelNiceTabs.h"
 #include "support/RecordingContext.h"
+#include "theme/FontResource.h"
+#include "theme/IconGlyphs.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,8 @@ qvxtest::RecordingContext drawItem (LookAndFeelNiceTabs& look, juce::Rectangle<i
                                     const juce::Drawable* icon = nullptr)
 {
     return recordDrawing ([&] (juce::Graphics& g) {
-        look.drawPopupMenuItem (g, area, false, active, highlighted, ticked, subMenu, "Install", "Ctrl+I", icon, colour);
+        look.drawPopupMenuItem (g, area, false, active, highlighted, ticked, subMenu, "Install", "Ctrl+I", icon,
+                                colour);
     });
 }
 } // namespace
@@ -178,7 +179,8 @@ TEST (LookAndFeelNiceTabs, ComboBoxArrowSquareFollowsTheHeight)
     for (auto [w, h] : { std::pair<int, int> { 200, 30 }, std::pair<int, int> { 20, 30 } })
     {
         box.setSize (w, h);
-        const auto drawn = recordDrawing ([&] (juce::Graphics& g) { look.drawComboBox (g, w, h, false, 0, 0, 0, 0, box); });
+        const auto drawn =
+            recordDrawing ([&] (juce::Graphics& g) { look.drawComboBox (g, w, h, false, 0, 0, 0, 0, box); });
         const auto glyphs = drawn.glyphs();
         ASSERT_EQ (glyphs.size(), 1u);
         EXPECT_EQ (glyphs[0].glyph, (int) IconGlyphs::angleDown);

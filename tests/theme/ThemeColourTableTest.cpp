@@ -1,6 +1,7 @@
 // The colour tables, checked against the numbers themselves (the looks name JUCE's ids; these rows
 // give the numeric ids), so a wrong id or a typo in either shows.
 
+#include "theme/ThemeColourTable.h"
 #include "theme/LookAndFeelButtonLabel.h"
 #include "theme/LookAndFeelButtonLabelBold.h"
 #include "theme/LookAndFeelCart.h"
@@ -9,7 +10,6 @@
 #include "theme/LookAndFeelCustomSymbol.h"
 #include "theme/LookAndFeelNiceTabs.h"
 #include "theme/LookAndFeelSmall.h"
-#include "theme/ThemeColourTable.h"
 
 #include <gtest/gtest.h>
 
@@ -212,14 +212,18 @@ const std::vector<Row> noChanges;
 std::vector<LookCase> allLooks()
 {
     return {
-        { "LookAndFeelCustom", [] { return std::make_unique<LookAndFeelCustom>(); }, &ThemeColourTable::base(), &noChanges },
-        { "LookAndFeelCustomSymbol", [] { return std::make_unique<LookAndFeelCustomSymbol>(); }, &ThemeColourTable::symbol(), &symbolChanges },
-        { "LookAndFeelNiceTabs", [] { return std::make_unique<LookAndFeelNiceTabs>(); }, &ThemeColourTable::tabs(), &tabChanges },
+        { "LookAndFeelCustom", [] { return std::make_unique<LookAndFeelCustom>(); }, &ThemeColourTable::base(),
+          &noChanges },
+        { "LookAndFeelCustomSymbol", [] { return std::make_unique<LookAndFeelCustomSymbol>(); },
+          &ThemeColourTable::symbol(), &symbolChanges },
+        { "LookAndFeelNiceTabs", [] { return std::make_unique<LookAndFeelNiceTabs>(); }, &ThemeColourTable::tabs(),
+          &tabChanges },
         { "LookAndFeelCustomLink", [] { return std::make_unique<LookAndFeelCustomLink>(); }, nullptr, &noChanges },
         { "LookAndFeelSmall", [] { return std::make_unique<LookAndFeelSmall>(); }, nullptr, &noChanges },
         { "LookAndFeelCart", [] { return std::make_unique<LookAndFeelCart>(); }, nullptr, &noChanges },
         { "LookAndFeelButtonLabel", [] { return std::make_unique<LookAndFeelButtonLabel>(); }, nullptr, &noChanges },
-        { "LookAndFeelButtonLabelBold", [] { return std::make_unique<LookAndFeelButtonLabelBold>(); }, nullptr, &noChanges },
+        { "LookAndFeelButtonLabelBold", [] { return std::make_unique<LookAndFeelButtonLabelBold>(); }, nullptr,
+          &noChanges },
     };
 }
 } // namespace

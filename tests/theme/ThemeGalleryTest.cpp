@@ -1,6 +1,8 @@
 // Draws every look's widgets into build/theme-gallery/*.png, so a person can see the theme at a
 // glance, and checks a few pixels of real snapshots against what the recording context reports.
 
+#include "support/RecordingContext.h"
+#include "support/TestSupport.h"
 #include "theme/FontResource.h"
 #include "theme/IconGlyphs.h"
 #include "theme/LoaderSpinner.h"
@@ -12,8 +14,6 @@
 #include "theme/LookAndFeelCustomSymbol.h"
 #include "theme/LookAndFeelNiceTabs.h"
 #include "theme/LookAndFeelSmall.h"
-#include "support/RecordingContext.h"
-#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +70,8 @@ struct MenuPreview : public juce::Component
             juce::Graphics::ScopedSaveState state (g);
             g.setOrigin (2, y);
             lf.drawPopupMenuItem (g, { 0, 0, getWidth() - 4, h }, item.separator, item.active, item.highlighted,
-                                  item.ticked, item.subMenu, item.text, item.shortcut, item.withIcon ? &icon : nullptr, nullptr);
+                                  item.ticked, item.subMenu, item.text, item.shortcut, item.withIcon ? &icon : nullptr,
+                                  nullptr);
             y += h;
         }
     }
@@ -101,7 +102,8 @@ struct Gallery : public juce::Component
             b->setToggleState (i == 3, juce::dontSendNotification);
             b->setEnabled (i != 4);
 
-            auto* glyph = add (new juce::TextButton (IconGlyphs::text (i == 0 ? IconGlyphs::cross : IconGlyphs::all[(size_t) i * 5])),
+            auto* glyph = add (new juce::TextButton (
+                                   IconGlyphs::text (i == 0 ? IconGlyphs::cross : IconGlyphs::all[(size_t) i * 5])),
                                10 + i * 50, 54, 34, 34);
             glyph->setState (states[i]);
             glyph->setEnabled (i != 4);
@@ -128,7 +130,8 @@ struct Gallery : public juce::Component
         dark->setColour (juce::Label::backgroundColourId, juce::Colour (0xffdddddd));
         auto* disabledLabel = add (new juce::Label ({}, "Disabled label"), 330, 138, 150, 30);
         disabledLabel->setEnabled (false);
-        add (new juce::Label ({}, IconGlyphs::text (IconGlyphs::exclamation) + IconGlyphs::text (IconGlyphs::tick)), 490, 138, 150, 30);
+        add (new juce::Label ({}, IconGlyphs::text (IconGlyphs::exclamation) + IconGlyphs::text (IconGlyphs::tick)),
+             490, 138, 150, 30);
 
         auto* editor = add (new juce::TextEditor(), 10, 178, 200, 28);
         editor->setText ("Editable text");
@@ -144,7 +147,8 @@ struct Gallery : public juce::Component
         disabledCombo->setSelectedId (1, juce::dontSendNotification);
         disabledCombo->setEnabled (false);
 
-        auto* linear = add (new juce::Slider (juce::Slider::LinearHorizontal, juce::Slider::TextBoxRight), 10, 216, 300, 30);
+        auto* linear =
+            add (new juce::Slider (juce::Slider::LinearHorizontal, juce::Slider::TextBoxRight), 10, 216, 300, 30);
         linear->setRange (1, 100, 1);
         linear->setValue (40);
         auto* rotary = add (new juce::Slider (juce::Slider::Rotary, juce::Slider::NoTextBox), 320, 216, 40, 40);
@@ -204,8 +208,9 @@ struct LookEntry
 bool isPixelInside (const juce::Path& path, int x, int y)
 {
     const auto l = (float) x, t = (float) y, r = l + 1.0f, b = t + 1.0f;
-    return path.contains (l + 0.5f, t + 0.5f) && ! path.intersectsLine ({ l, t, r, t }) && ! path.intersectsLine ({ r, t, r, b })
-           && ! path.intersectsLine ({ r, b, l, b }) && ! path.intersectsLine ({ l, b, l, t });
+    return path.contains (l + 0.5f, t + 0.5f) && ! path.intersectsLine ({ l, t, r, t })
+        && ! path.intersectsLine ({ r, t, r, b }) && ! path.intersectsLine ({ r, b, l, b })
+        && ! path.intersectsLine ({ l, b, l, t });
 }
 
 /** Nearly the colour: the renderer's rounding of an alpha blend is a step or two off. */
@@ -248,12 +253,13 @@ TEST (ThemeGalleryGui, AlertWindowsAreTallerWithTheirButtonsMovedAndTheirOwnColo
     LookAndFeelCustom look;
     juce::Desktop::getInstance().setDefaultLookAndFeel (&look);
 
-    std::unique_ptr<juce::AlertWindow> plain (look.juce::LookAndFeel_V2::createAlertWindow (
-        "Installation Error", "The installer could not be started.", "Try again", "Cancel", {},
-        juce::MessageBoxIconType::NoIcon, 2, nullptr));
-    std::unique_ptr<juce::AlertWindow> alert (look.createAlertWindow ("Installation Error", "The installer could not be started.",
-                                                                      "Try again", "Cancel", {}, juce::MessageBoxIconType::NoIcon,
-                                                                      2, nullptr));
+    std::unique_ptr<juce::AlertWindow> plain (
+        look.juce::LookAndFeel_V2::createAlertWindow ("Installation Error", "The installer could not be started.",
+                                                      "Try again", "Cancel", {}, juce::MessageBoxIconType::NoIcon, 2,
+                                                      nullptr));
+    std::unique_ptr<juce::AlertWindow> alert (
+        look.createAlertWindow ("Installation Error", "The installer could not be started.", "Try again", "Cancel", {},
+                                juce::MessageBoxIconType::NoIcon, 2, nullptr));
 
     EXPECT_EQ (alert->getWidth(), plain->getWidth());
     EXPECT_EQ (alert->getHeight(), plain->getHeight() + 50);
@@ -277,7 +283,8 @@ TEST (ThemeGalleryGui, AlertWindowsAreTallerWithTheirButtonsMovedAndTheirOwnColo
     const auto shapes = drawn.shapes();
     ASSERT_GE (shapes.size(), 2u);
     EXPECT_EQ (shapes[0].colour().getARGB(), 0xff606060u);
-    EXPECT_EQ (shapes[1].bounds, juce::Rectangle<float> (1, 1, (float) alert->getWidth() - 2, (float) alert->getHeight() - 2));
+    EXPECT_EQ (shapes[1].bounds,
+               juce::Rectangle<float> (1, 1, (float) alert->getWidth() - 2, (float) alert->getHeight() - 2));
     EXPECT_EQ (shapes[1].colour().getARGB(), 0xff303030u);
     const auto glyphs = drawn.glyphs();
     ASSERT_FALSE (glyphs.empty());
@@ -386,7 +393,8 @@ TEST (ThemeGalleryGui, SnapshotsShowWhatTheRecorderReports)
     toggle.setSize (30, 30);
     toggle.setToggleState (true, juce::dontSendNotification);
     image = toggle.createComponentSnapshot (toggle.getLocalBounds());
-    const auto drawn = qvxtest::recordDrawing ([&] (juce::Graphics& g) { look.drawToggleButton (g, toggle, false, false); });
+    const auto drawn =
+        qvxtest::recordDrawing ([&] (juce::Graphics& g) { look.drawToggleButton (g, toggle, false, false); });
     const auto tick = drawn.glyphs().at (0).path;
     int tickPixels = 0, matching = 0;
 
@@ -409,7 +417,9 @@ TEST (ThemeGalleryGui, SnapshotsShowWhatTheRecorderReports)
     image = spinner.createComponentSnapshot (spinner.getLocalBounds());
 
     for (int k = 1; k < 6; ++k)
-        EXPECT_NEAR (image.getPixelAt (-1 + 6 * k + 2, 20).getAlpha(), LoaderSpinner::getSquareOpacity (0, k) * 255.0f, 2.0f) << k;
+        EXPECT_NEAR (image.getPixelAt (-1 + 6 * k + 2, 20).getAlpha(), LoaderSpinner::getSquareOpacity (0, k) * 255.0f,
+                     2.0f)
+            << k;
 
     button.setLookAndFeel (nullptr);
     toggle.setLookAndFeel (nullptr);

@@ -1,6 +1,6 @@
 #include "DemoStore.h"
 
-#include "app/AsyncUrl.h"
+#include "net/AsyncUrl.h"
 #include "support/ChildProgram.h"
 #include "support/TestSupport.h"
 #include "support/TransferRecorder.h"
@@ -19,7 +19,11 @@ namespace
     AsyncUrl, one request at a time. */
 struct StoreClient
 {
-    explicit StoreClient (const juce::String& storeOrigin) : origin (storeOrigin) { transfer.addListener (&recorder); }
+    explicit StoreClient (const juce::String& storeOrigin)
+        : origin (storeOrigin)
+    {
+        transfer.addListener (&recorder);
+    }
 
     juce::URL endpoint (const juce::String& name, const juce::StringPairArray& fields) const
     {
@@ -44,7 +48,8 @@ struct StoreClient
 
     juce::String login (const juce::String& machine)
     {
-        const auto& result = request ("login.php", fields ({ "username", "demo", "password", "stackard", "s", machine }));
+        const auto& result =
+            request ("login.php", fields ({ "username", "demo", "password", "stackard", "s", machine }));
         return juce::JSON::parse (result.text)["token"].toString();
     }
 
@@ -87,12 +92,15 @@ TEST (DemoStore, LoginKeepAliveAndCatalogFollowTheSession)
     ASSERT_TRUE (demo.getError().isEmpty()) << demo.getError();
     StoreClient client (store.getOrigin());
 
-    const auto& refused = client.request ("login.php", StoreClient::fields ({ "username", "demo", "password", "wrong", "s", "m1" }));
+    const auto& refused =
+        client.request ("login.php", StoreClient::fields ({ "username", "demo", "password", "wrong", "s", "m1" }));
     EXPECT_EQ (refused.kind, "failed");
     EXPECT_EQ (refused.text, "401");
-    EXPECT_EQ (juce::JSON::parse (client.transfer.getResponse())["error"].toString(), "Incorrect username or password.");
+    EXPECT_EQ (juce::JSON::parse (client.transfer.getResponse())["error"].toString(),
+               "Incorrect username or password.");
 
-    const auto& accepted = client.request ("login.php", StoreClient::fields ({ "username", "demo", "password", "stackard", "s", "m1" }));
+    const auto& accepted =
+        client.request ("login.php", StoreClient::fields ({ "username", "demo", "password", "stackard", "s", "m1" }));
     ASSERT_EQ (accepted.kind, "finished");
     const auto answer = juce::JSON::parse (accepted.text);
     const auto token = answer["token"].toString();
@@ -155,19 +163,25 @@ TEST (DemoStore, DownloadsAndPurchasesFollowTheLicences)
     ASSERT_TRUE (token.isNotEmpty());
 
     // A free product needs no account; the stored file takes the installer's own extension.
-    const auto& free = client.download (StoreClient::fields ({ "productCode", "MRWS", "version", "1.0.5", "os", "mac" }),
-                                        cache.getChildFile ("Marrow Saturator/1.0.5/Marrow Saturator.zip"));
+    const auto& free =
+        client.download (StoreClient::fields ({ "productCode", "MRWS", "version", "1.0.5", "os", "mac" }),
+                         cache.getChildFile ("Marrow Saturator/1.0.5/Marrow Saturator.zip"));
     EXPECT_EQ (free.kind, "downloaded");
     EXPECT_EQ (client.transfer.getTargetFile(), cache.getChildFile ("Marrow Saturator/1.0.5/Marrow Saturator.pkg"));
     EXPECT_EQ (client.transfer.getTargetFile().loadFileAsString(), "free package");
 
     // A version without an installer, and a paid product the account does not own yet.
     const auto quillon = cache.getChildFile ("Quillon EQ/1.2.0/Quillon EQ.zip");
-    EXPECT_EQ (client.download (StoreClient::fields ({ "productCode", "MRWS", "version", "1.0.4", "os", "mac" }),
-                                cache.getChildFile ("Marrow Saturator/1.0.4/Marrow Saturator.zip")).text,
+    EXPECT_EQ (client
+                   .download (StoreClient::fields ({ "productCode", "MRWS", "version", "1.0.4", "os", "mac" }),
+                              cache.getChildFile ("Marrow Saturator/1.0.4/Marrow Saturator.zip"))
+                   .text,
                AsyncUrl::networkErrorMessage);
-    EXPECT_EQ (client.download (StoreClient::fields ({ "t", token, "s", "m1", "productCode", "QLNE", "version", "1.2.0", "os", "mac" }),
-                                quillon).kind,
+    EXPECT_EQ (client
+                   .download (StoreClient::fields (
+                                  { "t", token, "s", "m1", "productCode", "QLNE", "version", "1.2.0", "os", "mac" }),
+                              quillon)
+                   .kind,
                "failed");
     EXPECT_EQ (client.transfer.getStatusCode(), 403);
 
@@ -185,7 +199,8 @@ TEST (DemoStore, DownloadsAndPurchasesFollowTheLicences)
     EXPECT_TRUE ((bool) findByCode (catalog, "BDUO")["hasLicense"]);
     EXPECT_FALSE ((bool) findByCode (catalog, "TDWR")["hasLicense"]);
 
-    const auto& paid = client.download (StoreClient::fields ({ "t", token, "s", "m1", "productCode", "QLNE", "version", "1.2.0", "os", "mac" }),
+    const auto& paid = client.download (StoreClient::fields ({ "t", token, "s", "m1", "productCode", "QLNE", "version",
+                                                               "1.2.0", "os", "mac" }),
                                         quillon);
     EXPECT_EQ (paid.kind, "downloaded");
     EXPECT_EQ (client.transfer.getTargetFile().getFileName(), "Quillon EQ.dmg");

@@ -10,7 +10,7 @@ constexpr juce::int64 sessionLengthMs = 2 * 60 * 60 * 1000;
 bool isPlainName (const juce::String& name)
 {
     return name.isNotEmpty() && ! name.startsWithChar ('.')
-           && name.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._- ");
+        && name.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._- ");
 }
 
 /** A form field, or for requests opened in the browser a query parameter. */
@@ -50,7 +50,8 @@ Reply fileReply (const juce::File& file)
     if (! file.loadFileAsData (data))
         return Reply::notFound();
 
-    return Reply::bytes (std::string (static_cast<const char*> (data.getData()), data.getSize()), contentTypeFor (file));
+    return Reply::bytes (std::string (static_cast<const char*> (data.getData()), data.getSize()),
+                         contentTypeFor (file));
 }
 
 juce::String escapeHtml (const juce::String& text)
@@ -70,7 +71,7 @@ DemoStore::DemoStore (FixtureStore& fixtureStore, const juce::File& demoFolder)
         for (auto& entry : *list)
         {
             Account account { entry["username"].toString(), entry["password"].toString(), entry["firstname"].toString(),
-                              entry["lastname"].toString(), entry["company"].toString(), {} };
+                              entry["lastname"].toString(), entry["company"].toString(),  {} };
 
             if (auto* owned = entry["owns"].getArray())
                 for (auto& code : *owned)
@@ -88,10 +89,8 @@ DemoStore::DemoStore (FixtureStore& fixtureStore, const juce::File& demoFolder)
 
     using Operation = Reply (DemoStore::*) (const LoggedRequest&);
 
-    const auto answer = [this] (Operation operation)
-    {
-        return [this, operation] (const LoggedRequest& request)
-        {
+    const auto answer = [this] (Operation operation) {
+        return [this, operation] (const LoggedRequest& request) {
             auto reply = (this->*operation) (request);
 
             if (onRequest)
@@ -179,14 +178,16 @@ Reply DemoStore::library (const LoggedRequest& request)
         if (auto* list = catalog[listName].getArray())
             for (auto& product : *list)
                 if (auto* object = product.getDynamicObject())
-                    object->setProperty ("hasLicense", account != nullptr
-                                                           && account->owned.count (product["productCode"].toString()) > 0);
+                    object->setProperty ("hasLicense",
+                                         account != nullptr
+                                             && account->owned.count (product["productCode"].toString()) > 0);
 
     auto* object = catalog.getDynamicObject();
     object->setProperty ("authenticated", account != nullptr ? 1 : 0);
-    object->setProperty ("sessionEnd", account != nullptr
-                                           ? juce::Time (juce::Time::currentTimeMillis() + sessionLengthMs).toISO8601 (true)
-                                           : juce::String());
+    object->setProperty ("sessionEnd",
+                         account != nullptr
+                             ? juce::Time (juce::Time::currentTimeMillis() + sessionLengthMs).toISO8601 (true)
+                             : juce::String());
 
     return Reply::json (catalog);
 }
@@ -215,7 +216,9 @@ Reply DemoStore::download (const LoggedRequest& request)
             return Reply::json (errorAnswer ("You do not own a licence for this product."), 403);
     }
 
-    auto installers = folder.getChildFile ("installers").getChildFile (code).getChildFile (version)
+    auto installers = folder.getChildFile ("installers")
+                          .getChildFile (code)
+                          .getChildFile (version)
                           .findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no);
     installers.sort();
 
@@ -288,8 +291,8 @@ Reply DemoStore::staticContent (const LoggedRequest& request)
 Reply DemoStore::page (const juce::String& title, const juce::String& text, int status)
 {
     const auto html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + escapeHtml (title)
-                      + "</title></head>\n<body><h1>" + escapeHtml (title) + "</h1>\n<p>" + escapeHtml (text)
-                      + "</p></body></html>\n";
+        + "</title></head>\n<body><h1>" + escapeHtml (title) + "</h1>\n<p>" + escapeHtml (text)
+        + "</p></body></html>\n";
     return Reply::text (html, status, "text/html; charset=utf-8");
 }
 } // namespace qvxfixture

@@ -65,8 +65,7 @@ int main (int argc, char** argv)
     if (demo.getError().isNotEmpty())
         return fail (demo.getError());
 
-    demo.onRequest = [] (const qvxfixture::LoggedRequest& request, const qvxfixture::Reply& reply)
-    {
+    demo.onRequest = [] (const qvxfixture::LoggedRequest& request, const qvxfixture::Reply& reply) {
         std::printf ("%s %s -> %d\n", request.method.toRawUTF8(), request.path.toRawUTF8(), reply.status);
         std::fflush (stdout);
     };

@@ -19,8 +19,7 @@ constexpr int patternPeriod = 251; // a prime, so that a byte out of place shows
 /** The generated body, one step long plus a period, so that any step can start at any phase. */
 const std::string& getPattern()
 {
-    static const std::string pattern = []
-    {
+    static const std::string pattern = [] {
         std::string bytes (bodyStepBytes + patternPeriod, '\0');
 
         for (size_t i = 0; i < bytes.size(); ++i)
@@ -195,8 +194,9 @@ struct FixtureStore::Impl
         if (! server->is_valid())
             return;
 
-        const auto handler = [this] (const httplib::Request& request, httplib::Response& response)
-        { handle (request, response); };
+        const auto handler = [this] (const httplib::Request& request, httplib::Response& response) {
+            handle (request, response);
+        };
 
         server->Get (".*", handler);
         server->Post (".*", handler);
@@ -317,7 +317,8 @@ struct FixtureStore::Impl
             if (! key.equalsIgnoreCase ("Content-Type") && ! key.equalsIgnoreCase ("Content-Length"))
                 response.set_header (key.toStdString(), reply.headers[key].toStdString());
 
-        if (reply.generatedBytes < 0 && reply.declaredLength < 0 && reply.cutAfterBytes < 0 && reply.stallAfterBytes < 0)
+        if (reply.generatedBytes < 0 && reply.declaredLength < 0 && reply.cutAfterBytes < 0
+            && reply.stallAfterBytes < 0)
         {
             response.set_content (reply.body, contentType);
             return;
@@ -330,36 +331,37 @@ struct FixtureStore::Impl
         const auto sendUpTo = reply.cutAfterBytes >= 0 ? std::min (reply.cutAfterBytes, realLength) : realLength;
         const auto stallAt = reply.stallAfterBytes;
 
-        response.set_content_provider (
-            (size_t) announced, contentType,
-            [this, body, generated, sendUpTo, stallAt, ticket, stalled = false] (
-                size_t offset, size_t length, httplib::DataSink& sink) mutable
-            {
-                const auto position = (juce::int64) offset;
+        response.set_content_provider ((size_t) announced, contentType,
+                                       [this, body, generated, sendUpTo, stallAt, ticket,
+                                        stalled = false] (size_t offset, size_t length,
+                                                          httplib::DataSink& sink) mutable {
+                                           const auto position = (juce::int64) offset;
 
-                // Nothing more to send before the announced end: closing the connection is all
-                // that is left.
-                if (position >= sendUpTo)
-                    return false;
+                                           // Nothing more to send before the announced end: closing the connection is
+                                           // all that is left.
+                                           if (position >= sendUpTo)
+                                               return false;
 
-                if (stallAt >= 0 && position >= stallAt && ! stalled)
-                {
-                    stalled = true;
+                                           if (stallAt >= 0 && position >= stallAt && ! stalled)
+                                           {
+                                               stalled = true;
 
-                    if (! waitForRelease (ticket))
-                        return false;
-                }
+                                               if (! waitForRelease (ticket))
+                                                   return false;
+                                           }
 
-                auto end = std::min ({ sendUpTo, position + (juce::int64) length, position + (juce::int64) bodyStepBytes });
+                                           auto end = std::min ({ sendUpTo, position + (juce::int64) length,
+                                                                  position + (juce::int64) bodyStepBytes });
 
-                if (stallAt >= 0 && ! stalled)
-                    end = std::min (end, stallAt);
+                                           if (stallAt >= 0 && ! stalled)
+                                               end = std::min (end, stallAt);
 
-                const auto size = (size_t) (end - position);
-                const auto* data = generated ? getPattern().data() + position % patternPeriod : body->data() + offset;
+                                           const auto size = (size_t) (end - position);
+                                           const auto* data = generated ? getPattern().data() + position % patternPeriod
+                                                                        : body->data() + offset;
 
-                return sink.write (data, size);
-            });
+                                           return sink.write (data, size);
+                                       });
     }
 
     std::unique_ptr<httplib::Server> server;
@@ -465,15 +467,29 @@ bool FixtureStore::createSelfSignedCertificate (const juce::File& certificateFil
 {
     juce::ChildProcess openssl;
 
-    const juce::StringArray command { "openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
-                                      "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2",
-                                      "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
-                                      "-keyout", keyFile.getFullPathName(), "-out", certificateFile.getFullPathName() };
+    const juce::StringArray command { "openssl",
+                                      "req",
+                                      "-x509",
+                                      "-newkey",
+                                      "ec",
+                                      "-pkeyopt",
+                                      "ec_paramgen_curve:prime256v1",
+                                      "-nodes",
+                                      "-days",
+                                      "2",
+                                      "-subj",
+                                      "/CN=127.0.0.1",
+                                      "-addext",
+                                      "subjectAltName=IP:127.0.0.1",
+                                      "-keyout",
+                                      keyFile.getFullPathName(),
+                                      "-out",
+                                      certificateFile.getFullPathName() };
 
     if (! openssl.start (command, 0))
         return false;
 
     return openssl.waitForProcessToFinish (30000) && openssl.getExitCode() == 0 && certificateFile.existsAsFile()
-           && keyFile.existsAsFile();
+        && keyFile.existsAsFile();
 }
 } // namespace qvxfixture

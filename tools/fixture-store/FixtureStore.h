@@ -13,9 +13,9 @@ namespace qvxfixture
 /** One request as the store received it. */
 struct LoggedRequest
 {
-    juce::String method;  // "GET", "POST", ...
-    juce::String path;    // without the query
-    juce::String query;   // the raw query text, without "?"
+    juce::String method;                                     // "GET", "POST", ...
+    juce::String path;                                       // without the query
+    juce::String query;                                      // the raw query text, without "?"
     std::vector<std::pair<juce::String, juce::String>> form; // form fields of the body, in order
     juce::StringPairArray headers;
     std::string body;

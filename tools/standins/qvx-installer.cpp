@@ -35,7 +35,9 @@ juce::File absoluteFile (const juce::String& path)
 /** Moves or copies one file, keeping its permission bits. */
 bool placeFile (const juce::File& source, const juce::File& target)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
 
     if (::stat (source.getFullPathName().toRawUTF8(), &info) != 0)
         return false;

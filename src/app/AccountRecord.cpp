@@ -1,8 +1,0 @@
-#include "app/AccountRecord.h"
-
-std::unique_ptr<AccountRecord> currentAccount;
-
-void clearAccount()
-{
-    currentAccount.reset();
-}

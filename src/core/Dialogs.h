@@ -1,0 +1,56 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The one way the program shows alerts and asks questions.
+
+    The real implementation uses JUCE's alert windows (the questions are modal and run a nested
+    message loop, as the rest of the program expects); tests install scripted answers instead and
+    read back what was asked.
+*/
+class Dialogs
+{
+public:
+    enum class Icon
+    {
+        none,
+        info,
+        warning,
+        question
+    };
+
+    virtual ~Dialogs() = default;
+
+    /** Shows a message and returns at once. An empty buttonText means "OK". */
+    virtual void showMessageAsync (Icon icon, const juce::String& title, const juce::String& message,
+                                   const juce::String& buttonText = {}) = 0;
+
+    /** Asks with two buttons and waits: true when the first (OK) was chosen. Empty button texts
+        mean "OK" and "Cancel". */
+    virtual bool showOkCancel (Icon icon, const juce::String& title, const juce::String& message,
+                               const juce::String& button1 = {}, const juce::String& button2 = {}) = 0;
+
+    /** Asks with three buttons and waits: 1 for the first, 2 for the second, 0 for the third (and for
+        a dismissed box). Empty button texts mean "Yes", "No" and "Cancel". */
+    virtual int showYesNoCancel (Icon icon, const juce::String& title, const juce::String& message,
+                                 const juce::String& button1 = {}, const juce::String& button2 = {},
+                                 const juce::String& button3 = {}) = 0;
+
+    /** The dialogs in use: the alert windows unless a test installed others. */
+    static Dialogs& get();
+
+    /** Installs other dialogs for the whole process (tests); nullptr restores the alert windows.
+        The caller keeps ownership. */
+    static void setInstance (Dialogs* replacement);
+};
+
+/** Dialogs shown with juce::AlertWindow. */
+class AlertWindowDialogs final : public Dialogs
+{
+public:
+    void showMessageAsync (Icon, const juce::String&, const juce::String&, const juce::String&) override;
+    bool showOkCancel (Icon, const juce::String&, const juce::String&, const juce::String&,
+                       const juce::String&) override;
+    int showYesNoCancel (Icon, const juce::String&, const juce::String&, const juce::String&, const juce::String&,
+                         const juce::String&) override;
+};

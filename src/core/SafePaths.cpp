@@ -1,0 +1,53 @@
+#include "core/SafePaths.h"
+
+bool isSafePathComponent (const juce::String& name)
+{
+    if (name.isEmpty() || name == "." || name == ".." || name.startsWithChar ('-'))
+        return false;
+
+    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0))
+            return false;
+    }
+
+    return true;
+}
+
+namespace
+{
+/** The absolute path with "." and ".." resolved textually, without a trailing "/". */
+juce::String normalisedPath (const juce::File& file)
+{
+    juce::StringArray parts;
+    parts.addTokens (file.getFullPathName(), "/", "");
+
+    juce::StringArray resolved;
+
+    for (auto& part : parts)
+    {
+        if (part.isEmpty() || part == ".")
+            continue;
+
+        if (part == "..")
+            resolved.removeRange (resolved.size() - 1, 1);
+        else
+            resolved.add (part);
+    }
+
+    return "/" + resolved.joinIntoString ("/");
+}
+} // namespace
+
+bool isPathInsideFolder (const juce::File& path, const juce::File& folder)
+{
+    const auto folderPath = normalisedPath (folder);
+    const auto childPath = normalisedPath (path);
+
+    if (childPath == folderPath)
+        return false;
+
+    return folderPath == "/" ? childPath.length() > 1 : childPath.startsWith (folderPath + "/");
+}

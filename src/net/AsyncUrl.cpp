@@ -1,0 +1,554 @@
+#include "net/AsyncUrl.h"
+
+#include "core/AtomicFile.h"
+#include "core/Listeners.h"
+#include "net/DownloadFileWriter.h"
+#include "net/TransferRules.h"
+
+#include <cstring>
+
+namespace
+{
+// The body is copied in steps. A read of JUCE's curl stream returns only when its whole step has
+// arrived, and a step smaller than what libcurl hands over at once (up to about 1.6 MB on a fast
+// link) makes the stream shift its buffer at every read, which slows a local download tenfold. So
+// the step adapts: it doubles while steps arrive quickly and halves when one is slow, so that a fast
+// link is read in large steps and a slow one still shows its progress several times a second.
+// Cancelling does not wait for a step: it aborts the connection itself.
+constexpr int smallestStepBytes = 1 << 16;
+constexpr int largestStepBytes = 1 << 23;
+constexpr double quickStepMs = 50.0;
+constexpr double slowStepMs = 200.0;
+
+juce::String statusFailureMessage (int statusCode)
+{
+    return "HTTP status code: " + juce::String (statusCode) + "\n\n";
+}
+} // namespace
+
+//==============================================================================
+/** Turns every request to end the thread (cancel, stopThread, the destructor) into an abort of the
+    connection in hand, so that no wait for a slow server outlasts it. */
+struct AsyncUrl::ExitWatcher final : public juce::Thread::Listener
+{
+    explicit ExitWatcher (AsyncUrl& transfer)
+        : owner (transfer)
+    {
+    }
+
+    void exitSignalSent() override { owner.abandonTransfer(); }
+
+    AsyncUrl& owner;
+};
+
+struct AsyncUrl::ProgressForwarder final : public juce::WebInputStream::Listener
+{
+    explicit ProgressForwarder (AsyncUrl& transfer)
+        : owner (transfer)
+    {
+    }
+
+    bool postDataSendProgress (juce::WebInputStream&, int bytesSent, int totalBytes) override
+    {
+        return AsyncUrl::openStreamProgressCallback (&owner, bytesSent, totalBytes);
+    }
+
+    AsyncUrl& owner;
+};
+
+/** What the server answered to the last request of a chain of redirects. */
+struct AsyncUrl::Answer
+{
+    bool opened = false;
+    int status = 0;
+    juce::StringPairArray headers;
+};
+
+//==============================================================================
+AsyncUrl::AsyncUrl()
+    : juce::Thread ("url")
+    , exitWatcher (std::make_unique<ExitWatcher> (*this))
+    , progressForwarder (std::make_unique<ProgressForwarder> (*this))
+{
+    // Made here, on the owner's thread: the worker only copies it when it posts a result.
+    selfReference = this;
+    juce::Thread::addListener (exitWatcher.get());
+}
+
+AsyncUrl::~AsyncUrl()
+{
+    masterReference.clear();
+    cancel();
+    juce::Thread::removeListener (exitWatcher.get());
+}
+
+void AsyncUrl::addListener (Listener* listener)
+{
+    listeners.addIfNotAlreadyThere (listener);
+}
+
+void AsyncUrl::removeListener (Listener* listener)
+{
+    listeners.removeAllInstancesOf (listener);
+}
+
+//==============================================================================
+bool AsyncUrl::beginStart()
+{
+    if (isThreadRunning())
+    {
+        // A transfer under way is never interrupted by a new start.
+        if (! runFinished)
+            return false;
+
+        // The last transfer has posted its result and its thread is only returning: a listener
+        // may start the next transfer from that very callback.
+        waitForThreadToExit (-1);
+    }
+
+    return true;
+}
+
+void AsyncUrl::launch (Mode newMode, const juce::URL& address)
+{
+    {
+        const juce::ScopedLock sl (stateLock);
+        mode = newMode;
+        statusCode = -1;
+        url = address;
+    }
+
+    cancelled = false;
+    runFinished = false;
+    startThread();
+}
+
+void AsyncUrl::start (const juce::URL& address)
+{
+    if (beginStart())
+        launch (Mode::text, address);
+}
+
+void AsyncUrl::download (const juce::URL& address, const juce::File& target)
+{
+    if (! beginStart())
+        return;
+
+    {
+        const juce::ScopedLock sl (stateLock);
+        responseHeaders.clear();
+        targetFile = target;
+    }
+
+    bytesDownloaded = 0;
+    contentLength = 0;
+    launch (Mode::download, address);
+}
+
+void AsyncUrl::loadImage (const juce::URL& address)
+{
+    if (beginStart())
+        launch (Mode::image, address);
+}
+
+void AsyncUrl::cancel()
+{
+    signalThreadShouldExit();
+    waitForThreadToExit (-1);
+}
+
+void AsyncUrl::abandonTransfer()
+{
+    cancelled = true;
+    ++cancelGeneration;
+
+    const juce::ScopedLock sl (streamLock);
+
+    if (currentStream != nullptr)
+        currentStream->cancel();
+}
+
+bool AsyncUrl::shouldStop() const
+{
+    return cancelled || threadShouldExit();
+}
+
+bool AsyncUrl::openStreamProgressCallback (void* context, int bytesSent, int totalBytes)
+{
+    auto* transfer = static_cast<AsyncUrl*> (context);
+    const auto fraction = totalBytes > 0 ? (float) bytesSent / (float) totalBytes : 1.0f;
+
+    transfer->postResult (
+        [fraction] (AsyncUrl& sender, Listener& listener) { listener.progressChanged (&sender, fraction); });
+
+    return ! transfer->shouldStop();
+}
+
+//==============================================================================
+juce::URL AsyncUrl::getUrl() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return url;
+}
+
+AsyncUrl::Mode AsyncUrl::getMode() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return mode;
+}
+
+int AsyncUrl::getStatusCode() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return statusCode;
+}
+
+juce::String AsyncUrl::getResponse() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return response;
+}
+
+juce::StringPairArray AsyncUrl::getResponseHeaders() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return responseHeaders;
+}
+
+juce::File AsyncUrl::getTargetFile() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return targetFile;
+}
+
+juce::Image AsyncUrl::getImage() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return image;
+}
+
+//==============================================================================
+void AsyncUrl::run()
+{
+    {
+        const juce::ScopedLock sl (stateLock);
+        statusCode = 0;
+        response.clear();
+    }
+
+    switch (getMode())
+    {
+        case Mode::text: runTextRequest(); break;
+        case Mode::download: runDownload(); break;
+        case Mode::image: runImageRequest(); break;
+    }
+
+    runFinished = true;
+}
+
+bool AsyncUrl::connectOnce (const juce::URL& address, bool post, int timeoutMs, Answer& answer)
+{
+    releaseStream();
+    answer = {};
+
+    auto stream = std::make_unique<juce::WebInputStream> (address, post);
+    stream->withNumRedirectsToFollow (0); // followed below, where each step can be checked
+
+    if (timeoutMs > 0)
+        stream->withConnectionTimeout (timeoutMs);
+
+    auto* connection = stream.get();
+
+    {
+        const juce::ScopedLock sl (streamLock);
+
+        if (shouldStop())
+            return false;
+
+        currentStream = std::move (stream);
+    }
+
+    if (! connection->connect (progressForwarder.get()) || connection->isError() || shouldStop())
+    {
+        releaseStream();
+        return false;
+    }
+
+    answer.opened = true;
+    answer.status = connection->getStatusCode();
+    answer.headers = connection->getResponseHeaders();
+    return true;
+}
+
+AsyncUrl::Answer AsyncUrl::openStream (const juce::URL& address, bool post, int timeoutMs)
+{
+    Answer answer;
+    auto current = address;
+    auto usePost = post;
+
+    for (int redirects = 0; connectOnce (current, usePost, timeoutMs, answer); ++redirects)
+    {
+        if (! isRedirectStatus (answer.status) || redirects == maxRedirects)
+            break;
+
+        const auto next = resolveRedirectAddress (current.toString (false), answer.headers["Location"]);
+
+        // A refused redirect is the answer itself; callers treat it as a failure.
+        if (next.isEmpty())
+            break;
+
+        auto nextUrl = juce::URL::createWithoutParsing (next);
+
+        if (usePost && redirectKeepsMethod (answer.status))
+        {
+            const auto names = current.getParameterNames();
+            const auto values = current.getParameterValues();
+
+            for (int i = 0; i < names.size(); ++i)
+                nextUrl = nextUrl.withParameter (names[i], values[i]);
+        }
+        else
+        {
+            usePost = false;
+        }
+
+        current = nextUrl;
+    }
+
+    return answer;
+}
+
+void AsyncUrl::releaseStream()
+{
+    std::unique_ptr<juce::WebInputStream> finished;
+
+    {
+        const juce::ScopedLock sl (streamLock);
+        finished = std::move (currentStream);
+    }
+}
+
+bool AsyncUrl::readBody (juce::InputStream& stream, const std::function<bool (const char*, int)>& consume)
+{
+    auto step = smallestStepBytes;
+    juce::HeapBlock<char> buffer ((size_t) step);
+
+    while (! shouldStop())
+    {
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        const auto numRead = stream.read (buffer.get(), step);
+
+        if (numRead <= 0)
+            return ! shouldStop();
+
+        if (! consume (buffer.get(), numRead))
+            return false;
+
+        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
+
+        if (numRead == step && elapsed < quickStepMs && step < largestStepBytes)
+            buffer.realloc ((size_t) (step *= 2));
+        else if (elapsed > slowStepMs && step > smallestStepBytes)
+            step /= 2;
+    }
+
+    return false;
+}
+
+//==============================================================================
+void AsyncUrl::runTextRequest()
+{
+    const auto answer = openStream (getUrl(), true, connectionTimeoutMs);
+
+    juce::MemoryBlock body;
+    bool complete = false;
+
+    if (answer.opened)
+        complete = readBody (*currentStream,
+                             [&body] (const char* data, int size) {
+                                 body.append (data, (size_t) size);
+                                 return true;
+                             })
+            && ! currentStream->isError();
+
+    releaseStream();
+
+    if (shouldStop())
+        return;
+
+    // The answer ends at its first zero byte. An answer that broke off counts as no connection:
+    // half a catalog or half a login answer is no answer.
+    const auto* data = static_cast<const char*> (body.getData());
+    const auto* zero = body.isEmpty() ? nullptr : static_cast<const char*> (std::memchr (data, 0, body.getSize()));
+    const auto length = zero != nullptr ? (size_t) (zero - data) : body.getSize();
+    const auto text = complete ? juce::String::fromUTF8 (data, (int) length) : juce::String();
+    const auto status = complete ? answer.status : 0;
+
+    {
+        const juce::ScopedLock sl (stateLock);
+        statusCode = status;
+        response = text;
+        responseHeaders = answer.headers;
+    }
+
+    // A redirect that was not followed (refused, or one too many) is no answer either.
+    if (text.isEmpty() || status >= 300)
+        postResult ([status] (AsyncUrl& sender, Listener& listener) {
+            listener.requestFailed (&sender, juce::String (status));
+        });
+    else
+        postResult ([text] (AsyncUrl& sender, Listener& listener) { listener.requestFinished (&sender, text); });
+}
+
+void AsyncUrl::runDownload()
+{
+    const auto answer = openStream (getUrl(), true, connectionTimeoutMs);
+
+    {
+        const juce::ScopedLock sl (stateLock);
+        statusCode = answer.status;
+        responseHeaders = answer.headers;
+    }
+
+    if (shouldStop())
+    {
+        releaseStream();
+        return;
+    }
+
+    if (! answer.opened || answer.status >= 300)
+    {
+        releaseStream();
+        postDownloadFailure (networkErrorMessage);
+        return;
+    }
+
+    const auto requestedTarget = getTargetFile();
+    const auto target = applyContentDispositionExtension (requestedTarget, answer.headers["Content-Disposition"]);
+    // libcurl's own reading of "Content-Length" (-1 without one): JUCE 7.0.5 on Linux loses the
+    // first header line of an answer, so the header list may lack it.
+    const auto announcedLength = currentStream->getTotalLength();
+    const auto hasLength = announcedLength >= 0;
+    contentLength = hasLength ? announcedLength : 0;
+
+    const auto partFile = target.getSiblingFile (target.getFileName() + ".part");
+    target.getParentDirectory().createDirectory();
+    partFile.deleteFile();
+
+    bool written = false, received = false;
+
+    {
+        DownloadFileWriter writer (partFile);
+
+        if (writer.openedOk())
+        {
+            bool writeFailed = false;
+
+            received = readBody (*currentStream,
+                                 [&] (const char* data, int size) {
+                                     writeFailed = ! writer.write (data, (size_t) size);
+                                     bytesDownloaded += size;
+                                     return ! writeFailed;
+                                 })
+                && ! currentStream->isError();
+
+            written = ! writeFailed && ! shouldStop() && writer.finish();
+        }
+    }
+
+    releaseStream();
+
+    if (shouldStop())
+    {
+        partFile.deleteFile();
+        return;
+    }
+
+    const auto complete = received && (! hasLength || bytesDownloaded == contentLength);
+
+    if (! written || ! complete || ! replaceFileAtomically (partFile, target))
+    {
+        partFile.deleteFile();
+        postDownloadFailure (written && ! complete ? juce::String (networkErrorMessage)
+                                                   : statusFailureMessage (answer.status));
+        return;
+    }
+
+    // The answer named another kind of file: the file of the old name (an empty placeholder or an
+    // older installer) goes, now that the new one is in place.
+    if (target != requestedTarget && requestedTarget.existsAsFile())
+        requestedTarget.deleteFile();
+
+    {
+        const juce::ScopedLock sl (stateLock);
+        targetFile = target;
+    }
+
+    postResult ([] (AsyncUrl& sender, Listener& listener) { listener.downloadFinished (&sender); });
+}
+
+void AsyncUrl::runImageRequest()
+{
+    const auto address = getUrl();
+    juce::MemoryBlock data;
+
+    if (address.isLocalFile())
+    {
+        juce::FileInputStream in (address.getLocalFile());
+
+        if (in.openedOk())
+            in.readIntoMemoryBlock (data);
+    }
+    else
+    {
+        const auto answer = openStream (address, false, 0);
+
+        {
+            const juce::ScopedLock sl (stateLock);
+            statusCode = answer.status;
+        }
+
+        if (answer.opened && ! isRedirectStatus (answer.status))
+            readBody (*currentStream, [&data] (const char* bytes, int size) {
+                data.append (bytes, (size_t) size);
+                return true;
+            });
+
+        releaseStream();
+    }
+
+    if (shouldStop())
+        return;
+
+    juce::Image decoded;
+
+    if (data.getSize() > 4)
+        decoded = juce::ImageFileFormat::loadFrom (data.getData(), data.getSize());
+
+    {
+        const juce::ScopedLock sl (stateLock);
+        image = decoded;
+    }
+
+    postResult ([decoded] (AsyncUrl& sender, Listener& listener) { listener.imageLoaded (&sender, decoded); });
+}
+
+//==============================================================================
+void AsyncUrl::postResult (std::function<void (AsyncUrl&, Listener&)> call)
+{
+    juce::MessageManager::callAsync (
+        [weak = selfReference, generation = cancelGeneration.load(), call = std::move (call)] {
+            // Nothing reaches the listeners of a transfer that was destroyed or cancelled since.
+            auto* transfer = weak.get();
+
+            if (transfer == nullptr || transfer->cancelGeneration != generation)
+                return;
+
+            callListenersLastToFirst (transfer->listeners, [&] (Listener& listener) { call (*transfer, listener); });
+        });
+}
+
+void AsyncUrl::postDownloadFailure (const juce::String& message)
+{
+    postResult ([message] (AsyncUrl& sender, Listener& listener) { listener.requestFailed (&sender, message); });
+}

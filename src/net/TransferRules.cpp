@@ -1,0 +1,167 @@
+#include "net/TransferRules.h"
+
+namespace
+{
+const char* const letterChars = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+const char* const digitChars = "0123456789";
+
+/** The scheme of an absolute address in lower case ("https"), or an empty text when the address
+    does not start with one. */
+juce::String getScheme (const juce::String& address)
+{
+    const auto colon = address.indexOfChar (':');
+
+    if (colon <= 0)
+        return {};
+
+    const auto scheme = address.substring (0, colon);
+
+    if (! juce::String (letterChars).containsChar (scheme[0])
+        || ! scheme.containsOnly (juce::String (letterChars) + digitChars + "+-."))
+        return {};
+
+    return scheme.toLowerCase();
+}
+
+bool isWebScheme (const juce::String& scheme)
+{
+    return scheme == "http" || scheme == "https";
+}
+
+bool hasControlCharactersOrBlanks (const juce::String& text)
+{
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        if (*p <= 0x20 || *p == 0x7f)
+            return true;
+
+    return false;
+}
+
+/** "scheme://authority" of an absolute address. */
+juce::String getOrigin (const juce::String& address)
+{
+    const auto authorityStart = address.indexOf ("://") + 3;
+    auto authorityEnd = address.length();
+
+    for (auto separator : { '/', '?', '#' })
+    {
+        const auto index = address.indexOfChar (authorityStart, separator);
+
+        if (index >= 0)
+            authorityEnd = juce::jmin (authorityEnd, index);
+    }
+
+    return address.substring (0, authorityEnd);
+}
+
+juce::String withoutQueryAndFragment (const juce::String& address)
+{
+    return address.upToFirstOccurrenceOf ("#", false, false).upToFirstOccurrenceOf ("?", false, false);
+}
+
+juce::String unquote (const juce::String& value)
+{
+    if (value.length() < 2 || ! value.startsWithChar ('"') || ! value.endsWithChar ('"'))
+        return value;
+
+    juce::String result;
+    const auto inner = value.substring (1, value.length() - 1);
+
+    for (int i = 0; i < inner.length(); ++i)
+    {
+        if (inner[i] == '\\' && i + 1 < inner.length())
+            ++i;
+
+        result += inner[i];
+    }
+
+    return result;
+}
+} // namespace
+
+bool isRedirectStatus (int statusCode)
+{
+    return statusCode == 301 || statusCode == 302 || statusCode == 303 || statusCode == 307 || statusCode == 308;
+}
+
+bool redirectKeepsMethod (int statusCode)
+{
+    return statusCode == 307 || statusCode == 308;
+}
+
+juce::String resolveRedirectAddress (const juce::String& currentAddress, const juce::String& location)
+{
+    const auto trimmed = location.trim();
+    const auto currentScheme = getScheme (currentAddress);
+
+    if (trimmed.isEmpty() || hasControlCharactersOrBlanks (trimmed) || ! isWebScheme (currentScheme))
+        return {};
+
+    juce::String next;
+
+    if (getScheme (trimmed).isNotEmpty())
+        next = trimmed;
+    else if (trimmed.startsWith ("//"))
+        next = currentScheme + ":" + trimmed;
+    else if (trimmed.startsWithChar ('/'))
+        next = getOrigin (currentAddress) + trimmed;
+    else if (trimmed.startsWithChar ('?') || trimmed.startsWithChar ('#'))
+        next = withoutQueryAndFragment (currentAddress) + trimmed;
+    else
+    {
+        const auto origin = getOrigin (currentAddress);
+        const auto path = withoutQueryAndFragment (currentAddress).substring (origin.length());
+        next = origin + path.upToLastOccurrenceOf ("/", true, false) + (path.containsChar ('/') ? "" : "/") + trimmed;
+    }
+
+    const auto nextScheme = getScheme (next);
+
+    if (! isWebScheme (nextScheme) || ! next.substring (nextScheme.length()).startsWith ("://"))
+        return {};
+
+    if (currentScheme == "https" && nextScheme != "https")
+        return {};
+
+    return next;
+}
+
+juce::String getContentDispositionExtension (const juce::String& headerValue)
+{
+    juce::StringArray parameters;
+    parameters.addTokens (headerValue, ";", "\"");
+
+    juce::String fileName, extendedFileName;
+
+    for (auto& parameter : parameters)
+    {
+        const auto key = parameter.upToFirstOccurrenceOf ("=", false, false).trim().toLowerCase();
+        const auto value = parameter.fromFirstOccurrenceOf ("=", false, false).trim();
+
+        if (key == "filename")
+            fileName = unquote (value);
+        else if (key == "filename*") // charset'language'percent-encoded name
+            extendedFileName = juce::URL::removeEscapeChars (value.fromLastOccurrenceOf ("'", false, false));
+    }
+
+    const auto name = extendedFileName.isNotEmpty() ? extendedFileName : fileName;
+
+    if (! name.containsChar ('.'))
+        return {};
+
+    const auto extension = name.fromLastOccurrenceOf (".", false, false);
+
+    if (extension.isEmpty() || ! extension.containsOnly (juce::String (letterChars) + digitChars))
+        return {};
+
+    return extension;
+}
+
+juce::File applyContentDispositionExtension (const juce::File& target, const juce::String& headerValue)
+{
+    const auto extension = getContentDispositionExtension (headerValue);
+
+    if (extension.isEmpty() || target.getFileExtension() == "." + extension)
+        return target;
+
+    return target.withFileExtension (extension);
+}

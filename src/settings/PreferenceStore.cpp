@@ -1,0 +1,167 @@
+#include "settings/PreferenceStore.h"
+
+#include "core/AtomicFile.h"
+#include "settings/DataFolders.h"
+
+JUCE_IMPLEMENT_SINGLETON (PreferenceStore)
+
+#include <sys/stat.h>
+
+namespace
+{
+/** The modification time of a regular file in milliseconds, or -1 when there is none (missing, a
+    folder, unreadable). One stat call: readers on every thread pay this on every read. JUCE's own
+    file times on Linux have whole seconds only, which would hide an outside edit made in the same
+    second as the program's last save. */
+juce::int64 modificationTimeOf (const juce::File& file)
+{
+    struct stat info
+    {
+    };
+
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+        return -1;
+
+    return (juce::int64) info.st_mtim.tv_sec * 1000 + info.st_mtim.tv_nsec / 1000000;
+}
+
+/** Parses the text of a settings file; anything that is not a JSON object (including empty or
+    blank text, which JUCE accepts as nothing at all) does not count as parsed. */
+bool parseObject (const juce::String& text, juce::var& result)
+{
+    juce::var parsed;
+
+    if (juce::JSON::parse (text, parsed).failed() || parsed.getDynamicObject() == nullptr)
+        return false;
+
+    result = parsed;
+    return true;
+}
+} // namespace
+
+PreferenceStore::PreferenceStore()
+    : file (getPreferencesFile())
+{
+}
+
+PreferenceStore::~PreferenceStore()
+{
+    clearSingletonInstance();
+}
+
+juce::File PreferenceStore::getPreferencesFile()
+{
+    return juce::File (getClientDataFolder() + "preferences.conf");
+}
+
+bool PreferenceStore::needsReload() const
+{
+    const auto time = modificationTimeOf (file);
+    return time < 0 || time != lastLoadedModificationTime;
+}
+
+juce::String PreferenceStore::getPreference (const juce::String& key)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (needsReload())
+        reloadPreferences();
+
+    if (auto* object = data.getDynamicObject())
+        if (object->hasProperty (key))
+            return object->getProperty (key).toString();
+
+    return {};
+}
+
+void PreferenceStore::resetFileToEmptyObject()
+{
+    // A folder in the place of the file goes only when it is empty; anything else stays.
+    if (file.isDirectory())
+        file.deleteFile();
+
+    if (! file.isDirectory())
+        writeFileAtomically (file, juce::String ("{}"));
+}
+
+void PreferenceStore::reloadPreferences()
+{
+    const juce::ScopedLock sl (lock);
+
+    // The data folder lies inside the maker folder: creating it creates both.
+    file.getParentDirectory().createDirectory();
+
+    if (! file.existsAsFile())
+        resetFileToEmptyObject();
+
+    if (! parseObject (file.loadFileAsString(), data))
+    {
+        resetFileToEmptyObject();
+        data = juce::var (new juce::DynamicObject());
+    }
+
+    lastLoadedModificationTime = juce::jmax ((juce::int64) 0, modificationTimeOf (file));
+}
+
+void PreferenceStore::setPreference (const juce::String& key, const juce::String& value)
+{
+    const juce::ScopedLock sl (lock);
+
+    // Nothing loaded yet: load first, or the save below would replace the user's file with only
+    // this one key.
+    if (data.isVoid())
+        reloadPreferences();
+
+    if (auto* object = data.getDynamicObject())
+        object->setProperty (key, value);
+
+    savePreferences();
+}
+
+void PreferenceStore::savePreferences()
+{
+    const juce::ScopedLock sl (lock);
+
+    const auto text = data.getDynamicObject() != nullptr ? juce::JSON::toString (data) : juce::String ("{}");
+
+    juce::MemoryOutputStream out;
+    out.writeText (text, false, false, "\r\n");
+
+    // When the write fails the previous file stays whole; the cached object keeps the new value
+    // until the next reload, and the next read notices nothing changed on disk.
+    if (writeFileAtomically (file, out.getData(), out.getDataSize()))
+        lastLoadedModificationTime = juce::jmax ((juce::int64) 0, modificationTimeOf (file));
+}
+
+juce::var PreferenceStore::getAllPreferences() const
+{
+    const juce::ScopedLock sl (lock);
+    return data.clone();
+}
+
+void setDefaultPreferences()
+{
+    static const char* const defaults[][2] = {
+        { "autoLogin", "false" },
+        { "onlineMode", "true" },
+        { "au_path", "/Library/Audio/Plug-Ins/Components" },
+        { "vst_path", "/Library/Audio/Plug-Ins/VST" },
+        { "vst3_path", "/Library/Audio/Plug-Ins/VST3" },
+        { "aax_path", "/Library/Application Support/Avid/Audio/Plug-Ins" },
+        { "au_active", "true" },
+        { "vst_active", "true" },
+        { "vst3_active", "true" },
+        { "aax_active", "true" },
+    };
+
+    auto* store = PreferenceStore::getInstance();
+
+    for (auto& row : defaults)
+        if (store->getPreference (row[0]).isEmpty())
+            store->setPreference (row[0], row[1]);
+}
+
+bool isPreferenceOn (const juce::String& key)
+{
+    return PreferenceStore::getInstance()->getPreference (key) == "true";
+}

@@ -1,0 +1,256 @@
+#include "store/SessionRules.h"
+
+#include "core/SafePaths.h"
+#include "core/VersionTexts.h"
+#include "platform/SystemInfo.h"
+#include "records/InstallationKeys.h"
+#include "settings/DataFolders.h"
+#include "store/CatalogData.h"
+#include "store/StoreEndpoints.h"
+
+namespace SessionRules
+{
+namespace
+{
+const juce::String jsonError ("JSON Error");
+
+/** The parsed answer, or a void var when the text is no JSON at all. */
+juce::var parseJson (const juce::String& text)
+{
+    juce::var parsed;
+    return juce::JSON::parse (text, parsed).wasOk() ? parsed : juce::var();
+}
+} // namespace
+
+juce::String getOwnVersion()
+{
+    return QVX_APPLICATION_VERSION;
+}
+
+//==============================================================================
+juce::StringPairArray makeLoginFields (const juce::String& username, const juce::String& password,
+                                       const juce::String& machineIdentifier)
+{
+    juce::StringPairArray fields;
+    fields.set ("username", username.trim());
+    fields.set ("password", password.trim());
+    fields.set ("s", machineIdentifier);
+    return fields;
+}
+
+juce::String getBuildDate()
+{
+    return __DATE__ ", " __TIME__;
+}
+
+MachineDescription describeThisMachine()
+{
+    MachineDescription machine;
+    machine.buildDate = getBuildDate();
+    machine.cpuModel = SystemInfo::getCpuModel();
+    machine.cpuMhz = juce::String (SystemInfo::getCpuSpeedInMegahertz());
+    machine.cpuVendor = SystemInfo::getCpuVendor();
+    machine.cpuAmount = juce::String (SystemInfo::getNumCpus());
+    machine.cpuCores = juce::String (SystemInfo::getNumPhysicalCpus());
+    machine.device = SystemInfo::getDeviceModel();
+    machine.memoryMegabytes = juce::String (SystemInfo::getMemorySizeInMegabytes());
+    machine.operatingSystem = SystemInfo::getOperatingSystemName();
+    machine.userLanguage = SystemInfo::getUserLanguage();
+    machine.userRegion = SystemInfo::getUserRegion();
+    machine.displayLanguage = SystemInfo::getDisplayLanguage();
+    machine.displayAmount = juce::String (SystemInfo::getDisplayCount());
+    machine.displayArea = SystemInfo::getDisplayArea().toString();
+    return machine;
+}
+
+juce::StringPairArray makeCatalogFields (const AccountRecord* account, const juce::String& machineIdentifier,
+                                         const MachineDescription& machine)
+{
+    juce::StringPairArray fields;
+
+    if (account != nullptr)
+    {
+        fields.set ("t", account->token);
+        fields.set ("s", machineIdentifier);
+    }
+
+    // The store expects these two as the Mac client sends them.
+    fields.set ("client_version", getOwnVersion());
+    fields.set ("client_build_date", machine.buildDate);
+    fields.set ("cpu_model", machine.cpuModel);
+    fields.set ("cpu_Mhz", machine.cpuMhz);
+    fields.set ("cpu_vendor", machine.cpuVendor);
+    fields.set ("cpu_amount", machine.cpuAmount);
+    fields.set ("cpu_cores", machine.cpuCores);
+    fields.set ("device", machine.device);
+    fields.set ("memory_megabytes", machine.memoryMegabytes);
+    fields.set ("operating_system", machine.operatingSystem);
+    fields.set ("user_language", machine.userLanguage);
+    fields.set ("user_region", machine.userRegion);
+    fields.set ("display_language", machine.displayLanguage);
+    fields.set ("display_amount", machine.displayAmount);
+    fields.set ("display_area", machine.displayArea);
+    fields.set ("os", "mac");
+    return fields;
+}
+
+juce::StringPairArray makeKeepAliveFields (const juce::String& token, const juce::String& machineIdentifier)
+{
+    juce::StringPairArray fields;
+    fields.set ("t", token);
+    fields.set ("s", machineIdentifier);
+    return fields;
+}
+
+//==============================================================================
+LoginAnswer readLoginAnswer (const juce::String& response)
+{
+    LoginAnswer answer;
+    const auto parsed = parseJson (response);
+
+    if (isJsonObject (parsed) && parsed["token"].isString() && ! parsed["error"].isString())
+    {
+        answer.token = parsed["token"].toString();
+        answer.firstname = parsed["firstname"].toString();
+        answer.lastname = parsed["lastname"].toString();
+        answer.company = parsed["company"].toString();
+        return answer;
+    }
+
+    // A store that says "error" has refused the login, whatever else the answer holds.
+    answer.failed = true;
+    answer.failure = parsed["error"].isString() ? parsed["error"].toString() : jsonError;
+    return answer;
+}
+
+CatalogAnswer readCatalogAnswer (const juce::String& response)
+{
+    CatalogAnswer answer;
+    const auto parsed = parseJson (response);
+
+    const auto error = parsed["error"].toString();
+
+    if (! isJsonObject (parsed) || (parsed["error"].isString() && error.isNotEmpty()))
+    {
+        answer.failure = isJsonObject (parsed) ? error : jsonError;
+        return answer;
+    }
+
+    answer.catalog = parsed.clone();
+    removeInstallationKeys (answer.catalog);
+    return answer;
+}
+
+bool isMaintenanceAnswer (const juce::var& catalog)
+{
+    return catalog["apiStatus"].toString() == "maintenance";
+}
+
+bool describesActiveStore (const juce::var& catalog)
+{
+    return catalog["latestClientVersion"].isString() && catalog["apiStatus"].toString() == "active";
+}
+
+//==============================================================================
+bool isLoginFailureWithoutVerdict (const juce::String& message)
+{
+    return message == "0" || message == "400" || message == "500";
+}
+
+juce::String getLoginRefusalText (const juce::String& message, const juce::String& response)
+{
+    const auto parsed = parseJson (response);
+    return parsed["error"].isString() ? parsed["error"].toString() : message;
+}
+
+juce::String getCatalogFailureText (const juce::String& message)
+{
+    if (message == "0")
+        return "No connection to network. Please verify your internet connection.";
+
+    return "Server error, HTTP status " + message;
+}
+
+//==============================================================================
+bool isDiscountBadgeWanted (const juce::var& catalog, int currentPage)
+{
+    return isJsonObject (catalog) && catalog.hasProperty ("discount") && catalog["discount"].toString().isNotEmpty()
+        && currentPage == 1 && catalog["ownsAllProducts"] == juce::var (false);
+}
+
+DiscountBadgeContent makeDiscountBadgeContent (const juce::var& catalog)
+{
+    DiscountBadgeContent content;
+    const auto discount = catalog["discount"].toString();
+    const auto rate = (float) catalog["discountRate"].toString().getDoubleValue();
+
+    content.tooltip = "It's " + discount + " SALE, " + catalog["discountTime"].toString() + "!";
+    content.upperText = discount;
+    content.lowerText = juce::String ((1.0 - rate) * 100.0, 0) + "% OFF";
+    content.colour = juce::Colour ((juce::uint32) catalog["discountColour"].toString().getHexValue32());
+    return content;
+}
+
+juce::String makeVersionButtonText (bool downloading, juce::int64 bytesDownloaded, juce::int64 contentLength)
+{
+    if (! downloading)
+        return "Version " + getOwnVersion();
+
+    if (contentLength > 0)
+        return "Downloading QVX Stackard update: "
+            + juce::String ((double) bytesDownloaded / (double) contentLength * 100.0, 1) + " %";
+
+    return "Downloading QVX Stackard update...";
+}
+
+bool isKeepAliveDue (bool signedIn, bool online, juce::int64 dueTime, juce::int64 now, bool inFlight)
+{
+    return signedIn && online && dueTime != 0 && dueTime < now && ! inFlight;
+}
+
+//==============================================================================
+ClientUpdateDecision decideClientUpdate (const ClientUpdateState& state)
+{
+    using Step = ClientUpdateDecision::Step;
+
+    ClientUpdateDecision decision;
+    const auto own = getOwnVersion();
+    decision.required = compareVersionNumbers (state.minVersion, own);
+    decision.updateAvailable = compareVersionNumbers (state.latestVersion, own);
+
+    if (state.cachedVersion == state.latestVersion && compareVersionNumbers (state.cachedVersion, own))
+    {
+        if (state.offerAnswered || (state.notificationsMuted && ! decision.required))
+            return decision;
+
+        decision.step = decision.required ? Step::insistOnCachedUpdate : Step::offerCachedUpdate;
+        return decision;
+    }
+
+    if (! decision.updateAvailable)
+        return decision;
+
+    if (decision.required)
+        decision.step = Step::askToDownloadRequired;
+    else if (state.online && ! state.targetExists && ! state.downloading)
+        decision.step = Step::download;
+
+    return decision;
+}
+
+juce::File getClientUpdateTarget (const juce::String& version)
+{
+    if (! isSafePathComponent (version))
+        return {};
+
+    return juce::File (getInstallerCacheFolder() + "QVX Stackard/" + version + "/QVX Stackard Mac.zip");
+}
+
+bool isAllowedClientDownloadAddress (const juce::String& address)
+{
+    if (address.containsAnyOf (" \t\r\n"))
+        return false;
+
+    return address.startsWithIgnoreCase ("https://") || isStoreOrigin (address);
+}
+} // namespace SessionRules

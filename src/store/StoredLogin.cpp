@@ -1,0 +1,112 @@
+#include "store/StoredLogin.h"
+
+#include "core/AtomicFile.h"
+#include "settings/DataFolders.h"
+#include "store/StoreEndpoints.h"
+
+#include <juce_cryptography/juce_cryptography.h>
+
+namespace StoredLogin
+{
+namespace
+{
+// Proves that a file was deciphered with the right key.
+constexpr const char* marker = "QVXStackardStoredLogin";
+
+std::unique_ptr<juce::BlowFish> makeCipher (const juce::String& key)
+{
+    const auto bytes = key.toUTF8();
+    const auto numBytes = (int) bytes.sizeInBytes() - 1;
+
+    if (numBytes <= 0)
+        return nullptr;
+
+    return std::make_unique<juce::BlowFish> (bytes.getAddress(), numBytes);
+}
+} // namespace
+
+juce::String encode (const Credentials& credentials, const juce::String& key)
+{
+    auto cipher = makeCipher (key);
+
+    if (cipher == nullptr)
+        return {};
+
+    juce::MemoryOutputStream plain;
+    plain << credentials.username << "\n" << credentials.password << "\n" << marker;
+    plain.flush();
+
+    auto block = plain.getMemoryBlock();
+    cipher->encrypt (block);
+    return juce::String::toHexString (block.getData(), (int) block.getSize(), 1);
+}
+
+bool decode (const juce::String& fileText, const juce::String& key, Credentials& credentials)
+{
+    auto cipher = makeCipher (key);
+
+    if (cipher == nullptr)
+        return false;
+
+    juce::StringArray pairs;
+    pairs.addTokens (fileText.trim(), " ", "");
+
+    juce::MemoryBlock block;
+
+    for (auto& pair : pairs)
+    {
+        if (pair.length() != 2 || ! pair.containsOnly ("0123456789abcdefABCDEF"))
+            return false;
+
+        const auto byte = (juce::uint8) pair.getHexValue32();
+        block.append (&byte, 1);
+    }
+
+    if (block.isEmpty() || block.getSize() % 8 != 0)
+        return false;
+
+    const auto plainSize = cipher->decrypt (block.getData(), block.getSize());
+
+    if (plainSize < 0)
+        return false;
+
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (block.getData()), plainSize);
+    juce::StringArray lines;
+    lines.addTokens (text, "\n", "");
+
+    if (lines.size() != 3 || lines[2] != marker)
+        return false;
+
+    credentials.username = lines[0];
+    credentials.password = lines[1];
+    return true;
+}
+
+bool write (const Credentials& credentials)
+{
+    const auto text = encode (credentials, getMachineIdentifier());
+
+    if (text.isEmpty())
+        return false;
+
+    const juce::File file (getUserConfigFile());
+    file.getParentDirectory().createDirectory();
+    return writeFileAtomically (file, text, 0600);
+}
+
+ReadResult read (Credentials& credentials)
+{
+    const juce::File file (getUserConfigFile());
+
+    if (! file.existsAsFile())
+        return ReadResult::noFile;
+
+    return decode (file.loadFileAsString(), getMachineIdentifier(), credentials) ? ReadResult::ok
+                                                                                 : ReadResult::notValid;
+}
+
+void remove()
+{
+    juce::File (getUserConfigFile()).deleteFile();
+}
+} // namespace StoredLogin

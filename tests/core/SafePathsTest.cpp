@@ -1,0 +1,58 @@
+#include "core/SafePaths.h"
+
+#include <gtest/gtest.h>
+
+TEST (SafePaths, PathComponentsFromTheStore)
+{
+    struct Row
+    {
+        juce::String name;
+        bool safe;
+    };
+
+    const Row rows[] = {
+        { "Vintage Verb", true },
+        { "A\"; touch X; \"", true }, // odd but one component: quoting keeps it harmless
+        { "$(reboot)", true },
+        { "1.0.3", true },
+        { juce::String::fromUTF8 ("\xc3\x9c"
+                                  "n"
+                                  "\xc3\xaf"
+                                  "c"
+                                  "\xc3\xb6"
+                                  "d"
+                                  "\xc3\xa9"),
+          true },
+        { "", false },
+        { ".", false },
+        { "..", false },
+        { "../x", false },
+        { "a/b", false },
+        { "a\\b", false },
+        { "-rf", false },
+        { "tab\there", false },
+        { "line\nbreak", false },
+        { juce::String ("nul") + juce::String::charToString (1), false },
+        { "del" + juce::String::charToString (0x7f), false },
+    };
+
+    for (auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        EXPECT_EQ (isSafePathComponent (row.name), row.safe);
+    }
+}
+
+TEST (SafePaths, InsideAFolder)
+{
+    const juce::File folder ("/Library/Audio/Plug-Ins/VST");
+
+    EXPECT_TRUE (isPathInsideFolder (juce::File ("/Library/Audio/Plug-Ins/VST/A.vst"), folder));
+    EXPECT_TRUE (isPathInsideFolder (juce::File ("/Library/Audio/Plug-Ins/VST/sub/A.vst"), folder));
+    EXPECT_FALSE (isPathInsideFolder (folder, folder));
+    EXPECT_FALSE (isPathInsideFolder (juce::File ("/Library/Audio/Plug-Ins/VST3/A.vst3"), folder));
+    EXPECT_FALSE (isPathInsideFolder (juce::File ("/Library/Audio/Plug-Ins/VST/../VST3/A.vst3"), folder));
+    EXPECT_FALSE (isPathInsideFolder (juce::File ("/Library/Audio/Plug-Ins/VST/.."), folder));
+    EXPECT_TRUE (isPathInsideFolder (juce::File ("/Library/Audio/Plug-Ins/VST/./A.vst"), folder));
+    EXPECT_TRUE (isPathInsideFolder (juce::File ("/etc"), juce::File ("/")));
+}

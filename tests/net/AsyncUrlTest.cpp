@@ -1,0 +1,581 @@
+#include "net/AsyncUrl.h"
+
+#include "FixtureStore.h"
+#include "support/TestSupport.h"
+#include "support/TransferRecorder.h"
+#include "support/TrustedTestCertificate.h"
+
+#include <gtest/gtest.h>
+
+using qvxfixture::FixtureStore;
+using qvxfixture::Reply;
+using qvxtest::TransferRecorder;
+
+namespace
+{
+/** The threads of this process that carry this name (JUCE names the transfer's thread "url"). */
+int countThreadsNamed (const juce::String& name)
+{
+    int count = 0;
+
+    for (auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        if (task.getChildFile ("comm").loadFileAsString().trim() == name)
+            ++count;
+
+    return count;
+}
+
+juce::String bodyOf (const juce::File& file)
+{
+    return file.loadFileAsString();
+}
+
+/** A body of n bytes that differ from those of a generated body. */
+std::string distinctBody (size_t n)
+{
+    std::string body (n, 'x');
+
+    for (size_t i = 0; i < n; ++i)
+        body[i] = (char) ('A' + (i * 7) % 26);
+
+    return body;
+}
+
+struct AsyncUrlFixture : public ::testing::Test
+{
+    void SetUp() override
+    {
+        ASSERT_TRUE (store.isRunning());
+        transfer.addListener (&recorder);
+    }
+
+    juce::URL address (const juce::String& path) const { return juce::URL (store.getAddress (path)); }
+
+    qvxtest::ScratchFolder scratch;
+    FixtureStore store;
+    TransferRecorder recorder;
+    AsyncUrl transfer; // declared last: it goes first, before the listener it reports to
+};
+} // namespace
+
+//==============================================================================
+TEST_F (AsyncUrlFixture, TextRequestResultsOnOneReusedTransfer)
+{
+    auto cutShort = Reply::text ("{\"answer\": 42, \"more\": \"text\"}");
+    cutShort.cutAfterBytes = 10;
+
+    store.setReply ("/ok", Reply::text ("hello"));
+    store.setReply ("/empty", Reply::text (""));
+    store.setReply ("/missing", Reply::text ("{\"error\":\"gone\"}", 404));
+    store.setReply ("/zero", Reply::bytes (std::string ("ab\0cd", 5), "text/plain"));
+    store.setReply ("/leading-zero", Reply::bytes (std::string ("\0cd", 3), "text/plain"));
+    store.setReply ("/cut", cutShort);
+    store.setReply ("/utf8", Reply::text (juce::String::fromUTF8 ("Zo\xc3\xab \xe2\x82\xac")));
+
+    const auto closedPort = FixtureStore::findClosedPort();
+
+    struct Row
+    {
+        juce::String address, kind, text, response;
+        int status;
+    };
+
+    // One transfer for all rows: a failure after a success (and the reverse) starts afresh.
+    const Row rows[] = {
+        { store.getAddress ("/ok"), "finished", "hello", "hello", 200 },
+        { "http://127.0.0.1:" + juce::String (closedPort) + "/api/login.php", "failed", "0", "", 0 },
+        { store.getAddress ("/ok"), "finished", "hello", "hello", 200 },
+        { store.getAddress ("/empty"), "failed", "200", "", 200 },
+        { store.getAddress ("/missing"), "failed", "404", "{\"error\":\"gone\"}", 404 },
+        { store.getAddress ("/zero"), "finished", "ab", "ab", 200 },
+        { store.getAddress ("/leading-zero"), "failed", "200", "", 200 },
+        { store.getAddress ("/cut"), "failed", "0", "", 0 },
+        { store.getAddress ("/utf8"), "finished", juce::String::fromUTF8 ("Zo\xc3\xab \xe2\x82\xac"),
+          juce::String::fromUTF8 ("Zo\xc3\xab \xe2\x82\xac"), 200 },
+    };
+
+    for (auto& row : rows)
+    {
+        SCOPED_TRACE (row.address);
+        recorder.results.clear();
+
+        transfer.start (juce::URL (row.address));
+        ASSERT_TRUE (recorder.waitForResults());
+
+        EXPECT_EQ (recorder.results.size(), 1u);
+        EXPECT_EQ (recorder.last().kind, row.kind);
+        EXPECT_EQ (recorder.last().text, row.text);
+        EXPECT_EQ (transfer.getResponse(), row.response);
+        EXPECT_EQ (transfer.getStatusCode(), row.status);
+        EXPECT_EQ (transfer.getMode(), AsyncUrl::Mode::text);
+    }
+}
+
+TEST_F (AsyncUrlFixture, TextRequestPostsItsParametersAsAFormInOrder)
+{
+    store.setReply ("/api/login.php", Reply::text ("{}"));
+
+    const auto url = address ("/api/login.php")
+                         .withParameter ("username", "dana & co")
+                         .withParameter ("password", juce::String::fromUTF8 ("p\xc3\xa4ss=word+1"))
+                         .withParameter ("s", "00ab");
+
+    transfer.start (url);
+    ASSERT_TRUE (recorder.waitForResults());
+
+    const auto requests = store.getRequests();
+    ASSERT_EQ (requests.size(), 1u);
+    EXPECT_EQ (requests[0].method, "POST");
+    EXPECT_EQ (requests[0].path, "/api/login.php");
+    EXPECT_EQ (requests[0].query, "");
+    EXPECT_EQ (requests[0].fieldNames(), juce::StringArray ({ "username", "password", "s" }));
+    EXPECT_EQ (requests[0].field ("username"), "dana & co");
+    EXPECT_EQ (requests[0].field ("password"), juce::String::fromUTF8 ("p\xc3\xa4ss=word+1"));
+
+    // The address keeps its parameters for the owner (the library item reads "version" back).
+    EXPECT_EQ (transfer.getUrl().getParameterValues()[2], "00ab");
+
+    ASSERT_FALSE (recorder.progress.empty());
+
+    for (auto fraction : recorder.progress)
+        EXPECT_TRUE (fraction >= 0.0f && fraction <= 1.0f) << fraction;
+}
+
+TEST_F (AsyncUrlFixture, AStartWhileATransferRunsIsIgnored)
+{
+    auto slow = Reply::text ("first");
+    slow.delayMs = 300;
+    store.setReply ("/slow", slow);
+    store.setReply ("/other", Reply::text ("second"));
+
+    transfer.start (address ("/slow"));
+    transfer.start (address ("/other"));
+    transfer.download (address ("/other"), scratch / "file.zip");
+    transfer.loadImage (address ("/other"));
+
+    ASSERT_TRUE (recorder.waitForResults());
+    EXPECT_EQ (recorder.last().text, "first");
+    EXPECT_EQ (transfer.getMode(), AsyncUrl::Mode::text);
+
+    // The ignored starts would have gone out at once; by now only the first request arrived.
+    const auto requests = store.getRequests();
+    ASSERT_EQ (requests.size(), 1u);
+    EXPECT_EQ (requests[0].path, "/slow");
+    EXPECT_FALSE ((scratch / "file.zip").exists());
+}
+
+TEST_F (AsyncUrlFixture, AListenerMayStartTheNextTransferFromItsCallback)
+{
+    store.setReply ("/next", Reply::text ("again"));
+
+    struct Chain final : public AsyncUrl::Listener
+    {
+        void requestFinished (AsyncUrl* sender, const juce::String&) override
+        {
+            if (++answers < 20)
+                sender->start (url);
+        }
+
+        juce::URL url;
+        int answers = 0;
+    } chain;
+
+    chain.url = address ("/next");
+    transfer.addListener (&chain);
+    transfer.start (chain.url);
+
+    EXPECT_TRUE (qvxtest::pumpUntil ([&] { return chain.answers == 20; }, 20000));
+    EXPECT_EQ (store.getNumRequests(), 20u);
+    transfer.removeListener (&chain);
+}
+
+//==============================================================================
+TEST_F (AsyncUrlFixture, DownloadsReplaceTheTargetOnlyWhenComplete)
+{
+    const auto content = distinctBody (300000);
+
+    auto cut = Reply::bytes (content);
+    cut.cutAfterBytes = 100000;
+
+    auto longer = Reply::bytes (content);
+    longer.declaredLength = (juce::int64) content.size() + 5;
+
+    store.setReply ("/whole", Reply::bytes (content));
+    store.setReply ("/cut", cut);
+    store.setReply ("/announces-more", longer);
+    store.setReply ("/missing", Reply::notFound());
+    store.setReply ("/server-error", Reply::text ("oops", 500));
+
+    const auto closedPort = FixtureStore::findClosedPort();
+
+    struct Row
+    {
+        juce::String address, kind, text;
+    };
+
+    const Row rows[] = {
+        { store.getAddress ("/whole"), "downloaded", {} },
+        { store.getAddress ("/cut"), "failed", AsyncUrl::networkErrorMessage },
+        { store.getAddress ("/announces-more"), "failed", AsyncUrl::networkErrorMessage },
+        { store.getAddress ("/missing"), "failed", AsyncUrl::networkErrorMessage },
+        { store.getAddress ("/server-error"), "failed", AsyncUrl::networkErrorMessage },
+        { "http://127.0.0.1:" + juce::String (closedPort) + "/api/download.php", "failed",
+          AsyncUrl::networkErrorMessage },
+    };
+
+    for (auto& row : rows)
+    {
+        SCOPED_TRACE (row.address);
+        recorder.results.clear();
+
+        // A good installer from an earlier download lies at the target.
+        const auto target = scratch / "installers/Tidewater Reverb/3.0.1/Tidewater Reverb.zip";
+        target.deleteRecursively();
+        ASSERT_TRUE (target.getParentDirectory().createDirectory());
+        ASSERT_TRUE (target.replaceWithText ("previous good installer"));
+
+        transfer.download (juce::URL (row.address), target);
+        ASSERT_TRUE (recorder.waitForResults());
+
+        EXPECT_EQ (recorder.last().kind, row.kind);
+        EXPECT_EQ (recorder.last().text, row.text);
+        EXPECT_FALSE (target.getSiblingFile ("Tidewater Reverb.zip.part").exists());
+        EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+
+        if (row.kind == "downloaded")
+        {
+            EXPECT_EQ (bodyOf (target), juce::String (content));
+            EXPECT_EQ (transfer.getTargetFile(), target);
+            EXPECT_EQ (transfer.getBytesDownloaded(), (juce::int64) content.size());
+            EXPECT_EQ (transfer.getContentLength(), (juce::int64) content.size());
+        }
+        else
+        {
+            EXPECT_EQ (bodyOf (target), "previous good installer");
+        }
+    }
+}
+
+TEST_F (AsyncUrlFixture, ALargeDownloadArrivesByteForByte)
+{
+    // Large enough to be read in growing steps and written in several parts.
+    constexpr juce::int64 size = (juce::int64) 24 << 20;
+
+    Reply large;
+    large.generatedBytes = size;
+    store.setReply ("/large", large);
+
+    const auto target = scratch / "large.zip";
+    transfer.download (address ("/large"), target);
+    ASSERT_TRUE (recorder.waitForResults());
+    ASSERT_EQ (recorder.last().kind, "downloaded");
+
+    juce::MemoryBlock data;
+    ASSERT_TRUE (target.loadFileAsData (data));
+    ASSERT_EQ ((juce::int64) data.getSize(), size);
+
+    const auto* bytes = static_cast<const char*> (data.getData());
+    juce::int64 firstWrong = -1;
+
+    for (juce::int64 i = 0; i < size && firstWrong < 0; ++i)
+        if (bytes[i] != Reply::generatedByteAt (i))
+            firstWrong = i;
+
+    EXPECT_EQ (firstWrong, -1);
+    EXPECT_EQ (transfer.getBytesDownloaded(), size);
+}
+
+TEST_F (AsyncUrlFixture, DownloadCreatesItsFoldersAndTakesOnlyThePlainExtensionTheServerNames)
+{
+    auto package = Reply::bytes ("package bytes");
+    package.headers.set ("Content-Disposition", "attachment; filename=\"Quillon EQ 1.2.0.pkg\"");
+
+    auto hostile = Reply::bytes ("script bytes");
+    hostile.headers.set ("Content-Disposition", "attachment; filename=\"x.zip; rm -rf ~\"");
+
+    auto failing = Reply::text ("no licence", 403);
+    failing.headers.set ("Content-Disposition", "attachment; filename=\"Quillon EQ.pkg\"");
+
+    store.setReply ("/package", package);
+    store.setReply ("/hostile", hostile);
+    store.setReply ("/failing", failing);
+
+    // The placeholder the library item creates before it starts a download.
+    const auto folder = scratch / "cache/installers/Quillon EQ/1.2.0";
+    const auto placeholder = folder.getChildFile ("Quillon EQ.zip");
+
+    transfer.download (address ("/failing"), placeholder);
+    ASSERT_TRUE (recorder.waitForResults (1));
+    EXPECT_EQ (recorder.last().kind, "failed");
+    EXPECT_FALSE (folder.exists());
+
+    ASSERT_TRUE (placeholder.create());
+    transfer.download (address ("/package"), placeholder);
+    ASSERT_TRUE (recorder.waitForResults (2));
+
+    EXPECT_EQ (recorder.last().kind, "downloaded");
+    EXPECT_EQ (transfer.getTargetFile(), folder.getChildFile ("Quillon EQ.pkg"));
+    EXPECT_EQ (bodyOf (folder.getChildFile ("Quillon EQ.pkg")), "package bytes");
+    EXPECT_FALSE (placeholder.exists()); // replaced by the file of the other kind
+
+    const auto other = scratch / "cache/installers/Marrow/1.0.5/Marrow.zip";
+    transfer.download (address ("/hostile"), other);
+    ASSERT_TRUE (recorder.waitForResults (3));
+
+    EXPECT_EQ (recorder.last().kind, "downloaded");
+    EXPECT_EQ (transfer.getTargetFile(), other);
+    EXPECT_EQ (bodyOf (other), "script bytes");
+}
+
+TEST_F (AsyncUrlFixture, CancellingADownloadStopsItCooperativelyAndLeavesNothing)
+{
+    auto stalling = Reply::bytes ({});
+    stalling.generatedBytes = 4 << 20;
+    stalling.stallAfterBytes = 1 << 20;
+    store.setReply ("/big", stalling);
+
+    const auto target = scratch / "big.zip";
+    ASSERT_TRUE (target.replaceWithText ("previous"));
+
+    for (auto useStopThread : { false, true })
+    {
+        SCOPED_TRACE (useStopThread ? "stopThread" : "cancel");
+
+        transfer.download (address ("/big"), target);
+        ASSERT_TRUE (qvxtest::pumpUntil ([&] { return transfer.getBytesDownloaded() > 0; }));
+        EXPECT_EQ (transfer.getContentLength(), (juce::int64) 4 << 20);
+
+        if (useStopThread)
+            EXPECT_TRUE (transfer.stopThread (3000)); // false would mean the thread had to be killed
+        else
+            transfer.cancel();
+
+        EXPECT_FALSE (transfer.isThreadRunning());
+        qvxtest::pumpFor (100);
+        EXPECT_TRUE (recorder.results.empty());
+        EXPECT_FALSE (target.getSiblingFile ("big.zip.part").exists());
+        EXPECT_EQ (bodyOf (target), "previous");
+
+        store.releaseStalls();
+    }
+}
+
+TEST_F (AsyncUrlFixture, ResultsOfADestroyedOrCancelledTransferAreNotDelivered)
+{
+    auto endless = Reply::text ("never");
+    endless.delayMs = 10 * 60 * 1000; // if the transfer waited for it, the test would time out
+    store.setReply ("/endless", endless);
+    store.setReply ("/quick", Reply::text ("quick"));
+
+    enum class Ending
+    {
+        destroyWhileWaiting,
+        destroyWithResultPosted,
+        cancelWithResultPosted
+    };
+
+    for (auto ending : { Ending::destroyWhileWaiting, Ending::destroyWithResultPosted, Ending::cancelWithResultPosted })
+    {
+        SCOPED_TRACE ((int) ending);
+        recorder.results.clear();
+        store.clearRequests();
+
+        auto other = std::make_unique<AsyncUrl>();
+        other->addListener (&recorder);
+
+        if (ending == Ending::destroyWhileWaiting)
+        {
+            other->start (address ("/endless"));
+            ASSERT_TRUE (qvxtest::pumpUntil ([&] { return store.getNumRequests() == 1; }));
+            EXPECT_EQ (countThreadsNamed ("url"), 1);
+        }
+        else
+        {
+            // The result is posted, but the message loop has not run to deliver it.
+            other->start (address ("/quick"));
+            ASSERT_TRUE (other->waitForThreadToExit (20000));
+            EXPECT_EQ (store.getNumRequests(), 1u);
+        }
+
+        if (ending == Ending::cancelWithResultPosted)
+            other->cancel();
+        else
+            other.reset();
+
+        // The thread has ended; the system may need a moment to let go of it.
+        EXPECT_TRUE (qvxtest::pumpUntil ([] { return countThreadsNamed ("url") == 0; }, 2000));
+        qvxtest::pumpFor (100);
+        EXPECT_TRUE (recorder.results.empty());
+    }
+}
+
+//==============================================================================
+TEST_F (AsyncUrlFixture, RedirectsAreFollowedUpToFiveAndNeverToOtherSchemes)
+{
+    for (int i = 0; i < 6; ++i)
+        store.setReply ("/hop" + juce::String (i), Reply::redirect ("/hop" + juce::String (i + 1)));
+
+    store.setReply ("/hop6", Reply::text ("arrived"));
+    store.setReply ("/found", Reply::redirect (store.getAddress ("/target")));
+    store.setReply ("/temporary", Reply::redirect ("/target", 307));
+    store.setReply ("/file", Reply::redirect ("file:///etc/passwd"));
+    store.setReply ("/target", Reply::text ("target"));
+
+    struct Row
+    {
+        juce::String path, kind, text;
+        juce::StringArray requestedPaths, methods;
+        bool formAtTheEnd;
+    };
+
+    const Row rows[] = {
+        // a form post that is redirected with 302 continues as a plain GET, 307 repeats the post
+        { "/found", "finished", "target", { "/found", "/target" }, { "POST", "GET" }, false },
+        { "/temporary", "finished", "target", { "/temporary", "/target" }, { "POST", "POST" }, true },
+        // five redirects are followed, a sixth is not
+        { "/hop1", "finished", "arrived", { "/hop1", "/hop2", "/hop3", "/hop4", "/hop5", "/hop6" }, {}, false },
+        { "/hop0", "failed", "302", { "/hop0", "/hop1", "/hop2", "/hop3", "/hop4", "/hop5" }, {}, false },
+        { "/file", "failed", "302", { "/file" }, {}, false },
+    };
+
+    for (auto& row : rows)
+    {
+        SCOPED_TRACE (row.path);
+        recorder.results.clear();
+        store.clearRequests();
+
+        transfer.start (address (row.path).withParameter ("t", "token").withParameter ("s", "machine"));
+        ASSERT_TRUE (recorder.waitForResults());
+
+        EXPECT_EQ (recorder.last().kind, row.kind);
+        EXPECT_EQ (recorder.last().text, row.text);
+
+        const auto requests = store.getRequests();
+        juce::StringArray paths, methods;
+
+        for (auto& request : requests)
+        {
+            paths.add (request.path);
+            methods.add (request.method);
+        }
+
+        EXPECT_EQ (paths, row.requestedPaths);
+
+        if (! row.methods.isEmpty())
+        {
+            EXPECT_EQ (methods, row.methods);
+        }
+
+        ASSERT_FALSE (requests.empty());
+        EXPECT_EQ (requests.back().fieldNames(),
+                   row.formAtTheEnd || requests.size() == 1 ? juce::StringArray ({ "t", "s" }) : juce::StringArray());
+    }
+}
+
+TEST_F (AsyncUrlFixture, HttpsRedirectsNeverLeadToPlainHttp)
+{
+    const auto certificate = scratch / "store.pem";
+    const auto key = scratch / "store.key";
+    ASSERT_TRUE (FixtureStore::createSelfSignedCertificate (certificate, key));
+    const qvxtest::TrustedTestCertificate trust (certificate);
+
+    FixtureStore secure (0, certificate, key);
+    ASSERT_TRUE (secure.isRunning());
+
+    store.setReply ("/target", Reply::bytes ("plain answer"));
+    secure.setReply ("/target", Reply::bytes ("secure answer"));
+    secure.setReply ("/to-https", Reply::redirect (secure.getAddress ("/target")));
+    secure.setReply ("/to-http", Reply::redirect (store.getAddress ("/target")));
+    secure.setReply ("/to-http-relative",
+                     Reply::redirect ("//127.0.0.1:" + juce::String (store.getPort()) + "/target"));
+
+    // An https redirect that stays on https is followed: the trust in the test certificate works.
+    transfer.start (juce::URL (secure.getAddress ("/to-https")));
+    ASSERT_TRUE (recorder.waitForResults (1));
+    EXPECT_EQ (recorder.last().kind, "finished");
+    EXPECT_EQ (recorder.last().text, "secure answer");
+
+    transfer.start (juce::URL (secure.getAddress ("/to-http")));
+    ASSERT_TRUE (recorder.waitForResults (2));
+    EXPECT_EQ (recorder.last().kind, "failed");
+    EXPECT_EQ (recorder.last().text, "302");
+
+    const auto target = scratch / "downloads/file.zip";
+    transfer.download (juce::URL (secure.getAddress ("/to-http")), target);
+    ASSERT_TRUE (recorder.waitForResults (3));
+    EXPECT_EQ (recorder.last().kind, "failed");
+    EXPECT_EQ (recorder.last().text, AsyncUrl::networkErrorMessage);
+    EXPECT_FALSE (target.exists());
+
+    transfer.loadImage (juce::URL (secure.getAddress ("/to-http-relative")));
+    ASSERT_TRUE (recorder.waitForResults (4));
+    EXPECT_EQ (recorder.last().kind, "image");
+    EXPECT_FALSE (recorder.last().image.isValid());
+
+    EXPECT_EQ (store.getNumRequests(), 0u);
+}
+
+//==============================================================================
+TEST_F (AsyncUrlFixture, ImagesComeFromLocalFilesOrAPlainGet)
+{
+    juce::Image picture (juce::Image::RGB, 20, 12, true);
+    picture.setPixelAt (3, 4, juce::Colours::red);
+
+    juce::MemoryOutputStream png;
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, png));
+    const std::string pngBytes (static_cast<const char*> (png.getData()), png.getDataSize());
+
+    const auto localFile = scratch / "local image.png";
+    ASSERT_TRUE (localFile.replaceWithData (png.getData(), png.getDataSize()));
+
+    store.setReply ("/images/product.png", Reply::bytes (pngBytes, "image/png"));
+    store.setReply ("/images/tiny.png", Reply::bytes (pngBytes.substr (0, 4), "image/png"));
+    store.setReply ("/images/garbage.png", Reply::bytes (std::string (100, 'g'), "image/png"));
+    store.setReply ("/images/missing.png", Reply::notFound());
+
+    struct Row
+    {
+        juce::URL url;
+        bool valid;
+    };
+
+    const Row rows[] = {
+        { juce::URL (localFile), true },
+        { address ("/images/product.png"), true },
+        { address ("/images/tiny.png"), false },
+        { address ("/images/garbage.png"), false },
+        { address ("/images/missing.png"), false },
+        { juce::URL (scratch / "absent.png"), false },
+    };
+
+    for (auto& row : rows)
+    {
+        SCOPED_TRACE (row.url.toString (false));
+        recorder.results.clear();
+        store.clearRequests();
+
+        transfer.loadImage (row.url);
+        ASSERT_TRUE (recorder.waitForResults());
+
+        EXPECT_EQ (recorder.last().kind, "image");
+        EXPECT_EQ (recorder.last().image.isValid(), row.valid);
+
+        if (row.valid)
+        {
+            EXPECT_EQ (recorder.last().image.getWidth(), 20);
+            EXPECT_EQ (recorder.last().image.getPixelAt (3, 4), juce::Colours::red);
+        }
+
+        const auto requests = store.getRequests();
+
+        if (row.url.isLocalFile())
+        {
+            EXPECT_TRUE (requests.empty());
+        }
+        else
+        {
+            ASSERT_EQ (requests.size(), 1u);
+            EXPECT_EQ (requests[0].method, "GET");
+        }
+    }
+}

@@ -1,0 +1,251 @@
+#include "settings/PreferenceStore.h"
+#include "core/AtomicFile.h"
+#include "settings/DataFolders.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+
+namespace
+{
+class PreferenceStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { qvxtest::resetProgramData(); }
+    void TearDown() override { qvxtest::resetProgramData(); }
+
+    static PreferenceStore& store() { return *PreferenceStore::getInstance(); }
+    static juce::File file() { return PreferenceStore::getPreferencesFile(); }
+
+    /** Replaces the file from outside the program and makes sure its time differs from before. */
+    static void editFromOutside (const juce::String& content)
+    {
+        const auto before = file().getLastModificationTime();
+        file().replaceWithText (content);
+        file().setLastModificationTime (before + juce::RelativeTime::seconds (5));
+    }
+};
+
+juce::String crlf (juce::StringArray lines)
+{
+    return lines.joinIntoString ("\r\n");
+}
+} // namespace
+
+TEST_F (PreferenceStoreTest, FirstStartCreatesFoldersAndWritesTheDefaultsInOrder)
+{
+    EXPECT_EQ (store().getPreference ("onlineMode"), "");
+    EXPECT_TRUE (juce::File (getMakerFolder()).isDirectory());
+    EXPECT_TRUE (juce::File (getClientDataFolder()).isDirectory());
+    EXPECT_EQ (file().loadFileAsString(), "{}");
+
+    setDefaultPreferences();
+
+    const auto expected = crlf (
+        { "{", "  \"autoLogin\": \"false\",", "  \"onlineMode\": \"true\",",
+          "  \"au_path\": \"/Library/Audio/Plug-Ins/Components\",", "  \"vst_path\": \"/Library/Audio/Plug-Ins/VST\",",
+          "  \"vst3_path\": \"/Library/Audio/Plug-Ins/VST3\",",
+          "  \"aax_path\": \"/Library/Application Support/Avid/Audio/Plug-Ins\",", "  \"au_active\": \"true\",",
+          "  \"vst_active\": \"true\",", "  \"vst3_active\": \"true\",", "  \"aax_active\": \"true\"", "}" });
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file().loadFileAsData (bytes));
+    EXPECT_EQ (bytes.toString(), expected);
+}
+
+TEST_F (PreferenceStoreTest, DefaultsFillOnlyEmptyValuesAndKeepTheKeyOrder)
+{
+    store().getPreference ("x");
+    editFromOutside ("{ \"vst_path\": \"/mine\", \"autoLogin\": \"\", \"cart\": \"7\" }");
+
+    setDefaultPreferences();
+
+    auto all = store().getAllPreferences();
+    auto* object = all.getDynamicObject();
+    ASSERT_NE (object, nullptr);
+    EXPECT_EQ (store().getPreference ("vst_path"), "/mine");
+    EXPECT_EQ (store().getPreference ("autoLogin"), "false");
+    EXPECT_EQ (object->getProperties().getName (0).toString(), "vst_path");
+    EXPECT_EQ (object->getProperties().getName (1).toString(), "autoLogin");
+    EXPECT_EQ (object->getProperties().getName (2).toString(), "cart");
+    EXPECT_EQ (object->getProperties().getName (3).toString(), "onlineMode");
+}
+
+TEST_F (PreferenceStoreTest, OtherJsonTypesReadAsText)
+{
+    store().getPreference ("x");
+    editFromOutside ("{ \"scrollStepSize\": 8, \"autoLogin\": true, \"empty\": \"\", \"half\": 2.5 }");
+
+    EXPECT_EQ (store().getPreference ("scrollStepSize"), "8");
+    EXPECT_EQ (store().getPreference ("autoLogin"), "1");
+    EXPECT_FALSE (isPreferenceOn ("autoLogin"));
+    EXPECT_EQ (store().getPreference ("empty"), "");
+    EXPECT_EQ (store().getPreference ("missing"), "");
+    EXPECT_EQ (store().getPreference ("half"), "2.5");
+}
+
+TEST_F (PreferenceStoreTest, FilesThatHoldNoObjectAreReplacedByAnEmptyObject)
+{
+    // An array is no set of preferences either: keeping it would make every later write vanish.
+    for (auto* content : { "not json", "", "   \r\n ", "[]", "[1, 2]", "\"text\"", "{ \"a\": " })
+    {
+        SCOPED_TRACE (content);
+        qvxtest::resetProgramData();
+        juce::File (getClientDataFolder()).createDirectory();
+        file().replaceWithText (content);
+
+        EXPECT_EQ (store().getPreference ("onlineMode"), "");
+        EXPECT_EQ (file().loadFileAsString(), "{}");
+
+        store().setPreference ("onlineMode", "true");
+        EXPECT_EQ (store().getPreference ("onlineMode"), "true");
+        EXPECT_TRUE (file().loadFileAsString().contains ("\"onlineMode\": \"true\""));
+    }
+}
+
+TEST_F (PreferenceStoreTest, AFolderInThePlaceOfTheFile)
+{
+    juce::File (getClientDataFolder()).createDirectory();
+
+    // An empty folder is replaced by the file.
+    file().createDirectory();
+    EXPECT_EQ (store().getPreference ("a"), "");
+    EXPECT_TRUE (file().existsAsFile());
+    store().setPreference ("a", "1");
+    EXPECT_EQ (store().getPreference ("a"), "1");
+
+    // A folder with something in it stays; nothing can be saved, and nothing breaks.
+    qvxtest::resetProgramData();
+    juce::File (getClientDataFolder()).createDirectory();
+    file().getChildFile ("keep").create();
+    EXPECT_EQ (store().getPreference ("a"), "");
+    store().setPreference ("a", "1");
+    EXPECT_TRUE (file().getChildFile ("keep").existsAsFile());
+    EXPECT_EQ (store().getPreference ("a"), "");
+}
+
+TEST_F (PreferenceStoreTest, OutsideEditsAreNoticedAtTheNextReadAndOwnWritesCauseNoReload)
+{
+    store().setPreference ("a", "1");
+    store().getPreference ("a");
+
+    editFromOutside ("{ \"a\": \"2\" }");
+    EXPECT_EQ (store().getPreference ("a"), "2");
+
+    // A write that comes before the next read overwrites an outside edit.
+    editFromOutside ("{ \"a\": \"3\", \"b\": \"x\" }");
+    store().setPreference ("c", "4");
+    EXPECT_EQ (store().getPreference ("a"), "2");
+    EXPECT_EQ (store().getPreference ("b"), "");
+
+    // After its own save the store does not parse the file again: a change that keeps the file's
+    // time is not seen.
+    struct stat saved
+    {
+    };
+    ASSERT_EQ (::stat (file().getFullPathName().toRawUTF8(), &saved), 0);
+    file().replaceWithText ("{ \"a\": \"5\" }");
+    const timespec times[2] { saved.st_atim, saved.st_mtim };
+    ASSERT_EQ (::utimensat (AT_FDCWD, file().getFullPathName().toRawUTF8(), times, 0), 0);
+    EXPECT_EQ (store().getPreference ("a"), "2");
+}
+
+TEST_F (PreferenceStoreTest, DeletedFileIsCreatedAgainAtTheNextRead)
+{
+    store().setPreference ("a", "1");
+    file().deleteFile();
+
+    EXPECT_EQ (store().getPreference ("a"), "");
+    EXPECT_EQ (file().loadFileAsString(), "{}");
+}
+
+TEST_F (PreferenceStoreTest, ASaveThatFailsMidwayLeavesThePreviousFileWhole)
+{
+    store().setPreference ("window", "10 10 700 800");
+    const auto before = file().loadFileAsString();
+
+    // A file-size limit makes the write fail part of the way through, as a full disk would.
+    const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+    rlimit previous {};
+    ::getrlimit (RLIMIT_FSIZE, &previous);
+    rlimit limited = previous;
+    limited.rlim_cur = 4096;
+    ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &limited), 0);
+
+    store().setPreference ("big", juce::String::repeatedString ("x", 100000));
+
+    ::setrlimit (RLIMIT_FSIZE, &previous);
+    std::signal (SIGXFSZ, previousHandler);
+
+    EXPECT_EQ (file().loadFileAsString(), before);
+    EXPECT_EQ (
+        juce::File (getClientDataFolder()).findChildFiles (juce::File::findFilesAndDirectories, false, ".*").size(), 0)
+        << "no temporary file is left behind";
+
+    // Until the next reload the program still has the value it was given.
+    EXPECT_EQ (store().getPreference ("big").length(), 100000);
+}
+
+TEST_F (PreferenceStoreTest, ReadersOnFourThreadsWhileTheMessageThreadWrites)
+{
+    store().setPreference ("counter", "0");
+    store().setPreference ("au_path", "/here");
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> badReads { 0 }, reads { 0 };
+    std::vector<std::thread> readers;
+
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back ([&] {
+            while (! stop)
+            {
+                const auto value = store().getPreference ("counter");
+                const auto path = store().getPreference ("au_path");
+
+                if (value.isEmpty() || ! value.containsOnly ("0123456789") || path != "/here")
+                    ++badReads;
+
+                ++reads;
+            }
+        });
+
+    for (int i = 1; i <= 300; ++i)
+        store().setPreference ("counter", juce::String (i));
+
+    stop = true;
+
+    for (auto& reader : readers)
+        reader.join();
+
+    EXPECT_GT (reads.load(), 0);
+    EXPECT_EQ (badReads.load(), 0);
+    EXPECT_EQ (store().getPreference ("counter"), "300");
+    EXPECT_TRUE (file().loadFileAsString().contains ("\"counter\": \"300\""));
+}
+
+TEST (AtomicFile, ReplacesTheTargetWithTheGivenModeAndLeavesNoTemporaryFile)
+{
+    qvxtest::ScratchFolder scratch;
+    const auto target = scratch / "user.conf";
+    target.replaceWithText ("old");
+
+    ASSERT_TRUE (writeFileAtomically (target, juce::String ("new"), 0600));
+
+    struct stat info
+    {
+    };
+    ASSERT_EQ (::stat (target.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0600u);
+    EXPECT_EQ (target.loadFileAsString(), "new");
+    EXPECT_EQ (scratch.getFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+
+    // No folder, no file: a failure, and nothing is created.
+    EXPECT_FALSE (writeFileAtomically (scratch / "missing/x.conf", juce::String ("x")));
+    EXPECT_FALSE ((scratch / "missing").exists());
+}

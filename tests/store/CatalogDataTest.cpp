@@ -1,0 +1,274 @@
+#include "store/CatalogData.h"
+#include "settings/DataFolders.h"
+#include "support/TestSupport.h"
+
+#include <juce_cryptography/juce_cryptography.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <QvxResources.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class CatalogDataTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { qvxtest::resetProgramData(); }
+    void TearDown() override { qvxtest::resetProgramData(); }
+
+    static juce::File cacheFile() { return juce::File (getLibraryCacheFile()); }
+
+    static void writeCache (const juce::String& text)
+    {
+        cacheFile().getParentDirectory().createDirectory();
+        ASSERT_TRUE (cacheFile().replaceWithText (text));
+    }
+};
+
+/** A store answer with one product and one bundle, both carrying every kind of installation key
+    that only our scan may write. */
+const char* const answerWithScanKeys = R"({
+  "software": [ { "title": "Tidewell", "productId": "1101", "installed_vst": "/tmp/../etc",
+                  "installed_vst_version": "9", "installed_au": "/", "cachedInstaller_2.0.0": "/x",
+                  "pluginConfigurationFile": "/etc/passwd", "hasAnyInstallation": true,
+                  "hasAllInstallations": true, "highestBinaryVersion": "9",
+                  "hasConsistentBinaryVersions": true, "installedNote": "kept", "hasLicense": true } ],
+  "bundles": [ { "title": "Mix", "installed_aax": "/opt", "exclusive": "true" } ],
+  "apiVersion": "2.0", "apiStatus": "active", "minClientVersion": "1.0.0", "latestClientVersion": "1.0.4",
+  "discount": "Spring", "sessionEnd": "2026-12-14 10:00", "authenticated": 1
+})";
+} // namespace
+
+TEST_F (CatalogDataTest, StartUpCatalogComesFromTheCacheOnlyWhenItHoldsAJsonObject)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> prepare;
+        bool cached;
+    };
+
+    const Case cases[] = {
+        { "no cache file", [] {}, false },
+        { "a valid cache", [] { writeCache (R"({ "software": [ { "title": "Cached" } ], "bundles": [] })"); }, true },
+        { "text that is not JSON", [] { writeCache ("<html>Bad gateway</html>"); }, false },
+        { "an empty file", [] { writeCache (""); }, false },
+        { "a blank file", [] { writeCache ("  \r\n\t"); }, false },
+        { "a JSON array", [] { writeCache (R"([ { "title": "Cached" } ])"); }, false },
+        { "a JSON text", [] { writeCache (R"("software")"); }, false },
+        { "a folder named library.conf",
+          [] { ASSERT_TRUE (cacheFile().getChildFile ("software").createDirectory().wasOk()); }, false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        qvxtest::resetProgramData();
+        c.prepare();
+
+        const auto catalog = loadCatalog();
+        ASSERT_TRUE (catalog.isObject());
+
+        if (c.cached)
+        {
+            ASSERT_EQ (catalog["software"].size(), 1);
+            EXPECT_EQ (catalog["software"][0]["title"].toString(), "Cached");
+            EXPECT_EQ (catalog["bundles"].size(), 0);
+        }
+        else
+        {
+            EXPECT_EQ (catalog["software"].size(), 11);
+            EXPECT_EQ (catalog["bundles"].size(), 2);
+        }
+    }
+}
+
+TEST_F (CatalogDataTest, ScanOnlyKeysAreRemovedFromEveryRecordWhenACatalogIsTakenIn)
+{
+    writeCache (answerWithScanKeys);
+
+    for (auto& catalog : { loadCatalog(), parseCatalogText (answerWithScanKeys) })
+    {
+        const auto product = catalog["software"][0];
+        auto* object = product.getDynamicObject();
+        ASSERT_NE (object, nullptr);
+
+        juce::StringArray keys;
+        for (auto& property : object->getProperties())
+            keys.add (property.name.toString());
+
+        EXPECT_EQ (keys.joinIntoString (","), "title,productId,installedNote,hasLicense");
+        EXPECT_FALSE (catalog["bundles"][0].hasProperty ("installed_aax"));
+        EXPECT_EQ (catalog["bundles"][0]["exclusive"].toString(), "true");
+        // The catalog's own keys stay as they came.
+        EXPECT_EQ (catalog["apiStatus"].toString(), "active");
+    }
+}
+
+TEST_F (CatalogDataTest, ScanOnlyKeyRule)
+{
+    for (auto* key : { "installed_au", "installed_vst3_32_version", "installed_", "cachedInstaller_1.0.0",
+                       "pluginConfigurationFile", "hasAnyInstallation", "hasAllInstallations", "highestBinaryVersion",
+                       "hasConsistentBinaryVersions" })
+        EXPECT_TRUE (isScanOnlyKey (key)) << key;
+
+    for (auto* key : { "installed", "Installed_au", "title", "hasLicense", "isFreeware", "globalPluginConfiguration",
+                       "cachedInstaller", "productImage" })
+        EXPECT_FALSE (isScanOnlyKey (key)) << key;
+}
+
+TEST_F (CatalogDataTest, CacheHoldsTheAnswerWithoutStoreStateAsCrLfJson)
+{
+    const auto answer = juce::JSON::parse (answerWithScanKeys);
+    ASSERT_TRUE (writeLibraryCache (answer));
+
+    const auto text = cacheFile().loadFileAsString();
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (cacheFile().loadFileAsData (bytes));
+    ASSERT_GT (bytes.getSize(), 3u);
+    EXPECT_NE (static_cast<const unsigned char*> (bytes.getData())[0], 0xef) << "no byte-order mark";
+
+    // Every line ends in CR LF, and the text is JUCE's indented JSON.
+    EXPECT_TRUE (text.contains ("\r\n"));
+    EXPECT_EQ (text.replace ("\r\n", "").indexOfChar ('\n'), -1);
+    EXPECT_EQ (text.replace ("\r\n", "").indexOfChar ('\r'), -1);
+    EXPECT_EQ (text, juce::JSON::toString (juce::JSON::parse (text)));
+
+    const auto cached = juce::JSON::parse (text);
+    for (auto* gone : { "apiVersion", "apiStatus", "minClientVersion", "latestClientVersion" })
+        EXPECT_FALSE (cached.hasProperty (gone)) << gone;
+
+    EXPECT_EQ (cached["sessionEnd"], juce::var (juce::String()));
+    EXPECT_TRUE (cached["authenticated"].isInt());
+    EXPECT_EQ ((int) cached["authenticated"], 0);
+    EXPECT_EQ (cached["discount"].toString(), "Spring");
+    EXPECT_FALSE (cached["software"][0].hasProperty ("installed_vst"));
+    EXPECT_EQ (cached["software"][0]["title"].toString(), "Tidewell");
+
+    // The catalog in memory is not touched by writing its cache.
+    EXPECT_EQ (answer["apiStatus"].toString(), "active");
+    EXPECT_EQ ((int) answer["authenticated"], 1);
+    EXPECT_TRUE (answer["software"][0].hasProperty ("installed_vst"));
+
+    // What was written is what the next start takes in.
+    EXPECT_EQ (loadCatalog()["discount"].toString(), "Spring");
+}
+
+TEST_F (CatalogDataTest, AnswerWithoutSessionFieldsIsCachedWithBothAdded)
+{
+    ASSERT_TRUE (writeLibraryCache (juce::JSON::parse (R"({ "software": [], "bundles": [] })")));
+
+    const auto expected = juce::StringArray {
+        "{", "  \"software\": [],", "  \"bundles\": [],", "  \"sessionEnd\": \"\",", "  \"authenticated\": 0", "}"
+    };
+    EXPECT_EQ (cacheFile().loadFileAsString(), expected.joinIntoString ("\r\n"));
+}
+
+TEST_F (CatalogDataTest, CacheThatCannotBeWrittenLeavesWhatIsThere)
+{
+    // Not a catalog: nothing is written over the good cache.
+    writeCache (R"({ "software": [] })");
+    EXPECT_FALSE (writeLibraryCache (juce::var()));
+    EXPECT_FALSE (writeLibraryCache (juce::JSON::parse ("[1, 2]")));
+    EXPECT_EQ (cacheFile().loadFileAsString(), R"({ "software": [] })");
+
+    // A folder in the cache file's place stays a folder.
+    qvxtest::resetProgramData();
+    ASSERT_TRUE (cacheFile().createDirectory().wasOk());
+    EXPECT_FALSE (writeLibraryCache (juce::JSON::parse (R"({ "software": [] })")));
+    EXPECT_TRUE (cacheFile().isDirectory());
+}
+
+TEST_F (CatalogDataTest, BuiltInCatalogHasElevenProductsTwoBundlesAndTheirThumbnails)
+{
+    const auto catalog = parseBuiltInCatalog();
+    ASSERT_TRUE (catalog.isObject());
+    EXPECT_EQ (catalog["apiVersion"].toString(), "1.0.0");
+    EXPECT_EQ (catalog["latestClientVersion"].toString(), "0.9.1");
+    EXPECT_EQ (catalog["minClientVersion"].toString(), "0.9.0");
+    EXPECT_FALSE (catalog.hasProperty ("apiStatus"));
+    EXPECT_FALSE (catalog.hasProperty ("discount"));
+    EXPECT_TRUE (catalog["authenticated"].isInt());
+
+    const juce::StringArray productKeys { "title",
+                                          "titleShort",
+                                          "productId",
+                                          "type",
+                                          "miniDesc",
+                                          "identifyier",
+                                          "versionHistory",
+                                          "changeLog",
+                                          "isFreeware",
+                                          "hasLicense",
+                                          "productCode",
+                                          "productPage",
+                                          "additionalInfo",
+                                          "productImage",
+                                          "productManual",
+                                          "price",
+                                          "winInstallerMinVersionForArgSupport" };
+    int freeProducts = 0;
+    juce::StringArray images;
+
+    for (auto& product : *catalog["software"].getArray())
+    {
+        SCOPED_TRACE (product["title"].toString());
+        juce::StringArray keys;
+        for (auto& property : product.getDynamicObject()->getProperties())
+            keys.add (property.name.toString());
+
+        const bool isFree = (bool) product["isFreeware"];
+        auto expectedKeys = productKeys;
+        if (isFree)
+            expectedKeys.removeString ("productId");
+
+        EXPECT_EQ (keys, expectedKeys);
+        EXPECT_EQ (product["type"].toString(), "Plugin");
+        EXPECT_EQ (product["hasLicense"], juce::var (false));
+        EXPECT_TRUE (juce::isPositiveAndNotGreaterThan (product["versionHistory"].size() - 4, 17));
+        EXPECT_TRUE (juce::isPositiveAndNotGreaterThan (product["additionalInfo"].size() - 1, 3));
+        EXPECT_TRUE (product["changeLog"].toString().startsWith (product["versionHistory"][0].toString() + " "));
+        EXPECT_TRUE (product["productImage"].toString().endsWith (".png"));
+
+        if (isFree)
+        {
+            ++freeProducts;
+            EXPECT_EQ (product["price"], juce::var ("0"));
+        }
+        else
+        {
+            EXPECT_TRUE (product["price"].isInt());
+            EXPECT_TRUE (product["productId"].toString().containsOnly ("0123456789"));
+        }
+
+        images.add (product["productImage"].toString());
+    }
+
+    EXPECT_EQ (freeProducts, 4);
+
+    for (auto& bundle : *catalog["bundles"].getArray())
+    {
+        EXPECT_EQ (bundle["exclusive"].toString(), "true");
+        EXPECT_TRUE (bundle["price"].isString());
+        EXPECT_FALSE (bundle["productId"].toString().isEmpty());
+        images.add (bundle["productImage"].toString());
+    }
+
+    // Each image is built in under the name a library row looks it up by: the MD5 of the address
+    // plus the extension, "." turned into "_", with a leading "_" when the digest starts with a digit.
+    for (auto& image : images)
+    {
+        SCOPED_TRACE (image);
+        const auto name = (juce::MD5 (image.toUTF8()).toHexString() + ".png").replaceCharacter ('.', '_');
+        int size = 0;
+        auto* data = QvxResources::getNamedResource (name.toRawUTF8(), size);
+        if (data == nullptr)
+            data = QvxResources::getNamedResource (("_" + name).toRawUTF8(), size);
+
+        ASSERT_NE (data, nullptr);
+        const auto thumbnail = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+        EXPECT_TRUE (thumbnail.isValid());
+        EXPECT_GT (thumbnail.getWidth(), thumbnail.getHeight());
+    }
+}

@@ -1,0 +1,331 @@
+#include "store/SessionRules.h"
+#include "settings/DataFolders.h"
+#include "store/StoreEndpoints.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace SessionRules;
+
+namespace
+{
+juce::var parse (const juce::String& json)
+{
+    return juce::JSON::parse (json);
+}
+
+juce::StringArray namesOf (const juce::StringPairArray& fields)
+{
+    return fields.getAllKeys();
+}
+} // namespace
+
+TEST (SessionRules, RequestFieldsInTheirOrder)
+{
+    const auto login = makeLoginFields ("  ann \t", " se cret\n", "machine-id");
+    EXPECT_EQ (namesOf (login), juce::StringArray ("username", "password", "s"));
+    EXPECT_EQ (login["username"], "ann");
+    EXPECT_EQ (login["password"], "se cret");
+    EXPECT_EQ (login["s"], "machine-id");
+
+    const MachineDescription machine { "Dec 14 2026, 08:03:12",
+                                       "Model",
+                                       "2400",
+                                       "Vendor",
+                                       "8",
+                                       "4",
+                                       "Box",
+                                       "16000",
+                                       "Linux Debian GNU/Linux 12 (bookworm)",
+                                       "en",
+                                       "GB",
+                                       "en-GB",
+                                       "1",
+                                       juce::Rectangle<int> (0, 25, 1440, 875).toString() };
+
+    const juce::StringArray catalogNames { "client_version",   "client_build_date", "cpu_model",     "cpu_Mhz",
+                                           "cpu_vendor",       "cpu_amount",        "cpu_cores",     "device",
+                                           "memory_megabytes", "operating_system",  "user_language", "user_region",
+                                           "display_language", "display_amount",    "display_area",  "os" };
+
+    const auto signedOut = makeCatalogFields (nullptr, "machine-id", machine);
+    EXPECT_EQ (namesOf (signedOut), catalogNames);
+    EXPECT_EQ (signedOut["client_version"], "1.0.3");
+    EXPECT_EQ (signedOut["client_build_date"], "Dec 14 2026, 08:03:12");
+    EXPECT_EQ (signedOut["cpu_Mhz"], "2400");
+    EXPECT_EQ (signedOut["operating_system"], "Linux Debian GNU/Linux 12 (bookworm)");
+    EXPECT_EQ (signedOut["display_area"], "0 25 1440 875");
+    EXPECT_EQ (signedOut["os"], "mac");
+
+    AccountRecord account;
+    account.token = "tok";
+    auto signedInNames = catalogNames;
+    signedInNames.insert (0, "s");
+    signedInNames.insert (0, "t");
+    const auto signedIn = makeCatalogFields (&account, "machine-id", machine);
+    EXPECT_EQ (namesOf (signedIn), signedInNames);
+    EXPECT_EQ (signedIn.size(), 18);
+    EXPECT_EQ (signedIn["t"], "tok");
+    EXPECT_EQ (signedIn["s"], "machine-id");
+
+    const auto keepAlive = makeKeepAliveFields ("tok", "machine-id");
+    EXPECT_EQ (namesOf (keepAlive), juce::StringArray ("t", "s"));
+    EXPECT_EQ (keepAlive["t"], "tok");
+}
+
+TEST (SessionRules, BuildDateIsTheCompilersDateAndTime)
+{
+    // "Dec 14 2026, 08:03:12" (a day below 10 has a blank before it, as the compiler writes it).
+    const auto date = getBuildDate();
+    const juce::StringArray months {
+        "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"
+    };
+    EXPECT_TRUE (months.contains (date.substring (0, 3))) << date;
+    EXPECT_TRUE (date.substring (3, 11).matchesWildcard (" ?? ????", false)) << date;
+    EXPECT_GE (date.substring (7, 11).getIntValue(), 2024) << date;
+    EXPECT_EQ (date.length(), 21) << date;
+    EXPECT_EQ (date.substring (11, 13), ", ");
+    EXPECT_TRUE (date.substring (13).matchesWildcard ("??:??:??", false)) << date;
+}
+
+TEST (SessionRules, LoginAnswers)
+{
+    struct Case
+    {
+        const char* response;
+        bool failed;
+        const char* failure;
+        const char* token;
+        const char* firstname;
+    };
+
+    const Case cases[] = {
+        { R"({"token": "abc", "firstname": "Ann", "lastname": "Lee", "company": "Co"})", false, "", "abc", "Ann" },
+        { R"({"token": "abc"})", false, "", "abc", "" },
+        // An error beside a token is a refusal, nothing else.
+        { R"({"error": "Wrong password", "token": "abc"})", true, "Wrong password", "", "" },
+        { R"({"error": "Wrong password"})", true, "Wrong password", "", "" },
+        { R"({"error": ""})", true, "", "", "" },
+        { R"({"token": 17})", true, "JSON Error", "", "" },
+        { R"({"message": "hello"})", true, "JSON Error", "", "" },
+        { R"([{"token": "abc"}])", true, "JSON Error", "", "" },
+        { "not json", true, "JSON Error", "", "" },
+        { "   ", true, "JSON Error", "", "" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.response);
+        const auto answer = readLoginAnswer (c.response);
+        EXPECT_EQ (answer.failed, c.failed);
+        EXPECT_EQ (answer.failure, c.failure);
+        EXPECT_EQ (answer.token, c.token);
+        EXPECT_EQ (answer.firstname, c.firstname);
+    }
+}
+
+TEST (SessionRules, CatalogAnswers)
+{
+    struct Case
+    {
+        const char* response;
+        const char* failure;
+    };
+
+    const Case refused[] = {
+        { "not json", "JSON Error" }, { "[1, 2]", "JSON Error" },
+        { "\"text\"", "JSON Error" }, { "42", "JSON Error" },
+        { " ", "JSON Error" },        { R"({"error": "Session expired", "software": []})", "Session expired" },
+    };
+
+    for (auto& c : refused)
+    {
+        SCOPED_TRACE (c.response);
+        const auto answer = readCatalogAnswer (c.response);
+        EXPECT_EQ (answer.failure, c.failure);
+        EXPECT_TRUE (answer.catalog.isVoid());
+    }
+
+    // Accepted: a copy without the keys that only our own scan may write.
+    const auto answer = readCatalogAnswer (R"({"error": "", "ownsAllProducts": true, "software": [
+        {"title": "A", "installed_vst3": "/tmp/x.vst3", "cachedInstaller_1.0": "/tmp/i.zip", "price": 5}]})");
+    EXPECT_EQ (answer.failure, "");
+    ASSERT_TRUE (answer.catalog.isObject());
+    EXPECT_FALSE (answer.catalog.hasProperty ("ownsAllProducts"));
+    const auto record = answer.catalog["software"][0];
+    EXPECT_EQ (record["title"].toString(), "A");
+    EXPECT_EQ ((int) record["price"], 5);
+    EXPECT_FALSE (record.hasProperty ("installed_vst3"));
+    EXPECT_FALSE (record.hasProperty ("cachedInstaller_1.0"));
+
+    EXPECT_TRUE (isMaintenanceAnswer (parse (R"({"apiStatus": "maintenance"})")));
+    EXPECT_FALSE (isMaintenanceAnswer (parse (R"({"apiStatus": "active"})")));
+
+    EXPECT_TRUE (describesActiveStore (parse (R"({"apiStatus": "active", "latestClientVersion": "1.0.3"})")));
+    EXPECT_FALSE (describesActiveStore (parse (R"({"apiStatus": "active", "latestClientVersion": 2})")));
+    EXPECT_FALSE (describesActiveStore (parse (R"({"apiStatus": "active"})")));
+    EXPECT_FALSE (describesActiveStore (parse (R"({"apiStatus": "maintenance", "latestClientVersion": "1.0.3"})")));
+    EXPECT_FALSE (describesActiveStore (parse (R"({"latestClientVersion": "1.0.3"})")));
+}
+
+TEST (SessionRules, FailureTexts)
+{
+    for (auto* message : { "0", "400", "500" })
+        EXPECT_TRUE (isLoginFailureWithoutVerdict (message)) << message;
+
+    for (auto* message : { "401", "403", "503", "JSON Error", "Wrong password", "" })
+        EXPECT_FALSE (isLoginFailureWithoutVerdict (message)) << message;
+
+    EXPECT_EQ (getLoginRefusalText ("401", R"({"error": "Wrong password"})"), "Wrong password");
+    EXPECT_EQ (getLoginRefusalText ("401", R"({"error": 3})"), "401");
+    EXPECT_EQ (getLoginRefusalText ("JSON Error", "<html>"), "JSON Error");
+    EXPECT_EQ (getLoginRefusalText ("403", ""), "403");
+
+    EXPECT_EQ (getCatalogFailureText ("0"), "No connection to network. Please verify your internet connection.");
+    EXPECT_EQ (getCatalogFailureText ("503"), "Server error, HTTP status 503");
+    EXPECT_EQ (getCatalogFailureText ("JSON Error"), "Server error, HTTP status JSON Error");
+}
+
+TEST (SessionRules, DiscountBadge)
+{
+    const auto sale = [] (const juce::String& extra) {
+        return parse (R"({"discount": "Winter", "discountTime": "until Sunday", "discountRate": "0.8",
+                          "discountColour": "ffe8533a")"
+                      + extra + "}");
+    };
+
+    EXPECT_TRUE (isDiscountBadgeWanted (sale (R"(, "ownsAllProducts": false)"), 1));
+    EXPECT_FALSE (isDiscountBadgeWanted (sale (R"(, "ownsAllProducts": false)"), 0)) << "only on the library page";
+    EXPECT_FALSE (isDiscountBadgeWanted (sale (R"(, "ownsAllProducts": true)"), 1)) << "owns everything";
+    EXPECT_FALSE (isDiscountBadgeWanted (sale (""), 1)) << "before the first scan";
+    EXPECT_FALSE (isDiscountBadgeWanted (parse (R"({"discount": "", "ownsAllProducts": false})"), 1));
+    EXPECT_FALSE (isDiscountBadgeWanted (parse (R"({"ownsAllProducts": false})"), 1));
+    EXPECT_FALSE (isDiscountBadgeWanted (juce::var(), 1));
+
+    const auto content = makeDiscountBadgeContent (sale (""));
+    EXPECT_EQ (content.tooltip, "It's Winter SALE, until Sunday!");
+    EXPECT_EQ (content.upperText, "Winter");
+    EXPECT_EQ (content.lowerText, "20% OFF");
+    EXPECT_EQ (content.colour, juce::Colour (0xffe8533a));
+
+    const auto other = makeDiscountBadgeContent (
+        parse (R"({"discount": "Spring", "discountRate": 0.75, "discountColour": "e8533a"})"));
+    EXPECT_EQ (other.lowerText, "25% OFF");
+    EXPECT_EQ (other.colour.getAlpha(), 0) << "six digits leave the alpha at 0";
+    EXPECT_EQ (other.tooltip, "It's Spring SALE, !");
+
+    EXPECT_EQ (makeDiscountBadgeContent (parse (R"({"discountColour": "#ff-00-80-00"})")).colour,
+               juce::Colour (0xff008000))
+        << "characters that are no hex digits are skipped";
+}
+
+TEST (SessionRules, VersionButtonAndKeepAlive)
+{
+    EXPECT_EQ (makeVersionButtonText (false, 512, 2048), "Version 1.0.3");
+    EXPECT_EQ (makeVersionButtonText (true, 512, 2048), "Downloading QVX Stackard update: 25.0 %");
+    EXPECT_EQ (makeVersionButtonText (true, 1, 3), "Downloading QVX Stackard update: 33.3 %");
+    EXPECT_EQ (makeVersionButtonText (true, 100, 0), "Downloading QVX Stackard update...");
+    EXPECT_EQ (makeVersionButtonText (true, 100, -1), "Downloading QVX Stackard update...");
+
+    EXPECT_TRUE (isKeepAliveDue (true, true, 1000, 1001, false));
+    EXPECT_FALSE (isKeepAliveDue (true, true, 1000, 1000, false)) << "not before the time has passed";
+    EXPECT_FALSE (isKeepAliveDue (false, true, 1000, 2000, false)) << "nobody signed in";
+    EXPECT_FALSE (isKeepAliveDue (true, false, 1000, 2000, false)) << "offline";
+    EXPECT_FALSE (isKeepAliveDue (true, true, 0, 2000, false)) << "none due";
+    EXPECT_FALSE (isKeepAliveDue (true, true, 1000, 2000, true)) << "one under way";
+}
+
+TEST (SessionRules, ClientUpdateDecisions)
+{
+    using Step = ClientUpdateDecision::Step;
+
+    struct Case
+    {
+        const char* what;
+        const char *minVersion, *latestVersion, *cachedVersion;
+        bool offerAnswered, muted, online, targetExists, downloading;
+        bool required, updateAvailable;
+        Step step;
+    };
+
+    const Case cases[] = {
+        { "up to date", "1.0.0", "1.0.3", "0.0.0", false, false, true, false, false, false, false, Step::nothing },
+        { "newer, nothing cached", "1.0.0", "1.0.4", "0.0.0", false, false, true, false, false, false, true,
+          Step::download },
+        { "newer, offline", "1.0.0", "1.0.4", "0.0.0", false, false, false, false, false, false, true, Step::nothing },
+        { "newer, already there", "1.0.0", "1.0.4", "0.0.0", false, false, true, true, false, false, true,
+          Step::nothing },
+        { "newer, downloading", "1.0.0", "1.0.4", "0.0.0", false, false, true, false, true, false, true,
+          Step::nothing },
+        { "newer, cached", "1.0.0", "1.0.4", "1.0.4", false, false, true, true, false, false, true,
+          Step::offerCachedUpdate },
+        { "cached, answered", "1.0.0", "1.0.4", "1.0.4", true, false, true, true, false, false, true, Step::nothing },
+        { "cached, muted", "1.0.0", "1.0.4", "1.0.4", false, true, true, true, false, false, true, Step::nothing },
+        { "cached 1.0.4, latest 1.0.5", "1.0.0", "1.0.5", "1.0.4", false, false, true, false, false, false, true,
+          Step::download },
+        { "dotted numbers", "1.0.0", "1.0.10", "1.0.9", false, false, true, false, false, false, true, Step::download },
+        { "required, cached", "1.1.0", "1.1.0", "1.1.0", false, false, true, true, false, true, true,
+          Step::insistOnCachedUpdate },
+        { "required, cached, muted", "1.1.0", "1.1.0", "1.1.0", false, true, true, true, false, true, true,
+          Step::insistOnCachedUpdate },
+        { "required, cached, answered", "1.1.0", "1.1.0", "1.1.0", true, false, true, true, false, true, true,
+          Step::nothing },
+        { "required, not cached", "1.1.0", "1.1.0", "0.0.0", false, false, true, false, false, true, true,
+          Step::askToDownloadRequired },
+        { "required, not cached, offline", "1.1.0", "1.1.0", "0.0.0", false, false, false, false, false, true, true,
+          Step::askToDownloadRequired },
+        { "cached text differs from latest", "1.0.0", "1.0.4.0", "1.0.4", false, false, true, false, false, false, true,
+          Step::download },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ClientUpdateState state;
+        state.minVersion = c.minVersion;
+        state.latestVersion = c.latestVersion;
+        state.cachedVersion = c.cachedVersion;
+        state.offerAnswered = c.offerAnswered;
+        state.notificationsMuted = c.muted;
+        state.online = c.online;
+        state.targetExists = c.targetExists;
+        state.downloading = c.downloading;
+
+        const auto decision = decideClientUpdate (state);
+        EXPECT_EQ (decision.required, c.required);
+        EXPECT_EQ (decision.updateAvailable, c.updateAvailable);
+        EXPECT_EQ ((int) decision.step, (int) c.step);
+    }
+}
+
+TEST (SessionRules, ClientUpdateTargetAndAddresses)
+{
+    EXPECT_EQ (getClientUpdateTarget ("1.0.4"),
+               juce::File (getInstallerCacheFolder() + "QVX Stackard/1.0.4/QVX Stackard Mac.zip"));
+
+    for (auto* version : { "", ".", "..", "../1.0.4", "1.0/4", "-1.0.4" })
+        EXPECT_EQ (getClientUpdateTarget (version), juce::File()) << version;
+
+    ::unsetenv ("QVX_STORE_URL");
+    configureStoreOriginFromEnvironment();
+
+    EXPECT_TRUE (isAllowedClientDownloadAddress ("https://cdn.example/update.zip"));
+    EXPECT_TRUE (isAllowedClientDownloadAddress ("HTTPS://cdn.example/update.zip"));
+    EXPECT_TRUE (isAllowedClientDownloadAddress (getStoreOrigin() + "/files/update.zip"));
+
+    for (auto* address :
+         { "http://cdn.example/update.zip", "http://127.0.0.1:8080/update.zip", "file:///tmp/update.zip",
+           "ftp://cdn.example/update.zip", "cdn.example/update.zip", "https://cdn.example/a b.zip" })
+        EXPECT_FALSE (isAllowedClientDownloadAddress (address)) << address;
+
+    // A local store set for a test or the demo may serve it over plain http, and only that store.
+    ::setenv ("QVX_STORE_URL", "http://127.0.0.1:8080", 1);
+    configureStoreOriginFromEnvironment();
+    EXPECT_TRUE (isAllowedClientDownloadAddress ("http://127.0.0.1:8080/files/update.zip"));
+    EXPECT_FALSE (isAllowedClientDownloadAddress ("http://127.0.0.1:8081/files/update.zip"));
+    EXPECT_FALSE (isAllowedClientDownloadAddress ("http://127.0.0.1:8080.evil.example/update.zip"));
+
+    ::unsetenv ("QVX_STORE_URL");
+    configureStoreOriginFromEnvironment();
+}

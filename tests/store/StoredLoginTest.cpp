@@ -1,0 +1,94 @@
+#include "store/StoredLogin.h"
+#include "settings/DataFolders.h"
+#include "store/StoreEndpoints.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace
+{
+class StoredLoginTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { qvxtest::resetProgramData(); }
+    void TearDown() override { qvxtest::resetProgramData(); }
+};
+} // namespace
+
+TEST_F (StoredLoginTest, WritesAnOwnerOnlyFileOfHexPairsThatReadsBack)
+{
+    const StoredLogin::Credentials written { " ann smith ", juce::String::fromUTF8 ("p\xc3\xa4ss word") };
+    ASSERT_TRUE (StoredLogin::write (written));
+
+    const juce::File file (getUserConfigFile());
+    const auto text = file.loadFileAsString();
+
+    juce::StringArray pairs;
+    pairs.addTokens (text, " ", "");
+    EXPECT_EQ (pairs.size() % 8, 0);
+    EXPECT_GE (pairs.size(), 8);
+    EXPECT_EQ (pairs.joinIntoString (" "), text) << "single blanks, nothing before or after";
+
+    for (auto& pair : pairs)
+        EXPECT_TRUE (pair.length() == 2 && pair.containsOnly ("0123456789abcdef")) << pair;
+
+    struct stat info
+    {
+    };
+    ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0600u);
+
+    StoredLogin::Credentials read;
+    ASSERT_EQ (StoredLogin::read (read), StoredLogin::ReadResult::ok);
+    EXPECT_EQ (read.username, written.username);
+    EXPECT_EQ (read.password, written.password);
+
+    StoredLogin::remove();
+    EXPECT_EQ (StoredLogin::read (read), StoredLogin::ReadResult::noFile);
+    StoredLogin::remove();
+}
+
+TEST_F (StoredLoginTest, FilesThatDoNotDecipherToALoginAreNotValid)
+{
+    const StoredLogin::Credentials credentials { "ann", "secret" };
+    const auto key = getMachineIdentifier();
+    const auto good = StoredLogin::encode (credentials, key);
+    ASSERT_TRUE (good.isNotEmpty());
+
+    StoredLogin::Credentials out;
+    EXPECT_TRUE (StoredLogin::decode (good, key, out));
+
+    struct Row
+    {
+        const char* description;
+        juce::String text;
+        juce::String key;
+    };
+
+    const Row rows[] = {
+        { "another machine's key", good, key + "x" },
+        // The cipher works block by block: a change in the last block breaks the marker or the padding.
+        { "a byte of the last block changed",
+          good.dropLastCharacters (2) + (good.getLastCharacters (2) == "00" ? "01" : "00"), key },
+        { "cut short", good.dropLastCharacters (3), key },
+        { "not hexadecimal", "zz " + good.substring (3), key },
+        { "empty", "", key },
+        { "the plain text", "ann\nsecret\nQVXStackardStoredLogin", key },
+        { "no key at all", good, "" },
+    };
+
+    for (auto& row : rows)
+    {
+        SCOPED_TRACE (row.description);
+        StoredLogin::Credentials result;
+        EXPECT_FALSE (StoredLogin::decode (row.text, row.key, result));
+        EXPECT_TRUE (result.username.isEmpty());
+    }
+
+    // A file another machine wrote is recognised as such.
+    juce::File (getClientDataFolder()).createDirectory();
+    juce::File (getUserConfigFile()).replaceWithText (StoredLogin::encode (credentials, "someone else"));
+    EXPECT_EQ (StoredLogin::read (out), StoredLogin::ReadResult::notValid);
+}
