@@ -1,0 +1,4 @@
+#include "library/MenuState.h"
+
+bool popupMenuOpen = false;
+juce::ComboBox* libraryFilterComboBox = nullptr;

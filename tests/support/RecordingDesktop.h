@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/DesktopServices.h"
+
+#include <deque>
+#include <functional>
+
+namespace qvxtest
+{
+/** Desktop services that open nothing: they record the addresses and folders the program asked to
+    open, answer the choosers from a script and keep the clipboard in memory. Installed for the
+    object's lifetime. Addresses are checked as the real services check them (a refused address is
+    recorded in refusedAddresses instead). */
+class RecordingDesktop final : public DesktopServices
+{
+public:
+    RecordingDesktop();
+    ~RecordingDesktop() override;
+
+    juce::StringArray openedAddresses, refusedAddresses;
+    juce::Array<juce::File> openedFolders;
+
+    /** Answers of the next choosers in order (juce::File() means cancelled); unscripted ones cancel. */
+    std::deque<juce::File> chooserAnswers;
+
+    /** The titles and starting points the choosers were shown with. */
+    juce::StringArray chooserTitles;
+    juce::Array<juce::File> chooserStarts;
+
+    juce::String clipboard;
+
+    bool openWebAddress (const juce::String& address) override;
+    bool openFolder (const juce::File& folder) override;
+    juce::File chooseFolder (const juce::String& title, const juce::File& initialFolder) override;
+    juce::File chooseFileToSave (const juce::String& title, const juce::File& initialFile,
+                                 const juce::String& filePatterns) override;
+    void copyTextToClipboard (const juce::String& text) override { clipboard = text; }
+    juce::String getTextFromClipboard() override { return clipboard; }
+
+private:
+    juce::File nextChooserAnswer (const juce::String& title, const juce::File& start);
+};
+} // namespace qvxtest
