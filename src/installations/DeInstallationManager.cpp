@@ -1,36 +1,21 @@
 #include "installations/DeInstallationManager.h"
 
-#include "core/Listeners.h"
-#include "core/WeakCallAsync.h"
 #include "installations/InstallFormatPreferences.h"
 #include "platform/AppleScriptRunner.h"
 #include "platform/InstallerPlatform.h"
 
 DeInstallationManager::DeInstallationManager()
-    : juce::Thread ("QVX De-Installation")
+    : InstallerTaskThread ("QVX De-Installation")
 {
-    // Made here, on the owner's thread, so the worker only ever copies it.
-    juce::WeakReference<DeInstallationManager> makeSharedPointer (this);
 }
 
 DeInstallationManager::~DeInstallationManager()
 {
-    // Never killed: the stop request ends the running command, then the run returns by itself.
-    stopThread (-1);
+    // First of all: the run reads this manager's fields.
+    stopAndJoin();
 }
 
-void DeInstallationManager::addListener (Listener* listener)
-{
-    listeners.addIfNotAlreadyThere (listener);
-}
-
-void DeInstallationManager::run()
-{
-    errorMessage = {};
-    postResult (removeBundles());
-}
-
-bool DeInstallationManager::removeBundles()
+bool DeInstallationManager::perform()
 {
     if (filesToRemove.isEmpty())
         return true;
@@ -70,19 +55,10 @@ bool DeInstallationManager::removeBundles()
     return true;
 }
 
-void DeInstallationManager::postResult (bool succeeded)
+void DeInstallationManager::tellListener (Listener& listener, bool succeeded, const juce::String& message)
 {
-    callAsyncWhileAlive (this, [succeeded] (DeInstallationManager& manager) { manager.deliverResult (succeeded); });
-}
-
-void DeInstallationManager::deliverResult (bool succeeded)
-{
-    const auto message = errorMessage;
-
-    callListenersLastToFirst (listeners, [&] (Listener& listener) {
-        if (succeeded)
-            listener.deinstallationFinished (this);
-        else
-            listener.deinstallationFailed (this, message);
-    });
+    if (succeeded)
+        listener.deinstallationFinished (this);
+    else
+        listener.deinstallationFailed (this, message);
 }

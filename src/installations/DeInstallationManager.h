@@ -1,6 +1,18 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "installations/InstallerTaskThread.h"
+
+class DeInstallationManager;
+
+/** Hears of every removal run's one result, on the message thread. */
+class DeInstallationManagerListener
+{
+public:
+    virtual ~DeInstallationManagerListener() = default;
+
+    virtual void deinstallationFinished (DeInstallationManager* manager) = 0;
+    virtual void deinstallationFailed (DeInstallationManager* manager, const juce::String& message) = 0;
+};
 
 /** Removes a product's plug-in bundles with administrator rights, all in one script line (one
     password prompt), on its own thread "QVX De-Installation", and tells its listeners on the
@@ -12,44 +24,24 @@
     list succeeds at once, without asking for a password.
 
     The owner (a library row) sets title and filesToRemove, then calls startThread();
-    isThreadRunning() says whether a removal runs. Every run posts exactly one result. Destroying a
-    running manager asks the thread to stop (which ends the running command) and waits for it; a
-    result posted for a manager that is gone is dropped.
+    isThreadRunning() says whether a removal runs. The thread, its one result per run and its stop
+    when the manager is destroyed are InstallerTaskThread's.
 */
-class DeInstallationManager : public juce::Thread
+class DeInstallationManager : public InstallerTaskThread<DeInstallationManagerListener>
 {
 public:
-    class Listener
-    {
-    public:
-        virtual ~Listener() = default;
-
-        virtual void deinstallationFinished (DeInstallationManager* manager) = 0;
-        virtual void deinstallationFailed (DeInstallationManager* manager, const juce::String& message) = 0;
-    };
+    using Listener = DeInstallationManagerListener;
 
     DeInstallationManager();
     ~DeInstallationManager() override;
-
-    /** Adds a listener unless it is already there. */
-    void addListener (Listener* listener);
-
-    void run() override;
 
     // Set by the owner before startThread(), not changed while the thread runs.
     juce::String title;                    // the product's title: every bundle must be named after it
     juce::Array<juce::File> filesToRemove; // the bundles, in the owner's order
 
-    /** The failure text of the last run; read when a failure is delivered. */
-    juce::String errorMessage;
-
 private:
-    bool removeBundles();
-    void postResult (bool succeeded);
-    void deliverResult (bool succeeded);
+    bool perform() override;
+    void tellListener (Listener& listener, bool succeeded, const juce::String& message) override;
 
-    juce::Array<Listener*> listeners;
-
-    JUCE_DECLARE_WEAK_REFERENCEABLE (DeInstallationManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeInstallationManager)
 };

@@ -2,6 +2,7 @@
 
 #include "core/Listeners.h"
 #include "core/SafePaths.h"
+#include "core/WeakCallAsync.h"
 #include "installations/CachedInstallers.h"
 #include "installations/FormatScan.h"
 #include "installations/InstallationSummary.h"
@@ -63,18 +64,14 @@ void InstallationAnalyzer::analyzeFormat (const juce::var& record, const juce::S
 
 void InstallationAnalyzer::post (Notification notification, juce::uint32 scanGeneration, const juce::String& text) const
 {
-    juce::MessageManager::callAsync ([weak = self, notification, scanGeneration, text] {
-        if (auto* analyzer = weak.get())
-            analyzer->deliver (notification, scanGeneration, text);
-    });
+    // Whatever a scan posted is dropped once it was stopped or replaced since.
+    callAsyncWhileAlive (
+        self, [notification, text] (InstallationAnalyzer& analyzer) { analyzer.deliver (notification, text); },
+        [scanGeneration] (const InstallationAnalyzer& analyzer) { return analyzer.generation == scanGeneration; });
 }
 
-void InstallationAnalyzer::deliver (Notification notification, juce::uint32 scanGeneration, const juce::String& text)
+void InstallationAnalyzer::deliver (Notification notification, const juce::String& text)
 {
-    // Left over from a scan that was stopped or replaced since.
-    if (scanGeneration != generation)
-        return;
-
     switch (notification)
     {
         case Notification::started:

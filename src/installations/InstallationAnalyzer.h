@@ -73,7 +73,7 @@ private:
     };
 
     void post (Notification notification, juce::uint32 scanGeneration, const juce::String& text = {}) const;
-    void deliver (Notification notification, juce::uint32 scanGeneration, const juce::String& text);
+    void deliver (Notification notification, const juce::String& text);
     bool scanPlugin (const juce::var& record, const juce::String& makerFolder);
 
     juce::var library;

@@ -1,8 +1,6 @@
 #include "installations/InstallationManager.h"
 
-#include "core/Listeners.h"
 #include "core/SafePaths.h"
-#include "core/WeakCallAsync.h"
 #include "installations/InstallFormatPreferences.h"
 #include "installations/TemporaryFolder.h"
 #include "installations/ZipExtraction.h"
@@ -15,61 +13,48 @@ const juce::String decompressionError ("Installer package decompression error.")
 } // namespace
 
 InstallationManager::InstallationManager()
-    : juce::Thread ("QVX Installation")
+    : InstallerTaskThread ("QVX Installation")
 {
-    // Made here, on the owner's thread, so the worker only ever copies it.
-    juce::WeakReference<InstallationManager> makeSharedPointer (this);
 }
 
 InstallationManager::~InstallationManager()
 {
-    // Never killed: the stop request ends the running command, then the run returns by itself.
-    stopThread (-1);
+    // First of all: the run reads this manager's fields.
+    stopAndJoin();
 }
 
-void InstallationManager::addListener (Listener* listener)
-{
-    listeners.addIfNotAlreadyThere (listener);
-}
-
-void InstallationManager::run()
+bool InstallationManager::perform()
 {
     // A row waits for this result to leave its busy state, so even a package that vanished since
     // the download must report a failure.
     if (! packageFile.existsAsFile())
     {
         errorMessage = "Installer package not found.";
-        postResult (false);
-        return;
+        return false;
     }
-
-    errorMessage = {};
 
     if (! isSafePathComponent (title))
     {
         errorMessage = "The product title cannot be used as a file name; nothing was installed.";
-        postResult (false);
-        return;
+        return false;
     }
 
     if (version.isNotEmpty() && ! isSafePathComponent (version))
     {
         errorMessage = "The product version cannot be used as a folder name; nothing was installed.";
-        postResult (false);
-        return;
+        return false;
     }
 
     const auto extension = packageFile.getFileExtension();
 
     if (extension == ".zip")
-        postResult (installFromZip());
-    else if (extension == ".dmg")
-        postResult (installFromDiskImage());
-    else
-    {
-        errorMessage = "Unexpected content found in installer package.";
-        postResult (false);
-    }
+        return installFromZip();
+
+    if (extension == ".dmg")
+        return installFromDiskImage();
+
+    errorMessage = "Unexpected content found in installer package.";
+    return false;
 }
 
 bool InstallationManager::installFromZip()
@@ -153,19 +138,10 @@ bool InstallationManager::installFromDiskImage()
     return false;
 }
 
-void InstallationManager::postResult (bool succeeded)
+void InstallationManager::tellListener (Listener& listener, bool succeeded, const juce::String& message)
 {
-    callAsyncWhileAlive (this, [succeeded] (InstallationManager& manager) { manager.deliverResult (succeeded); });
-}
-
-void InstallationManager::deliverResult (bool succeeded)
-{
-    const auto message = errorMessage;
-
-    callListenersLastToFirst (listeners, [&] (Listener& listener) {
-        if (succeeded)
-            listener.installationFinished (this);
-        else
-            listener.installationFailed (this, message);
-    });
+    if (succeeded)
+        listener.installationFinished (this);
+    else
+        listener.installationFailed (this, message);
 }

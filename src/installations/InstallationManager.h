@@ -1,6 +1,18 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "installations/InstallerTaskThread.h"
+
+class InstallationManager;
+
+/** Hears of every installation run's one result, on the message thread. */
+class InstallationManagerListener
+{
+public:
+    virtual ~InstallationManagerListener() = default;
+
+    virtual void installationFinished (InstallationManager* manager) = 0;
+    virtual void installationFailed (InstallationManager* manager, const juce::String& message) = 0;
+};
 
 /** Installs one downloaded product package with administrator rights, on its own thread
     "QVX Installation", and tells its listeners on the message thread whether that worked.
@@ -12,29 +24,16 @@
     All shell work is one administrator script (runAppleScript).
 
     The owner (a library row) sets the fields, then calls startThread(); isThreadRunning() says
-    whether an installation runs. Every run posts exactly one result. Destroying a running manager
-    asks the thread to stop (which ends the running command) and waits for it; a result posted for
-    a manager that is gone is dropped.
+    whether an installation runs. The thread, its one result per run and its stop when the manager
+    is destroyed are InstallerTaskThread's.
 */
-class InstallationManager : public juce::Thread
+class InstallationManager : public InstallerTaskThread<InstallationManagerListener>
 {
 public:
-    class Listener
-    {
-    public:
-        virtual ~Listener() = default;
-
-        virtual void installationFinished (InstallationManager* manager) = 0;
-        virtual void installationFailed (InstallationManager* manager, const juce::String& message) = 0;
-    };
+    using Listener = InstallationManagerListener;
 
     InstallationManager();
     ~InstallationManager() override;
-
-    /** Adds a listener unless it is already there. */
-    void addListener (Listener* listener);
-
-    void run() override;
 
     // Set by the owner before startThread(), not changed while the thread runs.
     juce::String title;     // the product's title: names its bundles and its disk image's volume
@@ -46,17 +45,12 @@ public:
     bool has32bitComponents = false;
     juce::String winInstallerMinVersionForArgSupport;
 
-    /** The failure text of the last run ("" after a success); read when a failure is delivered. */
-    juce::String errorMessage;
-
 private:
+    bool perform() override;
+    void tellListener (Listener& listener, bool succeeded, const juce::String& message) override;
+
     bool installFromZip();
     bool installFromDiskImage();
-    void postResult (bool succeeded);
-    void deliverResult (bool succeeded);
 
-    juce::Array<Listener*> listeners;
-
-    JUCE_DECLARE_WEAK_REFERENCEABLE (InstallationManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InstallationManager)
 };

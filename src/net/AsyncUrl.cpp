@@ -2,6 +2,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/Listeners.h"
+#include "core/WeakCallAsync.h"
 #include "net/DownloadFileWriter.h"
 #include "net/TransferRules.h"
 
@@ -536,15 +537,14 @@ void AsyncUrl::runImageRequest()
 //==============================================================================
 void AsyncUrl::postResult (std::function<void (AsyncUrl&, Listener&)> call)
 {
-    juce::MessageManager::callAsync (
-        [weak = selfReference, generation = cancelGeneration.load(), call = std::move (call)] {
-            // Nothing reaches the listeners of a transfer that was destroyed or cancelled since.
-            auto* transfer = weak.get();
-
-            if (transfer == nullptr || transfer->cancelGeneration != generation)
-                return;
-
-            callListenersLastToFirst (transfer->listeners, [&] (Listener& listener) { call (*transfer, listener); });
+    // Nothing reaches the listeners of a transfer that was destroyed or cancelled since.
+    callAsyncWhileAlive (
+        selfReference,
+        [call = std::move (call)] (AsyncUrl& transfer) {
+            callListenersLastToFirst (transfer.listeners, [&] (Listener& listener) { call (transfer, listener); });
+        },
+        [generation = cancelGeneration.load()] (const AsyncUrl& transfer) {
+            return transfer.cancelGeneration == generation;
         });
 }
 

@@ -1,21 +1,17 @@
 #pragma once
 
-#include "pages/ClosablePageView.h"
-#include "pages/ScrollableTextView.h"
+#include "pages/TextPageView.h"
 
 /** The system report (page 11), which can be copied or saved as a text file. The main component
     fills the heading, the report text and the text view before it shows the page. */
-class SystemReportPage : public ClosablePageView
+class SystemReportPage : public TextPageView
 {
 public:
     SystemReportPage();
     ~SystemReportPage() override = default;
 
-    void paint (juce::Graphics& g) override;
     void resized() override;
 
-    juce::Label titleLabel;
-    ScrollableTextView textView;
     juce::TextButton copyButton { "Copy to clipboard" };
     juce::TextButton saveButton { "Save as..." };
     juce::String reportText;

@@ -1,5 +1,6 @@
 #include "installations/InstallationAnalyzer.h"
 #include "settings/DataFolders.h"
+#include "support/MessageQueue.h"
 #include "support/PluginTree.h"
 
 #include <gtest/gtest.h>
@@ -260,7 +261,7 @@ TEST_F (InstallationAnalyzerTest, StopDuringAScanDeliversNothingMore)
 
     analyzer->startAnalysis (bigCatalog ("P", 20000));
     ASSERT_TRUE (qvxtest::pumpUntil ([&] { return recorder.events.contains ("status:P0"); }));
-    qvxtest::pumpFor (200);
+    ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
 
     EXPECT_EQ (recorder.events.joinIntoString (","), "started,status:Installer Cache,status:P0");
     EXPECT_EQ (recorder.completions, 0);
@@ -283,7 +284,7 @@ TEST_F (InstallationAnalyzerTest, RestartDuringAScanCompletesOnceForTheLastCatal
     };
 
     scan (bigCatalog ("A", 20000));
-    qvxtest::pumpFor (200);
+    ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
 
     EXPECT_EQ (recorder.completions, 1);
     EXPECT_EQ (recorder.result["catalog"].toString(), "last");
@@ -297,7 +298,7 @@ TEST_F (InstallationAnalyzerTest, RestartDuringAScanCompletesOnceForTheLastCatal
     recorder.events.clear();
     analyzer->startAnalysis (bigCatalog ("A", 20000));
     scan (last);
-    qvxtest::pumpFor (200);
+    ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
 
     EXPECT_EQ (recorder.completions, 2);
     EXPECT_EQ (recorder.events.joinIntoString (","), "started,status:Installer Cache,status:B0,status:B1,completed");
@@ -311,14 +312,14 @@ TEST_F (InstallationAnalyzerTest, AStoppedOrDestroyedAnalyzerDeliversNothing)
     analyzer->startAnalysis (catalog);
     analyzer->waitForThreadToExit (-1);
     analyzer->stopAnalysis();
-    qvxtest::pumpFor (200);
+    ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
     EXPECT_TRUE (recorder.events.isEmpty());
 
     // The same, with the analyzer gone.
     analyzer->startAnalysis (catalog);
     analyzer->waitForThreadToExit (-1);
     analyzer.reset();
-    qvxtest::pumpFor (200);
+    ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
     EXPECT_TRUE (recorder.events.isEmpty());
 
     // Destroyed while scanning: the destructor waits for the thread.
@@ -326,7 +327,7 @@ TEST_F (InstallationAnalyzerTest, AStoppedOrDestroyedAnalyzerDeliversNothing)
     analyzer->addListener (&recorder);
     analyzer->startAnalysis (bigCatalog ("P", 20000));
     analyzer.reset();
-    qvxtest::pumpFor (200);
+    ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
     EXPECT_TRUE (recorder.events.isEmpty());
 }
 

@@ -2,6 +2,7 @@
 #include "installations/FormatScan.h"
 #include "platform/InstallerPlatform.h"
 #include "support/InstallerFixtures.h"
+#include "support/MessageQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -440,7 +441,7 @@ TEST_F (InstallationManagerTest, AResultForAManagerThatIsGoneIsDropped)
         juce::Thread::yield();
 
     gone.reset();
-    qvxtest::pumpFor (200);
+    ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
     EXPECT_TRUE (lateListener.results.isEmpty());
 }
 
@@ -461,6 +462,6 @@ TEST_F (InstallationManagerTest, DestroyingARunningManagerEndsItsScriptAndWaits)
     running.reset();
 
     EXPECT_FALSE (qvxtest::isProcessRunning (pidFile.loadFileAsString().trim().getIntValue()));
-    qvxtest::pumpFor (200);
+    ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
     EXPECT_TRUE (lateListener.results.isEmpty());
 }

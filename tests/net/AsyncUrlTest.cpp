@@ -1,6 +1,7 @@
 #include "net/AsyncUrl.h"
 
 #include "FixtureStore.h"
+#include "support/MessageQueue.h"
 #include "support/TestSupport.h"
 #include "support/TransferRecorder.h"
 #include "support/TrustedTestCertificate.h"
@@ -351,7 +352,7 @@ TEST_F (AsyncUrlFixture, CancellingADownloadStopsItCooperativelyAndLeavesNothing
             transfer.cancel();
 
         EXPECT_FALSE (transfer.isThreadRunning());
-        qvxtest::pumpFor (100);
+        ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
         EXPECT_TRUE (recorder.results.empty());
         EXPECT_FALSE (target.getSiblingFile ("big.zip.part").exists());
         EXPECT_EQ (bodyOf (target), "previous");
@@ -404,7 +405,7 @@ TEST_F (AsyncUrlFixture, ResultsOfADestroyedOrCancelledTransferAreNotDelivered)
 
         // The thread has ended; the system may need a moment to let go of it.
         EXPECT_TRUE (qvxtest::pumpUntil ([] { return countThreadsNamed ("url") == 0; }, 2000));
-        qvxtest::pumpFor (100);
+        ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
         EXPECT_TRUE (recorder.results.empty());
     }
 }

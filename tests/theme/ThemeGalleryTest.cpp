@@ -340,8 +340,20 @@ TEST (ThemeGalleryGui, AFocusedEditableEditorDrawsItsFocusedOutline)
 
 TEST (ThemeGalleryGui, AShowingSpinnerAdvancesAndComesBackAfterACycle)
 {
+    // Counts the ticks, so that the hidden spinner can be seen to have had ticks that changed nothing.
+    struct CountingSpinner : LoaderSpinner
+    {
+        void timerCallback() override
+        {
+            ++ticks;
+            LoaderSpinner::timerCallback();
+        }
+
+        int ticks = 0;
+    };
+
     juce::DocumentWindow window ("spinner", juce::Colours::black, 0);
-    LoaderSpinner spinner;
+    CountingSpinner spinner;
     spinner.setSize (40, 40);
     window.setContentNonOwned (&spinner, true);
     window.setVisible (true);
@@ -361,7 +373,8 @@ TEST (ThemeGalleryGui, AShowingSpinnerAdvancesAndComesBackAfterACycle)
 
     spinner.setVisible (false);
     const auto frame = spinner.frame;
-    qvxtest::pumpFor (200);
+    const auto ticks = spinner.ticks;
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return spinner.ticks >= ticks + 3; }));
     EXPECT_EQ (spinner.frame, frame);
 
     spinner.stopTimer();
