@@ -3,6 +3,7 @@
 #include "core/Dialogs.h"
 #include "installations/ClientUpdate.h"
 #include "settings/PreferenceStore.h"
+#include "settings/ProgramInfo.h"
 #include "store/AccountRecord.h"
 #include "store/CatalogData.h"
 #include "store/SessionRules.h"
@@ -827,7 +828,8 @@ void MainComponent::checkClientVersion (const juce::var& cacheCopy)
 
     const auto decision = SessionRules::decideClientUpdate (state);
     clientUpdateAvailable = decision.updateAvailable;
-    const juce::String title ("QVX Stackard update");
+    const juce::String title (ProgramInfo::updateDialogTitle);
+    const juce::String name (ProgramInfo::name);
 
     switch (decision.step)
     {
@@ -837,7 +839,7 @@ void MainComponent::checkClientVersion (const juce::var& cacheCopy)
         {
             const auto answer = Dialogs::get().showYesNoCancel (
                 Dialogs::Icon::warning, title,
-                "QVX Stackard version " + state.cachedVersion
+                name + " version " + state.cachedVersion
                     + " is ready for installation. Do you want to run the installer (recommended)?",
                 "Yes", "No", "Don't show this again");
 
@@ -856,8 +858,8 @@ void MainComponent::checkClientVersion (const juce::var& cacheCopy)
 
         case Step::insistOnCachedUpdate:
             if (Dialogs::get().showOkCancel (Dialogs::Icon::warning, title,
-                                             "This version of QVX Stackard is no more compatible. Press 'Ok' to "
-                                             "install the latest version "
+                                             "This version of " + name
+                                                 + " is no more compatible. Press 'Ok' to install the latest version "
                                                  + state.cachedVersion,
                                              "Ok", "Cancel and quit application"))
                 installClientUpdate (archive);
@@ -870,7 +872,8 @@ void MainComponent::checkClientVersion (const juce::var& cacheCopy)
         case Step::askToDownloadRequired:
             if (Dialogs::get().showOkCancel (Dialogs::Icon::none, "API minimum version error",
                                              "This client version is outdated and no more compatible with the "
-                                             "latest API. Press Ok to download the latest version of QVX Stackard."))
+                                             "latest API. Press Ok to download the latest version of "
+                                                 + name + "."))
             {
                 downloadClientUpdate();
             }
@@ -898,8 +901,8 @@ void MainComponent::downloadClientUpdate()
     // the store itself.
     if (! SessionRules::isAllowedClientDownloadAddress (address))
     {
-        juce::Logger::writeToLog (
-            "QVX Stackard update not downloaded from an address that is neither https nor the store: " + address);
+        juce::Logger::writeToLog (juce::String (ProgramInfo::updateDialogTitle)
+                                  + " not downloaded from an address that is neither https nor the store: " + address);
         return;
     }
 
