@@ -173,10 +173,10 @@ juce::String getCatalogFailureText (const juce::String& message)
 }
 
 //==============================================================================
-bool isDiscountBadgeWanted (const juce::var& catalog, int currentPage)
+bool isDiscountBadgeWanted (const juce::var& catalog, bool libraryShown)
 {
     return isJsonObject (catalog) && catalog.hasProperty ("discount") && catalog["discount"].toString().isNotEmpty()
-        && currentPage == 1 && catalog["ownsAllProducts"] == juce::var (false);
+        && libraryShown && catalog["ownsAllProducts"] == juce::var (false);
 }
 
 DiscountBadgeContent makeDiscountBadgeContent (const juce::var& catalog)
