@@ -144,8 +144,8 @@ public:
     void updateUserButtonText();
 
     //==============================================================================
-    int lastMainPage = 0;
-    int currentPage = 0;
+    int lastMainPage = PageIndex::initialPage;
+    int currentPage = PageIndex::initialPage;
 
     LookAndFeelCustom lookAndFeelCustom;
     LookAndFeelButtonLabel lookAndFeelButtonLabel;
