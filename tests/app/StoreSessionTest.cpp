@@ -1,21 +1,14 @@
-#include "app/MainComponent.h"
 #include "platform/SystemInfo.h"
 #include "settings/DataFolders.h"
-#include "settings/PreferenceStore.h"
 #include "store/AccountRecord.h"
-#include "store/CatalogData.h"
 #include "store/SessionRules.h"
 #include "store/StoreEndpoints.h"
 #include "store/StoredLogin.h"
-#include "support/InstallerFixtures.h"
-#include "support/TestSupport.h"
+#include "support/MainComponentHarness.h"
 
 #include "DemoStore.h"
-#include "FixtureStore.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 namespace
 {
@@ -26,47 +19,11 @@ const juce::StringArray machineFieldNames { "client_version",   "client_build_da
                                             "memory_megabytes", "operating_system",  "user_language", "user_region",
                                             "display_language", "display_amount",    "display_area",  "os" };
 
-/** The main component against the local fixture store, on a scratch machine of its own, as at a
-    later launch (the plug-in folders were confirmed before). */
-class StoreSessionGui : public ::testing::Test
+/** The main component against the harness's fixture store, on a scratch machine of its own, as at
+    a later launch (the plug-in folders were confirmed before). */
+class StoreSessionGui : public qvxtest::MainComponentHarness
 {
 protected:
-    void SetUp() override
-    {
-        clearAccount();
-        ASSERT_TRUE (store.isRunning());
-        pointAt (store.getOrigin());
-        preferences().setPreference ("firstLaunchCompleted", "true");
-        store.setReply ("/api/library.php", Reply::json (catalog()));
-    }
-
-    void TearDown() override
-    {
-        main = nullptr;
-        clearAccount();
-        ::unsetenv ("QVX_STORE_URL");
-        configureStoreOriginFromEnvironment();
-    }
-
-    static PreferenceStore& preferences() { return *PreferenceStore::getInstance(); }
-
-    static void pointAt (const juce::String& origin)
-    {
-        ::setenv ("QVX_STORE_URL", origin.toRawUTF8(), 1);
-        configureStoreOriginFromEnvironment();
-    }
-
-    /** The built-in catalog as the store would answer it, with more keys at its top. */
-    static juce::var catalog (std::initializer_list<std::pair<const char*, juce::var>> extra = {})
-    {
-        auto answer = parseBuiltInCatalog();
-
-        for (auto& [key, value] : extra)
-            answer.getDynamicObject()->setProperty (key, value);
-
-        return answer;
-    }
-
     /** A catalog of a store that is up and names these client versions. */
     juce::var activeCatalog (const juce::String& minVersion, const juce::String& latestVersion,
                              const juce::String& download = {}) const
@@ -79,39 +36,12 @@ protected:
               { "clientDownload", download.isNotEmpty() ? download : store.getAddress ("/files/update.zip") } });
     }
 
-    MainComponent& start()
-    {
-        main = std::make_unique<MainComponent>();
-        main->setBounds (0, 0, 700, 800);
-        main->setVisible (true);
-        main->quitApplication = [this] { ++quits; };
-        return *main;
-    }
-
     /** A remembered login that the session start signs in with. */
     static void rememberLogin (const juce::String& username, const juce::String& password)
     {
         ASSERT_TRUE (StoredLogin::write ({ username, password }));
         preferences().setPreference ("autoLogin", "true");
     }
-
-    std::vector<qvxfixture::LoggedRequest> requestsTo (const juce::String& path) const
-    {
-        std::vector<qvxfixture::LoggedRequest> found;
-
-        for (auto& request : store.getRequests())
-            if (request.path == path)
-                found.push_back (request);
-
-        return found;
-    }
-
-    bool waitForRequests (const juce::String& path, size_t count) const
-    {
-        return qvxtest::pumpUntil ([&] { return requestsTo (path).size() >= count; });
-    }
-
-    static bool isChild (MainComponent& m, juce::Component& c) { return c.getParentComponent() == &m; }
 
     static void expectQuestion (const qvxtest::ScriptedDialogs::Asked& asked, const juce::String& kind,
                                 Dialogs::Icon icon, const juce::String& title, const juce::String& message,
@@ -122,16 +52,6 @@ protected:
         EXPECT_EQ (asked.title, title);
         EXPECT_EQ (asked.message, message);
         EXPECT_EQ (asked.buttons, buttons);
-    }
-
-    /** Waits until the library page shows and nothing runs: no overlay, no scan, no request. */
-    static bool waitForIdle (MainComponent& m)
-    {
-        return qvxtest::pumpUntil ([&m] {
-            return m.currentPage == 1 && ! isChild (m, m.progressOverlay) && ! m.installationAnalyzer.isThreadRunning()
-                && ! m.loginTransfer.isThreadRunning() && ! m.libraryTransfer.isThreadRunning()
-                && ! m.keepAliveTransfer.isThreadRunning();
-        });
     }
 
     /** Starts and signs in with the remembered login, through to the scanned library. */
@@ -148,7 +68,7 @@ protected:
 
     static juce::File cacheFile() { return juce::File (getLibraryCacheFile()); }
 
-    static juce::File updateFolder() { return juce::File (getInstallerCacheFolder() + "QVX Stackard"); }
+    static juce::File updateFolder() { return juce::File (getClientUpdateFolder()); }
 
     /** An update package in the installer cache: "QVX Stackard.pkg" (a stand-in package that
         installs opt/QVX Stackard/version.txt) in "QVX Stackard Mac.zip", or a zip without it. */
@@ -167,12 +87,6 @@ protected:
     {
         return machine.installRoot.getChildFile ("opt/QVX Stackard/version.txt");
     }
-
-    qvxtest::ScratchMachine machine;
-    qvxfixture::FixtureStore store;
-    qvxtest::ScriptedDialogs dialogs;
-    std::unique_ptr<MainComponent> main;
-    int quits = 0;
 };
 } // namespace
 
@@ -183,9 +97,10 @@ TEST_F (StoreSessionGui, AutoLoginSignsInThenFetchesCachesAndScansTheCatalog)
     store.setReply ("/api/login.php",
                     Reply::json (juce::JSON::parse (
                         R"({"token": "tok-1", "firstname": "Ann", "lastname": "Lee", "company": "Co"})")));
-    auto slowCatalog = Reply::json (activeCatalog ("1.0.0", "1.0.3"));
-    slowCatalog.delayMs = 400;
-    store.setReply ("/api/library.php", slowCatalog);
+    // The catalog's answer is held back until the test has seen its progress.
+    auto heldCatalog = Reply::json (activeCatalog ("1.0.0", "1.0.3"));
+    heldCatalog.stallAfterBytes = 0;
+    store.setReply ("/api/library.php", heldCatalog);
 
     auto& m = start();
 
@@ -205,6 +120,7 @@ TEST_F (StoreSessionGui, AutoLoginSignsInThenFetchesCachesAndScansTheCatalog)
     ASSERT_NE (currentAccount, nullptr);
     const auto signedInAt = juce::Time::currentTimeMillis();
 
+    store.releaseStalls();
     ASSERT_TRUE (waitForIdle (m));
     EXPECT_EQ (m.progressOverlay.getTextLabel().getText(), "Scanning...");
     EXPECT_EQ (m.getShownPage(), &m.libraryPage);
@@ -268,7 +184,8 @@ TEST_F (StoreSessionGui, AutoLoginSignsInThenFetchesCachesAndScansTheCatalog)
     EXPECT_TRUE (dialogs.asked.empty());
 
     // The stored login's own submit does not follow the session start's login.
-    qvxtest::pumpFor (300);
+    ASSERT_TRUE (waitForTimerTick (m));
+    EXPECT_FALSE (m.loginTransfer.isThreadRunning());
     EXPECT_EQ (requestsTo ("/api/login.php").size(), 1u);
 }
 
@@ -307,9 +224,10 @@ TEST_F (StoreSessionGui, OfflineStartSendsNothingAndScansTheCatalogInHand)
     auto& m = start();
 
     EXPECT_NEAR (m.initialPage.getAlpha(), 0.1f, 0.005f);
-    EXPECT_EQ (m.currentPage, 0);
+    EXPECT_EQ (m.currentPage, PageIndex::initialPage);
     ASSERT_TRUE (waitForIdle (m));
-    qvxtest::pumpFor (200);
+    ASSERT_TRUE (waitForTimerTick (m));
+    EXPECT_FALSE (isAnyTransferRunning (m));
     EXPECT_EQ (store.getNumRequests(), 0u);
     EXPECT_EQ (m.loginPage.usernameEditor.getText(), "ann") << "the stored login is read all the same";
 }
@@ -384,7 +302,9 @@ TEST_F (StoreSessionGui, FailedLoginsAndWhatStaysOfTheCredentials)
                             juce::StringArray ("Try again", "Cancel"));
         }
 
-        qvxtest::pumpFor (100);
+        // A "Try again" would be a posted click, delivered before the main timer's next tick.
+        ASSERT_TRUE (waitForTimerTick (m));
+        EXPECT_FALSE (isAnyTransferRunning (m));
         EXPECT_EQ (requestsTo ("/api/login.php").size(), sent + 1) << "cancelled: not sent again";
         EXPECT_EQ (requestsTo ("/api/library.php").size(), 1u) << "no catalog without a login";
     }
@@ -580,17 +500,21 @@ TEST_F (StoreSessionGui, KeepAliveKeepsTheSessionOrDropsIt)
     // Not sent offline, nor a second one while one is under way.
     preferences().setPreference ("onlineMode", "false");
     m.keepAliveDueTime = 1;
-    qvxtest::pumpFor (200);
+    ASSERT_TRUE (waitForTimerTick (m));
+    EXPECT_FALSE (m.keepAliveTransfer.isThreadRunning());
     EXPECT_EQ (keepAlives(), 1u);
     preferences().setPreference ("onlineMode", "true");
 
-    auto slow = Reply::text ("1");
-    slow.delayMs = 500;
-    store.setReply ("/api/keepAlive.php", slow);
+    // The store holds the second one's answer back while it is due again.
+    auto held = Reply::text ("1");
+    held.stallAfterBytes = 0;
+    store.setReply ("/api/keepAlive.php", held);
     ASSERT_TRUE (waitForRequests ("/api/keepAlive.php", 2));
     m.keepAliveDueTime = 1;
-    qvxtest::pumpFor (200);
+    ASSERT_TRUE (waitForTimerTick (m));
+    EXPECT_TRUE (m.keepAliveInFlight);
     EXPECT_EQ (keepAlives(), 2u);
+    store.releaseStalls();
     ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return ! m.keepAliveInFlight; }));
 
     // Anything but "1": offline, signed out, the catalog in hand scanned again (the scan puts back
@@ -611,7 +535,8 @@ TEST_F (StoreSessionGui, KeepAliveKeepsTheSessionOrDropsIt)
     preferences().setPreference ("onlineMode", "true");
     const auto before = keepAlives();
     m.keepAliveDueTime = 1;
-    qvxtest::pumpFor (200);
+    ASSERT_TRUE (waitForTimerTick (m));
+    EXPECT_FALSE (m.keepAliveTransfer.isThreadRunning());
     EXPECT_EQ (keepAlives(), before);
 }
 
@@ -693,12 +618,12 @@ TEST_F (StoreSessionGui, SaleBadgeShowsOnTheLibraryPageWhileSomethingIsLeftToBuy
 
     // Its texts are those of the moment it appeared; away from the library page it goes.
     m.libraryData.getDynamicObject()->setProperty ("discount", "Spring");
-    qvxtest::pumpFor (60);
+    ASSERT_TRUE (waitForTimerTick (m));
     EXPECT_EQ (m.discountBadge.upperText, "Winter");
 
-    m.showPage (6);
+    m.showPage (PageIndex::aboutPage);
     ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return ! m.discountBadge.isVisible(); }));
-    m.showPage (1);
+    m.showPage (PageIndex::libraryPage);
     ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return m.discountBadge.isVisible(); }));
     EXPECT_EQ (m.discountBadge.upperText, "Spring");
 
@@ -707,7 +632,7 @@ TEST_F (StoreSessionGui, SaleBadgeShowsOnTheLibraryPageWhileSomethingIsLeftToBuy
     ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return ! m.discountBadge.isVisible(); }));
     m.libraryData.getDynamicObject()->setProperty ("ownsAllProducts", false);
     m.libraryData.getDynamicObject()->setProperty ("discount", "");
-    qvxtest::pumpFor (60);
+    ASSERT_TRUE (waitForTimerTick (m));
     EXPECT_FALSE (m.discountBadge.isVisible());
 }
 
@@ -914,18 +839,19 @@ TEST_F (StoreSessionGui, RequiredUpdateNotYetCachedIsDownloadedOrTheProgramGoesO
 
 TEST_F (StoreSessionGui, UpdateIsNotDownloadedOfflineNorFromAnAddressThatIsNeitherHttpsNorTheStore)
 {
-    // Switched offline while the catalog answer was on its way.
-    auto slow = Reply::json (activeCatalog ("1.0.0", "1.0.4"));
-    slow.delayMs = 400;
-    store.setReply ("/api/library.php", slow);
+    // Switched offline while the catalog answer was on its way (the store holds it back).
+    auto held = Reply::json (activeCatalog ("1.0.0", "1.0.4"));
+    held.stallAfterBytes = 0;
+    store.setReply ("/api/library.php", held);
     store.setReply ("/files/update.zip", Reply::bytes ("data"));
 
     auto& m = start();
     ASSERT_TRUE (waitForRequests ("/api/library.php", 1));
     preferences().setPreference ("onlineMode", "false");
+    store.releaseStalls();
     ASSERT_TRUE (waitForIdle (m));
     EXPECT_TRUE (m.clientUpdateAvailable);
-    qvxtest::pumpFor (100);
+    ASSERT_TRUE (waitForTimerTick (m));
     EXPECT_FALSE (m.clientUpdateTransfer.isThreadRunning());
 
     // Plain http away from the store: refused (here another loopback address, where the store also
@@ -936,7 +862,7 @@ TEST_F (StoreSessionGui, UpdateIsNotDownloadedOfflineNorFromAnAddressThatIsNeith
     m.refreshLibrary();
     ASSERT_TRUE (waitForRequests ("/api/library.php", 2));
     ASSERT_TRUE (waitForIdle (m));
-    qvxtest::pumpFor (100);
+    ASSERT_TRUE (waitForTimerTick (m));
     EXPECT_FALSE (m.clientUpdateTransfer.isThreadRunning());
     EXPECT_TRUE (requestsTo ("/files/update.zip").empty());
     EXPECT_FALSE (updateFolder().exists());
@@ -946,13 +872,16 @@ TEST_F (StoreSessionGui, UpdateIsNotDownloadedOfflineNorFromAnAddressThatIsNeith
     m.refreshLibrary();
     ASSERT_TRUE (waitForRequests ("/api/library.php", 3));
     ASSERT_TRUE (waitForIdle (m));
-    qvxtest::pumpFor (100);
+    ASSERT_TRUE (waitForTimerTick (m));
+    EXPECT_FALSE (m.clientUpdateTransfer.isThreadRunning());
     EXPECT_TRUE (requestsTo ("/files/update.zip").empty());
 
-    // From the store itself it is.
+    // From the store itself it is, and that is the only download the store saw.
     store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.0.0", "1.0.4")));
     m.refreshLibrary();
     ASSERT_TRUE (waitForRequests ("/files/update.zip", 1));
+    ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return ! m.clientUpdateTransfer.isThreadRunning(); }));
+    EXPECT_EQ (requestsTo ("/files/update.zip").size(), 1u);
 }
 
 TEST_F (StoreSessionGui, UpToDateClientAsksAndFetchesNothing)
@@ -960,7 +889,7 @@ TEST_F (StoreSessionGui, UpToDateClientAsksAndFetchesNothing)
     store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.0.0", "1.0.3")));
     auto& m = start();
     ASSERT_TRUE (waitForIdle (m));
-    qvxtest::pumpFor (100);
+    ASSERT_TRUE (waitForTimerTick (m));
 
     EXPECT_FALSE (m.clientUpdateAvailable);
     EXPECT_TRUE (dialogs.asked.empty());
