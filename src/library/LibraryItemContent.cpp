@@ -115,6 +115,11 @@ void LibraryItem::updateContent()
             widget->setVisible (false);
 
         eulaButton.setVisible (true);
+        statusLabel.setVisible (busy);
+
+        // The row was laid out before it knew it shows a bundle, whose licence button sits
+        // further right.
+        resized();
         return;
     }
 
