@@ -61,13 +61,6 @@ protected:
         ASSERT_TRUE (storedLogin().replaceWithText (text));
     }
 
-    /** Clicks a button as the user would (the click arrives through the message queue). */
-    static void click (juce::Button& button)
-    {
-        button.triggerClick();
-        ASSERT_TRUE (waitForPostedMessages());
-    }
-
     LoginPage page;
     std::vector<int> requests;
     LoginRecorder first { requests, 1 }, second { requests, 2 };
@@ -203,7 +196,7 @@ TEST_F (LoginPageTest, SubmitTellsTheListenersOnlyWithBothFieldsFilled)
 
         fresh.usernameEditor.setText (row.username);
         fresh.passwordEditor.setText (row.password);
-        click (fresh.submitButton);
+        ASSERT_TRUE (qvxtest::click (fresh.submitButton));
 
         if (row.submitted)
         {
@@ -232,27 +225,27 @@ TEST_F (LoginPageTest, RememberAndAutoLoginSwitchesWorkTogether)
     auto& autoLogin = page.autoLoginToggle;
 
     // Auto-login is written the moment it is clicked, before any login.
-    click (autoLogin);
+    ASSERT_TRUE (qvxtest::click (autoLogin));
     EXPECT_TRUE (autoLogin.getToggleState());
     EXPECT_EQ (preferences().getPreference ("autoLogin"), "true");
-    click (autoLogin);
+    ASSERT_TRUE (qvxtest::click (autoLogin));
     EXPECT_EQ (preferences().getPreference ("autoLogin"), "false");
 
     // Ticking remember changes no preference.
-    click (autoLogin);
-    click (remember);
+    ASSERT_TRUE (qvxtest::click (autoLogin));
+    ASSERT_TRUE (qvxtest::click (remember));
     EXPECT_TRUE (remember.getToggleState());
     EXPECT_TRUE (autoLogin.isEnabled());
     EXPECT_EQ (preferences().getPreference ("autoLogin"), "true");
 
     // Unticking it while auto-login is on ends auto-login and disables its switch.
-    click (remember);
+    ASSERT_TRUE (qvxtest::click (remember));
     EXPECT_FALSE (autoLogin.getToggleState());
     EXPECT_FALSE (autoLogin.isEnabled());
     EXPECT_EQ (preferences().getPreference ("autoLogin"), "false");
 
     // Ticking it again enables auto-login but leaves it off.
-    click (remember);
+    ASSERT_TRUE (qvxtest::click (remember));
     EXPECT_TRUE (autoLogin.isEnabled());
     EXPECT_FALSE (autoLogin.getToggleState());
     EXPECT_EQ (preferences().getPreference ("autoLogin"), "false");
@@ -344,7 +337,7 @@ TEST_F (LoginPageTest, LostPasswordLinkOpensTheStorePageThroughTheDesktop)
     EXPECT_EQ (page.forgotPasswordLink.getButtonText(), "Forgot your password?");
     EXPECT_TRUE (page.forgotPasswordLink.getTooltip().isEmpty());
 
-    click (page.forgotPasswordLink);
+    ASSERT_TRUE (qvxtest::click (page.forgotPasswordLink));
     EXPECT_EQ (desktop.openedAddresses, juce::StringArray (LostPasswordPageUrl.toString (true)));
     EXPECT_TRUE (LostPasswordPageUrl.toString (true).endsWith ("/lostpassword/"));
 }
@@ -426,7 +419,7 @@ TEST_F (LoginPageGui, AccountBubbleShowsBelowTheQuestionMarkUntilTheNextClick)
     EXPECT_EQ (page.accountInfoButton.getButtonText(), "[?]");
     EXPECT_FALSE (page.accountInfoBubble.isVisible());
 
-    click (page.accountInfoButton);
+    ASSERT_TRUE (qvxtest::click (page.accountInfoButton));
     ASSERT_TRUE (page.accountInfoBubble.isOnDesktop());
     EXPECT_TRUE (page.accountInfoBubble.isVisible());
 
@@ -447,4 +440,35 @@ TEST_F (LoginPageGui, AccountBubbleShowsBelowTheQuestionMarkUntilTheNextClick)
                             juce::MouseInputSource::defaultPressure, 0.0f, now);
     peer->handleMouseEvent (mouse.getType(), local, {}, juce::MouseInputSource::defaultPressure, 0.0f, now + 1);
     EXPECT_TRUE (qvxtest::pumpUntil ([this] { return ! page.accountInfoBubble.isVisible(); }));
+}
+
+//==============================================================================
+// The page in the main component.
+using LoginPageInWindowGui = qvxtest::MainComponentHarness;
+
+TEST_F (LoginPageInWindowGui, UserButtonShowsThePageWithItsMessageInTheWarningColour)
+{
+    auto& m = start();
+    ASSERT_TRUE (waitForIdle (m));
+    auto& page = m.loginPage;
+
+    ASSERT_TRUE (qvxtest::click (m.userButton));
+    ASSERT_EQ (m.getShownPage(), &page);
+    EXPECT_EQ (page.usernameEditor.getBounds(), juce::Rectangle<int> (215, 150, 270, 36));
+
+    page.usernameEditor.setText ("demo");
+    ASSERT_TRUE (qvxtest::click (page.submitButton));
+    const auto image = snapshot (m, "login-message");
+
+    // The message line draws in its warning colour (a yellow: red and green well above blue).
+    const auto area = m.getLocalArea (&page.descriptionLabel, page.descriptionLabel.getLocalBounds());
+    int yellow = 0;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (const auto c = image.getPixelAt (x, y); c.getRed() > 150 && c.getGreen() > 120 && c.getBlue() < 100)
+                ++yellow;
+
+    EXPECT_GT (yellow, 50);
+    EXPECT_EQ (store.getNumRequests(), requestsTo ("/api/library.php").size()) << "no login was sent";
 }

@@ -49,12 +49,6 @@ protected:
 
     juce::File folderOf (const juce::String& key) const { return scratch / ("folders/" + key); }
 
-    static void click (juce::Button& button)
-    {
-        button.triggerClick();
-        ASSERT_TRUE (waitForPostedMessages());
-    }
-
     qvxtest::ScratchFolder scratch { "plugin-dir-page" };
     PluginDirPage page;
     ConfirmationRecorder recorder;
@@ -163,7 +157,7 @@ TEST_F (PluginDirPageTest, SwitchingAFormatOffHidesItsRowAtOnceAndStopsItsCount)
     page.pageShown();
     EXPECT_EQ (page.vstCountLabel.getText(), "No plugins in directory");
 
-    click (page.vstToggle);
+    ASSERT_TRUE (qvxtest::click (page.vstToggle));
     EXPECT_EQ (preferences().getPreference ("vst_active"), "false");
     EXPECT_TRUE (page.settingsChanged);
 
@@ -176,7 +170,7 @@ TEST_F (PluginDirPageTest, SwitchingAFormatOffHidesItsRowAtOnceAndStopsItsCount)
     page.pageShown();
     EXPECT_EQ (page.vstCountLabel.getText(), "No plugins in directory");
 
-    click (page.vstToggle);
+    ASSERT_TRUE (qvxtest::click (page.vstToggle));
     EXPECT_EQ (preferences().getPreference ("vst_active"), "true");
     EXPECT_TRUE (page.vstCountLabel.isVisible());
     EXPECT_EQ (page.vstCountLabel.getText(), "1 plugins in directory");
@@ -198,23 +192,23 @@ TEST_F (PluginDirPageTest, LeavingTellsTheListenerOnlyAfterAChange)
 
     const Row rows[] = {
         { "nothing changed", [] (PluginDirPage&) {}, 0 },
-        { "a switch clicked", [] (PluginDirPage& p) { click (p.aaxToggle); }, 1 },
+        { "a switch clicked", [] (PluginDirPage& p) { ASSERT_TRUE (qvxtest::click (p.aaxToggle)); }, 1 },
         { "a switch clicked twice",
           [] (PluginDirPage& p) {
-              click (p.aaxToggle);
-              click (p.aaxToggle);
+              ASSERT_TRUE (qvxtest::click (p.aaxToggle));
+              ASSERT_TRUE (qvxtest::click (p.aaxToggle));
           },
           1 },
         { "a folder chosen",
           [&desktop, &chosen] (PluginDirPage& p) {
               desktop.chooserAnswers.push_back (chosen);
-              click (p.vst3BrowseButton);
+              ASSERT_TRUE (qvxtest::click (p.vst3BrowseButton));
           },
           1 },
         { "the chooser cancelled",
           [&desktop] (PluginDirPage& p) {
               desktop.chooserAnswers.push_back (juce::File());
-              click (p.vst3BrowseButton);
+              ASSERT_TRUE (qvxtest::click (p.vst3BrowseButton));
           },
           0 },
     };
@@ -254,14 +248,14 @@ TEST_F (PluginDirPageTest, AChosenFolderIsStoredShownAndCounted)
     page.pageShown();
 
     desktop.chooserAnswers.push_back (chosen);
-    click (page.vst3BrowseButton);
+    ASSERT_TRUE (qvxtest::click (page.vst3BrowseButton));
     EXPECT_EQ (preferences().getPreference ("vst3_path"), chosen.getFullPathName());
     EXPECT_EQ (page.vst3PathEditor.getText(), chosen.getFullPathName());
     EXPECT_EQ (page.vst3CountLabel.getText(), "1 plugins in directory");
 
     // A folder preference that is not an absolute path gives the chooser no starting folder.
     preferences().setPreference ("au_path", "Library/Components");
-    click (page.auBrowseButton);
+    ASSERT_TRUE (qvxtest::click (page.auBrowseButton));
     EXPECT_EQ (desktop.chooserStarts.getLast(), juce::File());
     EXPECT_EQ (preferences().getPreference ("au_path"), "Library/Components");
     EXPECT_EQ (page.auPathEditor.getText(), "Library/Components");
@@ -281,7 +275,7 @@ TEST_F (PluginDirPageTest, ConfirmOnTheFirstLaunchLeavesThePageAndTellsTheListen
     EXPECT_EQ (page.welcomeLabel.getText(), "Welcome!");
 
     // The click on the hidden close button comes a moment after the one on "Confirm".
-    click (page.confirmButton);
+    ASSERT_TRUE (qvxtest::click (page.confirmButton));
     ASSERT_TRUE (waitForPostedMessages());
     EXPECT_EQ (recorder.closes, 1);
     EXPECT_EQ (recorder.confirmations, 1);
@@ -339,4 +333,106 @@ TEST_F (PluginDirPageTest, LayoutCentresAColumnOfAtMost560Pixels)
             EXPECT_EQ (page.confirmButton.getBounds(), juce::Rectangle<int> (c - 160, 408, 160, 34));
         }
     }
+}
+
+//==============================================================================
+namespace
+{
+/** The page in the main component, against the harness's store and scratch machine. */
+class PluginDirPageGui : public qvxtest::MainComponentHarness
+{
+protected:
+    struct ScanCounter : InstallationAnalyzer::Listener
+    {
+        void analysisStatusChanged (InstallationAnalyzer*, juce::String) override {}
+        void installationAnalysisCompleted (InstallationAnalyzer*) override {}
+        void analysisStarted (InstallationAnalyzer*) override { ++scans; }
+        int scans = 0;
+    };
+
+    /** How many pixels of area (in m's coordinates) are light, as text on the dark page is. */
+    static int countLightPixels (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        int count = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (image.getPixelAt (x, y).getBrightness() > 0.7f)
+                    ++count;
+
+        return count;
+    }
+};
+} // namespace
+
+TEST_F (PluginDirPageGui, FirstLaunchWelcomesAndConfirmStartsTheSessionOnce)
+{
+    auto& m = start (Launch::first);
+    auto& page = m.pluginDirPage;
+    ConfirmationRecorder recorder;
+    page.addListener (&recorder);
+
+    ASSERT_EQ (m.getShownPage(), &page);
+    EXPECT_EQ (page.contentComponent.getBounds(), juce::Rectangle<int> (70, 20, 560, 463));
+    EXPECT_EQ (page.titleLabel.getY(), 133);
+    EXPECT_EQ (page.confirmButton.getBounds(), juce::Rectangle<int> (400, 408, 160, 34));
+    EXPECT_FALSE (page.closeButton.isVisible());
+
+    // The scratch machine's folders, empty.
+    EXPECT_EQ (page.auPathEditor.getText(), machine.folderOf (PluginFormatTable::au).getFullPathName());
+    EXPECT_EQ (page.aaxPathEditor.getText(), machine.folderOf (PluginFormatTable::aax).getFullPathName());
+    EXPECT_EQ (page.vst3CountLabel.getText(), "No plugins in directory");
+
+    const auto image = snapshot (m, "plugin-dir-first-launch");
+    EXPECT_GT (countLightPixels (image, m.getLocalArea (&page.welcomeLabel, page.welcomeLabel.getLocalBounds())), 50);
+    EXPECT_GT (countLightPixels (image, m.getLocalArea (&page.auToggle, page.auToggle.getLocalBounds())), 10);
+
+    ASSERT_TRUE (qvxtest::click (page.confirmButton));
+    ASSERT_TRUE (waitForLibrary (m));
+    EXPECT_EQ (recorder.confirmations, 1);
+    EXPECT_EQ (preferences().getPreference ("firstLaunchCompleted"), "true");
+    EXPECT_FALSE (page.firstLaunch);
+
+    // Shown again later, it is an ordinary page with its close button.
+    m.showPage (PageIndex::pluginDirPage);
+    EXPECT_TRUE (page.closeButton.isVisible());
+    EXPECT_FALSE (page.confirmButton.isVisible());
+    EXPECT_EQ (page.titleLabel.getY(), 4);
+}
+
+TEST_F (PluginDirPageGui, LeavingAfterAChosenFolderScansItOnce)
+{
+    qvxtest::RecordingDesktop desktop;
+    auto& m = start();
+    ASSERT_TRUE (waitForIdle (m));
+
+    ScanCounter counter;
+    m.installationAnalyzer.addListener (&counter);
+    auto& page = m.pluginDirPage;
+
+    // Opened and left without a change: no scan.
+    m.showPage (PageIndex::pluginDirPage);
+    ASSERT_TRUE (qvxtest::click (page.closeButton));
+    EXPECT_EQ (m.currentPage, PageIndex::libraryPage);
+    ASSERT_TRUE (waitForTimerTick (m));
+    EXPECT_EQ (counter.scans, 0);
+
+    // A new VST3 folder that holds a product of the catalog.
+    const auto chosen = machine.scratch / "Chosen VST3";
+    qvxtest::makeBundle (chosen.getChildFile ("Tidewell.vst3"), "9.1.0");
+    desktop.chooserAnswers.push_back (chosen);
+
+    m.showPage (PageIndex::pluginDirPage);
+    ASSERT_TRUE (qvxtest::click (page.vst3BrowseButton));
+    EXPECT_EQ (page.vst3CountLabel.getText(), "1 plugins in directory");
+    snapshot (m, "plugin-dir-later-visit");
+
+    ASSERT_TRUE (qvxtest::click (page.closeButton));
+    ASSERT_TRUE (waitForIdle (m));
+    EXPECT_EQ (counter.scans, 1);
+
+    const auto tidewell = m.libraryData["software"][0];
+    ASSERT_EQ (tidewell["title"].toString(), "Tidewell");
+    EXPECT_EQ (tidewell["installed_vst3"].toString(), chosen.getChildFile ("Tidewell.vst3").getFullPathName());
+    EXPECT_EQ (tidewell["installed_vst3_version"].toString(), "9.1.0");
 }

@@ -43,12 +43,6 @@ protected:
 
     static PreferenceStore& preferences() { return *PreferenceStore::getInstance(); }
 
-    static void click (juce::Button& button)
-    {
-        button.triggerClick();
-        ASSERT_TRUE (waitForPostedMessages());
-    }
-
     PreferencesPage page;
     std::vector<int> changes;
     ChangeRecorder first { changes, 1 }, second { changes, 2 };
@@ -131,9 +125,9 @@ TEST_F (PreferencesPageTest, SwitchesAreStoredAtOnceAndShownFromThePreferences)
         EXPECT_EQ (toggle.getButtonText(), page.preferenceTexts[row]);
         EXPECT_FALSE (toggle.getToggleState());
 
-        click (toggle);
+        ASSERT_TRUE (qvxtest::click (toggle));
         EXPECT_EQ (preferences().getPreference (keys[row]), "true");
-        click (toggle);
+        ASSERT_TRUE (qvxtest::click (toggle));
         EXPECT_EQ (preferences().getPreference (keys[row]), "false");
     }
 
@@ -194,12 +188,38 @@ TEST_F (PreferencesPageTest, OpensTheMakerFolderOnlyWhenItExists)
     const juce::File makerFolder (getMakerFolder());
     ASSERT_TRUE (makerFolder.deleteRecursively());
 
-    click (page.openFolderButton);
+    ASSERT_TRUE (qvxtest::click (page.openFolderButton));
     EXPECT_TRUE (desktop.openedFolders.isEmpty());
 
     ASSERT_TRUE (makerFolder.createDirectory());
-    click (page.openFolderButton);
+    ASSERT_TRUE (qvxtest::click (page.openFolderButton));
     ASSERT_EQ (desktop.openedFolders.size(), 1);
     EXPECT_EQ (desktop.openedFolders[0], makerFolder);
     EXPECT_EQ (page.openFolderButton.getButtonText(), "Open library dir in finder");
+}
+
+//==============================================================================
+// The page in the main component, which applies the step it stores.
+using PreferencesPageGui = qvxtest::MainComponentHarness;
+
+TEST_F (PreferencesPageGui, TheStepSetOnThePageScrollsTheLibrary)
+{
+    auto& m = start();
+    ASSERT_TRUE (waitForIdle (m));
+    auto& scrollBar = m.libraryPage.viewport.getVerticalScrollBar();
+
+    // The first visit stores the usual step.
+    m.showPage (PageIndex::preferencesPage);
+    ASSERT_TRUE (qvxtest::waitForPostedMessages());
+    EXPECT_EQ (preferences().getPreference ("scrollStepSize"), "8");
+    EXPECT_EQ (m.preferencesPage.contentComponent.getBounds(), juce::Rectangle<int> (70, 20, 560, 312 + 45))
+        << "a 690 pixel tall page: the column 45 pixels lower";
+    EXPECT_EQ (m.preferencesPage.titleLabel.getText(), "Application Preferences");
+
+    m.preferencesPage.scrollStepSlider.setValue (20.0, juce::sendNotificationSync);
+    EXPECT_EQ (scrollBar.getSingleStepSize(), 20);
+    snapshot (m, "preferences");
+
+    ASSERT_TRUE (qvxtest::click (m.preferencesPage.closeButton));
+    EXPECT_EQ (m.getShownPage(), &m.libraryPage);
 }
