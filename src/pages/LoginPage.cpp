@@ -48,7 +48,7 @@ LoginPage::LoginPage()
     accountInfoButton.setLookAndFeel (&linkLook);
     accountInfoButton.addListener (this);
 
-    // The bubble becomes a desktop window of its own the first time it is shown.
+    // The bubble finds its place (a window of its own, or over ours) when it is first shown.
     accountInfoBubble.setAllowedPlacement (juce::BubbleComponent::below);
     accountInfoBubble.setColour (juce::BubbleComponent::backgroundColourId, juce::Colours::white);
 
@@ -68,6 +68,13 @@ LoginPage::LoginPage()
     forgotPasswordLink.setTooltip ({});
 
     setWantsKeyboardFocus (true);
+
+    // A click on a switch or a link leaves the keyboard focus where it was: a focused button takes
+    // Return for itself, so "Remember" ticked with the mouse would be unticked again by the Return
+    // that was meant to sign in.
+    for (auto* button : std::initializer_list<juce::Button*> { &rememberToggle, &autoLoginToggle, &accountInfoButton,
+                                                               &forgotPasswordLink })
+        button->setMouseClickGrabsKeyboardFocus (false);
 
     for (auto* component : std::initializer_list<juce::Component*> { this, &usernameEditor, &passwordEditor })
         component->addKeyListener (this);
@@ -144,8 +151,19 @@ void LoginPage::buttonClicked (juce::Button* button)
 
 void LoginPage::showAccountInfo()
 {
-    if (! accountInfoBubble.isOnDesktop())
-        accountInfoBubble.addToDesktop (0);
+    // A window of its own, where windows can be see-through. Where they cannot (an X server without
+    // a compositor) the bubble's margins around its rounded shape would show black, so it is laid
+    // over our own window instead.
+    if (juce::Desktop::canUseSemiTransparentWindows())
+    {
+        if (! accountInfoBubble.isOnDesktop())
+            accountInfoBubble.addToDesktop (0);
+    }
+    else
+    {
+        getTopLevelComponent()->addChildComponent (accountInfoBubble);
+        accountInfoBubble.toFront (false);
+    }
 
     juce::AttributedString text;
     text.setJustification (juce::Justification::left);

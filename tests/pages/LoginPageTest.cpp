@@ -366,6 +366,21 @@ protected:
 
     /** Sends key to the window as a key press of the system would arrive. */
     void press (const juce::KeyPress& key) { page.getPeer()->handleKeyPress (key); }
+
+    /** A press and a release of the left mouse button over the middle of component. */
+    void clickAt (juce::Point<float> where)
+    {
+        const auto mouse = juce::Desktop::getInstance().getMainMouseSource();
+        auto* peer = page.getPeer();
+        const auto local = peer->globalToLocal (where);
+        const auto now = juce::Time::currentTimeMillis();
+        peer->handleMouseEvent (mouse.getType(), local, juce::ModifierKeys::leftButtonModifier,
+                                juce::MouseInputSource::defaultPressure, 0.0f, now);
+        peer->handleMouseEvent (mouse.getType(), local, {}, juce::MouseInputSource::defaultPressure, 0.0f, now + 1);
+        ASSERT_TRUE (waitForPostedMessages());
+    }
+
+    void clickWithTheMouse (juce::Component& component) { clickAt (component.getScreenBounds().getCentre().toFloat()); }
 };
 
 struct ReturnRecorder : juce::TextEditor::Listener
@@ -407,6 +422,29 @@ TEST_F (LoginPageGui, ReturnInAFieldSubmitsAndTheFieldStillGetsTheKey)
     page.usernameEditor.removeListener (&recorder);
 }
 
+TEST_F (LoginPageGui, ReturnAfterTickingASwitchWithTheMouseStillSubmits)
+{
+    setReturnKeyDownQuery ([] { return true; });
+    page.usernameEditor.setText ("ann");
+    page.passwordEditor.setText ("secret");
+    page.passwordEditor.grabKeyboardFocus();
+    ASSERT_TRUE (qvxtest::pumpUntil ([this] { return page.passwordEditor.hasKeyboardFocus (false); }));
+
+    for (auto* toggle : { &page.rememberToggle, &page.autoLoginToggle })
+    {
+        clickWithTheMouse (*toggle);
+        EXPECT_TRUE (toggle->getToggleState());
+    }
+
+    requests.clear();
+    press (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (waitForPostedMessages());
+    EXPECT_EQ (requests, (std::vector<int> { 2, 1 }));
+    EXPECT_TRUE (page.rememberToggle.getToggleState()) << "the switch did not take the Return for itself";
+    EXPECT_TRUE (page.autoLoginToggle.getToggleState());
+    EXPECT_EQ (preferences().getPreference ("autoLogin"), "true");
+}
+
 TEST_F (LoginPageGui, PastedTextIsCutTo64Characters)
 {
     juce::SystemClipboard::copyTextToClipboard (juce::String::repeatedString ("p", 80));
@@ -420,8 +458,14 @@ TEST_F (LoginPageGui, AccountBubbleShowsBelowTheQuestionMarkUntilTheNextClick)
     EXPECT_FALSE (page.accountInfoBubble.isVisible());
 
     ASSERT_TRUE (qvxtest::click (page.accountInfoButton));
-    ASSERT_TRUE (page.accountInfoBubble.isOnDesktop());
-    EXPECT_TRUE (page.accountInfoBubble.isVisible());
+    EXPECT_TRUE (page.accountInfoBubble.isShowing());
+
+    // Without a compositor (as on Xvfb) a window of its own would draw its transparent margins
+    // black: the bubble lies over the page's window instead.
+    if (juce::Desktop::canUseSemiTransparentWindows())
+        EXPECT_TRUE (page.accountInfoBubble.isOnDesktop());
+    else
+        EXPECT_EQ (page.accountInfoBubble.getParentComponent(), &page);
 
     const auto button = page.accountInfoButton.getScreenBounds();
     const auto bubble = page.accountInfoBubble.getScreenBounds();
@@ -431,14 +475,7 @@ TEST_F (LoginPageGui, AccountBubbleShowsBelowTheQuestionMarkUntilTheNextClick)
     EXPECT_GT (bubble.getWidth(), 100);
 
     // A mouse click anywhere takes it away.
-    const auto mouse = juce::Desktop::getInstance().getMainMouseSource();
-    const auto where = page.titleLabel.getScreenBounds().getCentre().toFloat();
-    auto* peer = page.getPeer();
-    const auto local = peer->globalToLocal (where);
-    const auto now = juce::Time::currentTimeMillis();
-    peer->handleMouseEvent (mouse.getType(), local, juce::ModifierKeys::leftButtonModifier,
-                            juce::MouseInputSource::defaultPressure, 0.0f, now);
-    peer->handleMouseEvent (mouse.getType(), local, {}, juce::MouseInputSource::defaultPressure, 0.0f, now + 1);
+    clickWithTheMouse (page.titleLabel);
     EXPECT_TRUE (qvxtest::pumpUntil ([this] { return ! page.accountInfoBubble.isVisible(); }));
 }
 
