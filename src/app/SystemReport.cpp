@@ -10,15 +10,9 @@ namespace
 const char* const productKeysLeftOut[] = { "changeLog",     "versionHistory", "additionalInfo", "productImage",
                                            "productManual", "price",          "titleShort",     "miniDesc" };
 
-/** A property the report must not show: one named like a session token or a password, or one
-    whose value is a secret or holds a long one. */
-bool isSecret (const juce::Identifier& name, const juce::var& value, const juce::StringArray& secrets)
+/** A value the report must not show: a secret, or a text that holds a long one. */
+bool isSecretValue (const juce::var& value, const juce::StringArray& secrets)
 {
-    const auto key = name.toString().toLowerCase();
-
-    if (key.contains ("token") || key.contains ("password"))
-        return true;
-
     if (value.isObject() || value.isArray())
         return false;
 
@@ -32,7 +26,15 @@ bool isSecret (const juce::Identifier& name, const juce::var& value, const juce:
     return false;
 }
 
-/** Removes the secret properties from every object in value, at any depth. */
+/** A property the report must not show: one named like a session token or a password, or one
+    whose value is secret. */
+bool isSecret (const juce::Identifier& name, const juce::var& value, const juce::StringArray& secrets)
+{
+    const auto key = name.toString().toLowerCase();
+    return key.contains ("token") || key.contains ("password") || isSecretValue (value, secrets);
+}
+
+/** Removes the secret properties and array elements from value, at any depth. */
 void removeSecrets (juce::var& value, const juce::StringArray& secrets)
 {
     if (auto* object = value.getDynamicObject())
@@ -49,14 +51,23 @@ void removeSecrets (juce::var& value, const juce::StringArray& secrets)
     }
     else if (auto* array = value.getArray())
     {
-        for (auto& element : *array)
-            removeSecrets (element, secrets);
+        for (int i = array->size(); --i >= 0;)
+        {
+            if (isSecretValue (array->getReference (i), secrets))
+                array->remove (i);
+            else
+                removeSecrets (array->getReference (i), secrets);
+        }
     }
 }
 } // namespace
 
 juce::String describeInstallations (const juce::var& catalog, const juce::StringArray& secrets)
 {
+    // The catalog in hand is always an object; anything else has no products to describe.
+    if (! catalog.isObject())
+        return {};
+
     auto copy = catalog.clone();
 
     if (auto* products = copy["software"].getArray())

@@ -25,8 +25,8 @@ struct Inputs
     juce::var preferences;
 
     /** Texts that must never appear in the report: the signed-in session's token and password. A
-        value that is one of them, or that holds one of 8 characters or more, is left out with its
-        key, as is every key named like a token or a password. Empty texts are ignored. */
+        value that is one of them, or that holds one of 8 characters or more, is left out (with its
+        key), as is every key named like a token or a password. Empty texts are ignored. */
     juce::StringArray secrets;
 };
 
