@@ -137,9 +137,9 @@ TEST (SystemReport, ProductsLoseTheirLongTextsAndBundlesAreLeftOutWhileTheCatalo
 
     const auto block = SystemReport::describeInstallations (inputs.catalog, {});
 
-    for (auto* gone : { "titleShort", "miniDesc", "versionHistory", "changeLog", "additionalInfo", "productImage",
-                        "productManual", "price", "bundles", "Everything Bundle", "2001", "Video", "\"", "{", "}",
-                        "[", "]", "," })
+    for (auto* gone :
+         { "titleShort", "miniDesc", "versionHistory", "changeLog", "additionalInfo", "productImage", "productManual",
+           "price", "bundles", "Everything Bundle", "2001", "Video", "\"", "{", "}", "[", "]", "," })
         EXPECT_FALSE (block.contains (gone)) << gone;
 
     // Only a deep copy was changed.
@@ -195,8 +195,8 @@ TEST (SystemReport, NeverHoldsTheSessionTokenOrThePassword)
     EXPECT_FALSE (report.contains (token));
     EXPECT_FALSE (report.contains (password));
 
-    for (auto* key : { "sessionToken", "userPassword", "token", "clientDownload", "password", "Password",
-                       "lastUser", "owner" })
+    for (auto* key :
+         { "sessionToken", "userPassword", "token", "clientDownload", "password", "Password", "lastUser", "owner" })
         EXPECT_FALSE (report.contains (juce::String (key) + ":")) << key;
 
     // Everything else stays.

@@ -31,7 +31,11 @@ protected:
 
 struct RecordingListener : AboutPage::Listener
 {
-    RecordingListener (juce::String nameToUse, juce::StringArray& logToUse) : name (nameToUse), log (logToUse) {}
+    RecordingListener (juce::String nameToUse, juce::StringArray& logToUse)
+        : name (nameToUse)
+        , log (logToUse)
+    {
+    }
 
     void showClientChangelog() override { log.add (name + ": changelog"); }
     void systemReportRequested() override { log.add (name + ": report"); }

@@ -80,8 +80,8 @@ TEST_F (SystemReportPageTest, CopyPutsThePlainReportOnTheClipboard)
 
 TEST_F (SystemReportPageTest, FirstSaveProposesTheDesktopFileAndRemembersItEvenWhenCancelled)
 {
-    const auto defaultFile =
-        juce::File::getSpecialLocation (juce::File::userDesktopDirectory).getChildFile ("QVX Stackard system report.txt");
+    const auto defaultFile = juce::File::getSpecialLocation (juce::File::userDesktopDirectory)
+                                 .getChildFile ("QVX Stackard system report.txt");
 
     page.buttonClicked (&page.saveButton); // the chooser is cancelled
 

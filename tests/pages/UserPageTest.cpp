@@ -148,7 +148,8 @@ TEST_F (UserPageTest, AccountButtonsFollowTheStoredLoginAndAutoLogin)
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.storedLogin ? "stored login, " : "no stored login, ") + "autoLogin " + c.autoLogin);
+        SCOPED_TRACE (juce::String (c.storedLogin ? "stored login, " : "no stored login, ") + "autoLogin "
+                      + c.autoLogin);
         setStoredLogin (c.storedLogin);
         PreferenceStore::getInstance()->setPreference ("autoLogin", c.autoLogin);
         page.setSize (800, 600);

@@ -27,7 +27,8 @@ TEST (LanguageFile, TheStoredLanguageIsAppliedOnlyWhenTheTableHasIt)
         { "with a line end", "de\r\n", "de" },
         { "a code the table lacks", "ru", "en" },
         { "empty", "", "en" },
-        { "far too long for a code", "de                                                                      x", "en" },
+        { "far too long for a code", "de                                                                      x",
+          "en" },
     };
 
     for (const auto& c : cases)
