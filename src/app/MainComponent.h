@@ -143,6 +143,10 @@ public:
     /** Sets the user button's text and refreshes the texts of the login, about and user pages. */
     void updateUserButtonText();
 
+    /** Builds the system report from the catalog in hand, the preferences, this machine and the
+        clock, hands it to the system report page and shows that page. */
+    void createSystemReport();
+
     //==============================================================================
     int lastMainPage = PageIndex::initialPage;
     int currentPage = PageIndex::initialPage;
