@@ -1,5 +1,6 @@
 #include "app/QVXLibrary.h"
 
+#include "app/BenchMarks.h"
 #include "app/MainComponent.h"
 #include "settings/PreferenceStore.h"
 #include "settings/ProgramInfo.h"
@@ -63,7 +64,21 @@ QVXLibrary::MainWindow::MainWindow (const juce::String& name)
         centreWithSize (defaultWidth, defaultHeight);
 
     setContentOwned (new MainComponent(), false);
+    benchMarks = BenchMarks::createIfAsked (*this);
     setVisible (true);
+}
+
+QVXLibrary::MainWindow::~MainWindow()
+{
+    // The bench marks listen to the main component's analyzer, so the content goes first.
+    if (benchMarks != nullptr)
+        clearContentComponent();
+}
+
+void QVXLibrary::MainWindow::paintOverChildren (juce::Graphics& g)
+{
+    if (benchMarks != nullptr)
+        benchMarks->windowPainted (g);
 }
 
 int QVXLibrary::MainWindow::getMaximumHeight()

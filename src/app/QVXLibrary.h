@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class BenchMarks;
+
 /** The application object: one instance, one main window. */
 class QVXLibrary : public juce::JUCEApplication
 {
@@ -22,8 +24,10 @@ public:
     {
     public:
         explicit MainWindow (const juce::String& name);
+        ~MainWindow() override;
 
         void activeWindowStatusChanged() override;
+        void paintOverChildren (juce::Graphics& g) override;
         void closeButtonPressed() override;
 
         /** The height limit of the window: the bounding box of every display's usable area. */
@@ -36,6 +40,9 @@ public:
         static constexpr int defaultHeight = 800;
 
     private:
+        // Only when the benchmarks ask for it (QVX_BENCH_MARKS): see app/BenchMarks.h.
+        std::unique_ptr<BenchMarks> benchMarks;
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
     };
 
