@@ -2,12 +2,14 @@
 // robustness scripts.
 //
 //   qvx-window-probe --pid PID [--seconds S] [--interval MS] [--timeout MS] [--wait-window S]
+//   qvx-window-probe --hold
 //
 // Waits up to --wait-window seconds (10) for the process's window, then probes it every --interval
 // milliseconds (100) for --seconds (5), each probe waiting at most --timeout milliseconds (2000).
 // Prints one line per probe: "<milliseconds the window took to draw, or -1>". Ends with 0 when
 // every probe was answered, 1 when one was not, 2 when there was no window, 3 on a wrong command
-// line.
+// line. --hold only keeps a connection to the display open (with the window-manager atoms that
+// JUCE looks up) until it is ended: an X server resets when its last client leaves.
 
 #include "WindowProbe.h"
 
@@ -19,6 +21,14 @@
 
 int main (int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp (argv[1], "--hold") == 0)
+    {
+        WindowProbe holder;
+
+        for (;;)
+            std::this_thread::sleep_for (std::chrono::hours (1));
+    }
+
     int pid = -1, intervalMs = 100, timeoutMs = 2000;
     double seconds = 5.0, waitSeconds = 10.0;
 
