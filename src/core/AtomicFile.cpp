@@ -11,6 +11,30 @@ bool replaceFileAtomically (const juce::File& source, const juce::File& target)
     return std::rename (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
 }
 
+namespace
+{
+juce::String getTemporaryPrefix (const juce::File& target)
+{
+    return "." + target.getFileName() + ".tmp-";
+}
+} // namespace
+
+void removeLeftoverTemporaryFiles (const juce::File& target, int minimumAgeMs)
+{
+    const auto prefix = getTemporaryPrefix (target);
+    const auto newest = juce::Time::getCurrentTime() - juce::RelativeTime::milliseconds (minimumAgeMs);
+
+    for (const auto& entry :
+         juce::RangedDirectoryIterator (target.getParentDirectory(), false, ".*.tmp-*", juce::File::findFiles))
+    {
+        const auto name = entry.getFile().getFileName();
+
+        // mkstemp's six characters after the prefix, and nothing else.
+        if (name.startsWith (prefix) && name.length() == prefix.length() + 6 && entry.getModificationTime() <= newest)
+            entry.getFile().deleteFile();
+    }
+}
+
 bool writeFileAtomically (const juce::File& target, const void* data, size_t numBytes, int permissions)
 {
     const auto folder = target.getParentDirectory();
@@ -18,7 +42,7 @@ bool writeFileAtomically (const juce::File& target, const void* data, size_t num
     if (! folder.isDirectory())
         return false;
 
-    auto pattern = folder.getChildFile ("." + target.getFileName() + ".tmp-XXXXXX").getFullPathName().toStdString();
+    auto pattern = folder.getChildFile (getTemporaryPrefix (target) + "XXXXXX").getFullPathName().toStdString();
     const int fd = ::mkstemp (pattern.data());
 
     if (fd < 0)
@@ -49,6 +73,8 @@ bool writeFileAtomically (const juce::File& target, const void* data, size_t num
 
     if (! ok)
         temporary.deleteFile();
+    else
+        removeLeftoverTemporaryFiles (target);
 
     return ok;
 }

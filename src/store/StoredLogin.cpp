@@ -107,6 +107,10 @@ ReadResult read (Credentials& credentials)
 
 void remove()
 {
-    juce::File (getUserConfigFile()).deleteFile();
+    const juce::File file (getUserConfigFile());
+    file.deleteFile();
+
+    // A write cut off by a crash leaves a temporary file that holds the enciphered password too.
+    removeLeftoverTemporaryFiles (file, 0);
 }
 } // namespace StoredLogin
