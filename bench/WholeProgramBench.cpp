@@ -29,6 +29,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -362,13 +363,14 @@ void WholeProgram (benchmark::State& state)
         return median (values);
     };
 
-    std::vector<double> frames;
-    std::vector<double> longest;
+    std::vector<double> frames, longest, slow;
 
     for (auto& sample : app)
     {
         frames.insert (frames.end(), sample.rescanFrames.begin(), sample.rescanFrames.end());
         longest.push_back (percentile (sample.rescanFrames, 1.0));
+        slow.push_back ((double) std::count_if (sample.rescanFrames.begin(), sample.rescanFrames.end(),
+                                                [] (double frame) { return frame > 100.0; }));
     }
 
     const auto bareFirst = medianOf (bare, &Sample::firstPaintMs);
@@ -393,6 +395,7 @@ void WholeProgram (benchmark::State& state)
     state.counters["rescan_ms"] = medianOf (app, &Sample::rescanMs);
     state.counters["rescan_frame_p95_ms"] = percentile (frames, 0.95);
     state.counters["rescan_frame_max_ms"] = median (longest);
+    state.counters["rescan_frames_over_100ms"] = median (slow);
     state.counters["idle_frame_ms"] = medianOf (app, &Sample::idleFrameMs);
 }
 } // namespace

@@ -55,9 +55,6 @@ WindowProbe::~WindowProbe()
     if (display == nullptr)
         return;
 
-    if (damage != 0)
-        XDamageDestroy (display, damage);
-
     XCloseDisplay (display);
 }
 
@@ -113,34 +110,37 @@ unsigned long WindowProbe::findWindowOf (int pid)
     return best;
 }
 
-bool WindowProbe::watch (unsigned long window)
-{
-    if (window == watchedWindow && damage != 0)
-        return true;
-
-    if (damage != 0)
-        XDamageDestroy (display, damage);
-
-    damage = XDamageCreate (display, window, XDamageReportNonEmpty);
-    watchedWindow = window;
-    XSync (display, False);
-    return damage != 0;
-}
-
 double WindowProbe::probe (unsigned long window, int timeoutMs)
 {
-    if (display == nullptr || window == 0 || ! watch (window))
+    if (display == nullptr || window == 0)
         return -1.0;
 
-    // Forget what was drawn before: only drawing after the expose counts.
-    XDamageSubtract (display, damage, None, None);
+    // A damage object of its own for each probe: it starts empty, so only drawing after the expose
+    // counts. (One kept from probe to probe would go with its window, and the server may hand the
+    // next program's window the same id.)
+    const auto damage = XDamageCreate (display, window, XDamageReportNonEmpty);
+    discardEvents();
+
+    const auto answer = waitForDrawing (window, timeoutMs);
+
+    XDamageDestroy (display, damage);
+    discardEvents();
+    return answer;
+}
+
+void WindowProbe::discardEvents()
+{
+    XSync (display, False);
 
     while (XPending (display) > 0)
     {
         XEvent discarded;
         XNextEvent (display, &discarded);
     }
+}
 
+double WindowProbe::waitForDrawing (unsigned long window, int timeoutMs)
+{
     XEvent expose {};
     expose.xexpose.type = Expose;
     expose.xexpose.window = window;
@@ -176,11 +176,10 @@ double WindowProbe::probe (unsigned long window, int timeoutMs)
                 return millisecondsSince (start);
         }
 
-        const auto left = std::min (timeoutMs - (int) millisecondsSince (start), (int) resendMs);
-
         if (millisecondsSince (start) >= timeoutMs)
             return -1.0;
 
+        const auto left = std::min (timeoutMs - (int) millisecondsSince (start), (int) resendMs);
         pollfd connection { ConnectionNumber (display), POLLIN, 0 };
         ::poll (&connection, 1, std::max (1, left));
     }

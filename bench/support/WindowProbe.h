@@ -36,9 +36,9 @@ public:
     double probe (unsigned long window, int timeoutMs);
 
 private:
-    bool watch (unsigned long window);
+    double waitForDrawing (unsigned long window, int timeoutMs);
+    void discardEvents();
 
     struct _XDisplay* display = nullptr;
     int damageEventBase = 0;
-    unsigned long watchedWindow = 0, damage = 0;
 };
