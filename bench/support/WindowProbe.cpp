@@ -115,10 +115,11 @@ double WindowProbe::probe (unsigned long window, int timeoutMs)
     if (display == nullptr || window == 0)
         return -1.0;
 
-    // A damage object of its own for each probe: it starts empty, so only drawing after the expose
-    // counts. (One kept from probe to probe would go with its window, and the server may hand the
-    // next program's window the same id.)
+    // A damage object of its own for each probe (one kept from probe to probe would go with its
+    // window, and the server may hand the next program's window the same id), emptied, so that
+    // only drawing after the expose counts.
     const auto damage = XDamageCreate (display, window, XDamageReportNonEmpty);
+    XDamageSubtract (display, damage, None, None);
     discardEvents();
 
     const auto answer = waitForDrawing (window, timeoutMs);
