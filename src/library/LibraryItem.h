@@ -143,5 +143,14 @@ private:
     /** The row's work has ended: it is idle again and shows so. */
     void endWork();
 
+    /** True while the row downloads, installs or uninstalls (or is about to). */
+    bool isWorking() const;
+
+    /** Scans the row's own product again, in the record the catalog shares. */
+    void rescanProduct();
+
+    /** Applies the page's selected filter again after the product's installation changed. */
+    void reapplyPageFilter();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LibraryItem)
 };
