@@ -92,7 +92,8 @@ void LibraryItem::downloadInstaller (const juce::String& requestedVersion)
 
 void LibraryItem::toggleCartItem()
 {
-    // The cart is not kept yet.
+    if (page != nullptr)
+        page->toggleCartItem (product["productId"].toString());
 }
 
 void LibraryItem::uninstallProduct()

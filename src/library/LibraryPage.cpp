@@ -85,3 +85,8 @@ void LibraryPage::updateCartSummary()
 {
     // The cart button and the checkout bar come with the library page's own work.
 }
+
+void LibraryPage::toggleCartItem (const juce::String&)
+{
+    // The cart comes with the library page's own work.
+}

@@ -50,6 +50,10 @@ public:
     /** Brings the cart button and the checkout bar up to date with the cart. */
     void updateCartSummary();
 
+    /** Adds a product to the cart, or takes it out when it is in; confirms it in the bubble at the
+        cart button and refreshes the summary and every row. */
+    void toggleCartItem (const juce::String& productId);
+
     juce::Viewport viewport;
     LibraryContent content;
     juce::ComboBox filterComboBox;

@@ -11,13 +11,10 @@
 #include "store/AccountRecord.h"
 #include "store/StoreEndpoints.h"
 #include "support/InstallerFixtures.h"
+#include "support/LibraryRowFixture.h"
 #include "support/MessageQueue.h"
 
-#include "FixtureStore.h"
-
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 namespace
 {
@@ -55,26 +52,14 @@ juce::StringArray filesInCache()
     return names;
 }
 
-class LibraryItemActions : public ::testing::Test
+class LibraryItemActions : public qvxtest::LibraryRowFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE (store.isRunning());
-        ::setenv ("QVX_STORE_URL", store.getOrigin().toRawUTF8(), 1);
-        configureStoreOriginFromEnvironment();
-        PreferenceStore::getInstance()->setPreference ("onlineMode", "true");
-        popupMenuOpen = false;
-    }
-
     void TearDown() override
     {
         store.releaseStalls();
         row = nullptr;
-        clearAccount();
-        popupMenuOpen = false;
-        ::unsetenv ("QVX_STORE_URL");
-        configureStoreOriginFromEnvironment();
+        LibraryRowFixture::TearDown();
     }
 
     LibraryItem& makeRow (const juce::String& json)
@@ -86,25 +71,7 @@ protected:
         return *row;
     }
 
-    /** Waits until the row has ended its work (download, installation, uninstallation). */
-    bool waitUntilIdle() const
-    {
-        return qvxtest::pumpUntil ([this] {
-            return ! row->busy && ! row->installerDownload.isThreadRunning() && ! row->installer.isThreadRunning()
-                && ! row->uninstaller.isThreadRunning();
-        });
-    }
-
-    std::vector<qvxfixture::LoggedRequest> downloads() const
-    {
-        std::vector<qvxfixture::LoggedRequest> found;
-
-        for (auto& request : store.getRequests())
-            if (request.path == downloadPath)
-                found.push_back (request);
-
-        return found;
-    }
+    bool waitUntilIdle() const { return LibraryRowFixture::waitUntilIdle (*row); }
 
     /** The version the row's transfer asked for, "" when it asked for nothing. */
     juce::String requestedVersion() const
@@ -133,9 +100,6 @@ protected:
         return reply;
     }
 
-    qvxtest::ScratchMachine machine;
-    qvxfixture::FixtureStore store;
-    qvxtest::ScriptedDialogs dialogs;
     std::unique_ptr<LibraryItem> row;
 };
 } // namespace

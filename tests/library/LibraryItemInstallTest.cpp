@@ -4,20 +4,14 @@
 
 #include "library/LibraryItem.h"
 #include "library/LibraryPage.h"
-#include "library/MenuState.h"
 #include "platform/InstallerPlatform.h"
 #include "settings/DataFolders.h"
-#include "settings/PreferenceStore.h"
-#include "store/StoreEndpoints.h"
 #include "support/InstallerFixtures.h"
+#include "support/LibraryRowFixture.h"
 #include "support/MessageQueue.h"
 #include "support/PluginTree.h"
 
-#include "FixtureStore.h"
-
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 namespace
 {
@@ -26,25 +20,9 @@ const juce::String title ("Ferrule Compressor");
 const PluginFormat uninstallOrder[] { PluginFormatTable::vst, PluginFormatTable::vst3, PluginFormatTable::aax,
                                       PluginFormatTable::au };
 
-class LibraryItemInstall : public ::testing::Test
+class LibraryItemInstall : public qvxtest::LibraryRowFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE (store.isRunning());
-        ::setenv ("QVX_STORE_URL", store.getOrigin().toRawUTF8(), 1);
-        configureStoreOriginFromEnvironment();
-        PreferenceStore::getInstance()->setPreference ("onlineMode", "true");
-        popupMenuOpen = false;
-    }
-
-    void TearDown() override
-    {
-        popupMenuOpen = false;
-        ::unsetenv ("QVX_STORE_URL");
-        configureStoreOriginFromEnvironment();
-    }
-
     /** The page shows a catalog of the given product records; answers the first row. */
     LibraryItem& showProducts (const juce::String& softwareJson)
     {
@@ -57,16 +35,6 @@ protected:
 
     /** The record of the first product as the catalog holds it. */
     juce::var catalogRecord() const { return catalog["software"][0]; }
-
-    static bool waitUntilIdle (LibraryItem& row)
-    {
-        return qvxtest::pumpUntil (
-            [&row] {
-                return ! row.busy && ! row.installerDownload.isThreadRunning() && ! row.installer.isThreadRunning()
-                    && ! row.uninstaller.isThreadRunning();
-            },
-            30000);
-    }
 
     juce::File bundleOf (const PluginFormat& format, const juce::String& name = title) const
     {
@@ -88,31 +56,17 @@ protected:
         return versions.joinIntoString (" ");
     }
 
-    qvxtest::ScratchMachine machine;
-    qvxfixture::FixtureStore store;
-    qvxtest::ScriptedDialogs dialogs;
     juce::var catalog;
     LibraryPage page;
 };
 
-juce::MemoryBlock demoInstaller (const juce::String& relativePath)
-{
-    juce::MemoryBlock data;
-    juce::File (QVX_SOURCE_DIR)
-        .getChildFile ("tools/fixture-store/demo/installers")
-        .getChildFile (relativePath)
-        .loadFileAsData (data);
-    EXPECT_GT (data.getSize(), 0u) << relativePath;
-    return data;
-}
 } // namespace
 
 TEST_F (LibraryItemInstall, InstallsUpdatesReinstallsAnOlderVersionAndUninstallsFromTheRow)
 {
     // The store sends its 2.1.0 build whatever is asked, so the versions the row shows afterwards
     // are the ones it asked for, not the bundles' own.
-    const auto installer = demoInstaller ("FRLC/2.1.0/Ferrule Compressor.zip");
-    auto reply = qvxfixture::Reply::bytes (std::string ((const char*) installer.getData(), installer.getSize()));
+    auto reply = qvxfixture::Reply::bytes (demoInstaller ("FRLC/2.1.0/Ferrule Compressor.zip"));
     reply.headers.set ("Content-Disposition", "attachment; filename=\"Ferrule Compressor.zip\"");
     store.setReply ("/api/download.php", reply);
 
