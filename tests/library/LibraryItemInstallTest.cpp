@@ -73,8 +73,11 @@ TEST_F (LibraryItemInstall, InstallsUpdatesReinstallsAnOlderVersionAndUninstalls
     auto& row = showProducts (R"([{"title":"Ferrule Compressor","productCode":"FRLC","productId":"101",
                                    "hasLicense":true,"isFreeware":false,"price":49,
                                    "versionHistory":["2.1.0","2.0.0","1.4.2"]}])");
-    row.updateContent();
     ASSERT_TRUE (row.installButton.isVisible());
+
+    // "My Plugins - Installed" is chosen but not applied yet: each result applies the box's choice.
+    page.filterComboBox.setSelectedId (3, juce::dontSendNotification);
+    ASSERT_EQ (page.content.filterId, 1);
 
     // The install button: the latest version.
     row.installButton.triggerClick();
@@ -99,6 +102,7 @@ TEST_F (LibraryItemInstall, InstallsUpdatesReinstallsAnOlderVersionAndUninstalls
     EXPECT_FALSE (row.updateButton.isVisible());
     EXPECT_FALSE (row.statusLabel.isVisible());
     EXPECT_TRUE (record.getDynamicObject()->hasProperty ("cachedInstaller_2_1_0"));
+    EXPECT_EQ (page.content.filterId, 3);
 
     // A previous version from the action menu: its version is what the row shows, and the update
     // button offers the latest again.
