@@ -1,6 +1,5 @@
 #include "library/LibraryPage.h"
 
-#include "core/Listeners.h"
 #include "library/CartRules.h"
 #include "library/CheckoutAddress.h"
 #include "library/MenuState.h"
