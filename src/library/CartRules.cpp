@@ -1,7 +1,7 @@
 #include "library/CartRules.h"
 
 #include "library/LeadingNumber.h"
-#include "library/LibraryFilter.h"
+#include "library/LibraryItemContent.h"
 
 namespace CartRules
 {
@@ -45,7 +45,7 @@ bool isExclusive (const juce::var& record)
 bool isPurchasable (const juce::String& productId, const juce::Array<juce::var>& records)
 {
     const auto* record = findFirstRecord (productId, records);
-    return record != nullptr && LibraryFilter::isKeyFalse ((*record)["hasLicense"]);
+    return record != nullptr && isRecordFalse ((*record)["hasLicense"]);
 }
 
 bool toggle (juce::StringArray& cart, const juce::String& productId, const juce::Array<juce::var>& records)

@@ -1,6 +1,7 @@
 #include "library/LibraryFilter.h"
 
 #include "library/LeadingNumber.h"
+#include "library/LibraryItemContent.h"
 
 namespace LibraryFilter
 {
@@ -11,71 +12,19 @@ const juce::StringArray& getFilterNames()
     return names;
 }
 
-namespace
-{
-enum class Truth
-{
-    isTrue,
-    isFalse,
-    neither
-};
-
-Truth readTruth (const juce::var& value)
-{
-    if (value.isBool())
-        return static_cast<bool> (value) ? Truth::isTrue : Truth::isFalse;
-
-    if (value.isInt() || value.isInt64() || value.isDouble())
-    {
-        const auto number = static_cast<double> (value);
-
-        if (number == 1.0)
-            return Truth::isTrue;
-
-        if (number == 0.0)
-            return Truth::isFalse;
-
-        return Truth::neither;
-    }
-
-    if (value.isString())
-    {
-        const auto text = value.toString();
-
-        if (text == "1")
-            return Truth::isTrue;
-
-        if (text == "0")
-            return Truth::isFalse;
-    }
-
-    return Truth::neither;
-}
-} // namespace
-
-bool isKeyTrue (const juce::var& value)
-{
-    return readTruth (value) == Truth::isTrue;
-}
-
-bool isKeyFalse (const juce::var& value)
-{
-    return readTruth (value) == Truth::isFalse;
-}
-
 bool isListed (const juce::var& record, bool isBundle, int filterId)
 {
     const auto installed = record["hasAnyInstallation"];
-    const auto owned = isKeyTrue (record["hasLicense"]);
-    const auto free = isKeyTrue (record["isFreeware"]);
+    const auto owned = isRecordTrue (record["hasLicense"]);
+    const auto free = isRecordTrue (record["isFreeware"]);
 
     switch (filterId)
     {
         case allPlugins: return ! isBundle;
-        case myPluginsAll: return (! isBundle && isKeyTrue (installed)) || owned || free;
-        case myPluginsInstalled: return ! isBundle && isKeyTrue (installed);
-        case myPluginsNotInstalled: return ! isBundle && isKeyFalse (installed) && (owned || free);
-        case shop: return isBundle || (isKeyFalse (record["hasLicense"]) && isKeyFalse (record["isFreeware"]));
+        case myPluginsAll: return (! isBundle && isRecordTrue (installed)) || owned || free;
+        case myPluginsInstalled: return ! isBundle && isRecordTrue (installed);
+        case myPluginsNotInstalled: return ! isBundle && isRecordFalse (installed) && (owned || free);
+        case shop: return isBundle || (isRecordFalse (record["hasLicense"]) && isRecordFalse (record["isFreeware"]));
         default: return false;
     }
 }

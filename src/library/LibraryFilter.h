@@ -3,7 +3,8 @@
 #include <juce_core/juce_core.h>
 
 /** The library's view filters: which rows each one lists, the message when it lists none, and the
-    filter a stored "viewFilter" text selects. Pure rules on catalog records, no component. */
+    filter a stored "viewFilter" text selects. Pure rules on catalog records, no component; a key
+    is true or false as a row reads it (isRecordTrue, isRecordFalse). */
 namespace LibraryFilter
 {
 enum : int
@@ -17,11 +18,6 @@ enum : int
 
 /** The filter box's items, in order; each item's id is its position plus one. */
 const juce::StringArray& getFilterNames();
-
-/** A record key's truth: the bool true, the number 1 or the text "1" is true; the bool false, the
-    number 0 or the text "0" is false; anything else, and a missing key, is neither. */
-bool isKeyTrue (const juce::var& value);
-bool isKeyFalse (const juce::var& value);
 
 /** Whether filter filterId lists the row of record (a bundle row when isBundle). An id that names no
     filter lists nothing. */

@@ -1,4 +1,5 @@
 #include "library/LibraryFilter.h"
+#include "library/LibraryItemContent.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,7 @@ TEST (LibraryFilter, WhichFilterListsWhichRow)
     }
 }
 
-TEST (LibraryFilter, TruthOfARecordKey)
+TEST (LibraryFilter, TruthOfARecordKeyAsTheFiltersAndRowsReadIt)
 {
     struct Case
     {
@@ -86,8 +87,8 @@ TEST (LibraryFilter, TruthOfARecordKey)
 
     for (auto& c : cases)
     {
-        EXPECT_EQ (isKeyTrue (c.value), c.isTrue) << c.value.toString();
-        EXPECT_EQ (isKeyFalse (c.value), c.isFalse) << c.value.toString();
+        EXPECT_EQ (isRecordTrue (c.value), c.isTrue) << c.value.toString();
+        EXPECT_EQ (isRecordFalse (c.value), c.isFalse) << c.value.toString();
     }
 }
 

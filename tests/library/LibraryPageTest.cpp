@@ -110,11 +110,11 @@ TEST_F (LibraryPageGui, StoredFilterIsSelectedAndAppliedOnceTheNoticeArrives)
         int applied;      // the content's filter
     };
 
+    // "abc" and "0" select nothing, so no notice comes and nothing is applied or stored; "7" names
+    // no item: the box is empty and its notice applies 0, which lists nothing.
     const Case cases[] = {
         { "", 1, "1", 1 },      { "5", 5, "5", 5 }, { " 3", 3, "3", 3 },
-        { "abc", 0, "abc", 1 },                     // nothing to select: no notice, so nothing is applied or stored
-        { "0", 0, "0", 1 },     { "7", 0, "0", 0 }, // no such item: the box is empty and its notice applies 0 (nothing
-                                                    // listed)
+        { "abc", 0, "abc", 1 }, { "0", 0, "0", 1 }, { "7", 0, "0", 0 },
     };
 
     for (auto& c : cases)
@@ -229,6 +229,14 @@ TEST_F (LibraryPageGui, CartToggleKeepsExclusiveBundlesAloneAndConfirmsInTheBubb
     }
 
     EXPECT_FALSE (p.cartButton.isVisible()) << "an empty cart hides the button";
+
+    // A row's price button and its menu's cart entry go through the page.
+    auto& rowB = *p.content.items[2];
+    ASSERT_EQ (rowB.product["productId"].toString(), "B");
+    rowB.buttonClicked (&rowB.priceButton);
+    EXPECT_EQ (cart(), "B");
+    LibraryItem::actionMenuCallback (LibraryItem::cartId, &rowB);
+    EXPECT_EQ (cart(), "");
 
     // An owned product toggled in is cleaned out again at once.
     p.toggleCartItem ("O");
