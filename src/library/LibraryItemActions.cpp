@@ -286,8 +286,8 @@ void LibraryItem::reapplyPageFilter()
 
     page->content.applyFilter (page->filterComboBox.getSelectedId());
 
-    // Rows the filter hid or showed again move into their places at once.
-    page->content.resized();
+    // The filter lays the rows out; the list's height and the scroll bar follow the rows now
+    // listed.
     page->resized();
 }
 

@@ -352,6 +352,7 @@ TEST_F (LibraryItemActions, EveryActionMenuResultReachesItsAction)
     LibraryPage page;
     page.addListener (&probe);
 
+    // The cart entry (3) is the library page's toggle, tested with the page.
     const std::pair<int, const char*> cases[] {
         { 0, "" },
         { 2, "download 1.999" },
@@ -371,9 +372,10 @@ TEST_F (LibraryItemActions, EveryActionMenuResultReachesItsAction)
         dialogs.asked.clear();
         probe.changelogs = 0;
 
-        auto& r = makeRow (R"({"title":"Tidewell","productCode":"BMTDW","hasLicense":true,"isFreeware":false,
+        auto& r =
+            makeRow (R"({"title":"Tidewell","productCode":"BMTDW","productId":"12","hasLicense":true,"isFreeware":false,
                                "hasAnyInstallation":true,"versionHistory":[)"
-                           + versions.joinIntoString (",") + "]}");
+                     + versions.joinIntoString (",") + "]}");
         r.page = &page;
 
         popupMenuOpen = true;

@@ -75,9 +75,12 @@ TEST_F (LibraryItemInstall, InstallsUpdatesReinstallsAnOlderVersionAndUninstalls
                                    "versionHistory":["2.1.0","2.0.0","1.4.2"]}])");
     ASSERT_TRUE (row.installButton.isVisible());
 
-    // "My Plugins - Installed" is chosen but not applied yet: each result applies the box's choice.
-    page.filterComboBox.setSelectedId (3, juce::dontSendNotification);
+    // "My Plugins - Not installed" is chosen but not applied yet (the page's own first notice has
+    // been delivered): each result applies the box's choice.
+    ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
+    page.filterComboBox.setSelectedId (4, juce::dontSendNotification);
     ASSERT_EQ (page.content.filterId, 1);
+    ASSERT_TRUE (row.isVisible());
 
     // The install button: the latest version.
     row.installButton.triggerClick();
@@ -102,7 +105,8 @@ TEST_F (LibraryItemInstall, InstallsUpdatesReinstallsAnOlderVersionAndUninstalls
     EXPECT_FALSE (row.updateButton.isVisible());
     EXPECT_FALSE (row.statusLabel.isVisible());
     EXPECT_TRUE (record.getDynamicObject()->hasProperty ("cachedInstaller_2_1_0"));
-    EXPECT_EQ (page.content.filterId, 3);
+    EXPECT_EQ (page.content.filterId, 4);
+    EXPECT_FALSE (row.isVisible()) << "no longer a product that is not installed";
 
     // A previous version from the action menu: its version is what the row shows, and the update
     // button offers the latest again.
@@ -114,11 +118,13 @@ TEST_F (LibraryItemInstall, InstallsUpdatesReinstallsAnOlderVersionAndUninstalls
     EXPECT_EQ (row.versionLabel.getText(), "2.0.0");
     EXPECT_TRUE (row.updateButton.isVisible());
 
+    page.filterComboBox.setSelectedId (3, juce::dontSendNotification);
     row.updateButton.triggerClick();
     ASSERT_TRUE (qvxtest::pumpUntil ([&row] { return row.busy; }));
     ASSERT_TRUE (waitUntilIdle (row));
     EXPECT_EQ (installedVersions (record), "2.1.0 2.1.0 2.1.0 2.1.0");
     EXPECT_FALSE (row.updateButton.isVisible());
+    EXPECT_TRUE (row.isVisible()) << "an installed product under \"My Plugins - Installed\"";
 
     juce::StringArray asked;
 
@@ -146,6 +152,7 @@ TEST_F (LibraryItemInstall, InstallsUpdatesReinstallsAnOlderVersionAndUninstalls
 
     EXPECT_EQ (installedVersions (record), "- - - -");
     EXPECT_FALSE ((bool) record["hasAnyInstallation"]);
+    EXPECT_FALSE (row.isVisible()) << "no longer an installed product";
     EXPECT_TRUE (row.installButton.isVisible());
     EXPECT_FALSE (row.versionLabel.isVisible());
 
