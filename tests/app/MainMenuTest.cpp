@@ -2,7 +2,7 @@
 #include "store/AccountRecord.h"
 #include "support/MessageQueue.h"
 #include "support/RecordingDesktop.h"
-#include "support/ScanRecorder.h"
+#include "support/ScanFixtures.h"
 #include "support/StoreSessionFixture.h"
 
 #include <gtest/gtest.h>
@@ -186,7 +186,8 @@ TEST_F (MainMenuGui, RescanDuringAScanCompletesOnceForTheNewestCatalog)
     ASSERT_TRUE (waitForIdle (m));
     m.installationAnalyzer.addListener (&recorder);
 
-    const auto newest = qvxtest::makeNamedCatalog ("newest", "N", 2);
+    auto newest = qvxtest::makePluginCatalog ("N", 2);
+    newest.getDynamicObject()->setProperty ("catalog", "newest");
 
     // Each way to a new scan, taken while a long scan of an older catalog is under way; all but
     // the store's answer replace the catalog in hand first, as the program does before a rescan.
@@ -230,7 +231,7 @@ TEST_F (MainMenuGui, RescanDuringAScanCompletesOnceForTheNewestCatalog)
             }
         };
 
-        m.libraryData = qvxtest::makeNamedCatalog ("older", "A", 20000);
+        m.libraryData = qvxtest::makePluginCatalog ("A", 20000);
         m.rescanRequested();
 
         ASSERT_TRUE (qvxtest::pumpUntil ([&] { return recorder.completions > 0; }, 20000));

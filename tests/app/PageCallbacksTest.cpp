@@ -1,5 +1,5 @@
 #include "store/AccountRecord.h"
-#include "support/ScanRecorder.h"
+#include "support/ScanFixtures.h"
 #include "support/StoreSessionFixture.h"
 
 #include <gtest/gtest.h>

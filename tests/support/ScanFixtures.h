@@ -6,6 +6,8 @@
 
 namespace qvxtest
 {
+// Helpers for tests that watch the plug-in scan.
+
 /** Counts what an installation analyzer tells its listeners. Added after the main component, it is
     told first (listeners hear from the last added), so onStatus runs while the scan that sent it
     is still under way. It must outlive the analyzer it listens to (the analyzer cannot forget a
@@ -27,9 +29,9 @@ struct ScanRecorder : InstallationAnalyzer::Listener
     std::function<void (InstallationAnalyzer&, const juce::String&)> onStatus;
 };
 
-/** A catalog of n plug-ins titled prefix + index, nothing installed, with "catalog": name at its top
-    so that a test can tell which catalog a scan delivered. */
-inline juce::var makeNamedCatalog (const juce::String& name, const juce::String& prefix, int n)
+/** A catalog of n plug-ins titled prefix + index, with nothing installed: long enough to scan that
+    a test can act while its scan is under way. */
+inline juce::var makePluginCatalog (const juce::String& prefix, int n)
 {
     juce::Array<juce::var> software;
 
@@ -42,9 +44,7 @@ inline juce::var makeNamedCatalog (const juce::String& name, const juce::String&
     }
 
     auto* catalog = new juce::DynamicObject();
-    catalog->setProperty ("catalog", name);
     catalog->setProperty ("software", software);
-    catalog->setProperty ("bundles", juce::Array<juce::var>());
     return juce::var (catalog);
 }
 } // namespace qvxtest
