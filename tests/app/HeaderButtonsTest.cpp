@@ -11,13 +11,6 @@ using qvxfixture::Reply;
 class HeaderButtonsGui : public qvxtest::StoreSessionFixture
 {
 protected:
-    /** A click as the user makes it: posted to the button, which tells its listeners. */
-    static void click (juce::Button& button)
-    {
-        button.triggerClick();
-        ASSERT_TRUE (qvxtest::waitForPostedMessages());
-    }
-
     /** Gives every row's record a new title; a row shows it only once it is refreshed. */
     static void retitleRows (MainComponent& m, const juce::String& prefix)
     {
@@ -83,7 +76,7 @@ TEST_F (HeaderButtonsGui, UserButtonTakesTurnsBetweenTheAccountPageAndTheMainPag
         {
             SCOPED_TRACE (juce::String (row.from) + " -> " + juce::String (row.to));
             m.showPage (row.from);
-            click (m.userButton);
+            ASSERT_TRUE (qvxtest::click (m.userButton));
             EXPECT_EQ (m.currentPage, row.to);
             EXPECT_EQ (m.getShownPage(), m.getPage (row.to));
         }
@@ -116,7 +109,7 @@ TEST_F (HeaderButtonsGui, OnlineSwitchOffKeepsTheAccountSendsNoKeepAliveAndRefre
     const auto requestsBefore = store.getNumRequests();
 
     retitleRows (m, "Offline ");
-    click (m.onlineModeToggle);
+    ASSERT_TRUE (qvxtest::click (m.onlineModeToggle));
 
     EXPECT_EQ (preferences().getPreference ("onlineMode"), "false");
     EXPECT_EQ (m.keepAliveDueTime, 0);
@@ -163,7 +156,7 @@ TEST_F (HeaderButtonsGui, OnlineSwitchOnLogsInWithAutoLoginOtherwiseAsksForTheCa
         ASSERT_FALSE (m.onlineModeToggle.getToggleState());
 
         retitleRows (m, juce::String ("Online ") + row.autoLogin + " ");
-        click (m.onlineModeToggle);
+        ASSERT_TRUE (qvxtest::click (m.onlineModeToggle));
         EXPECT_EQ (preferences().getPreference ("onlineMode"), "true");
         expectRowsShow (m, juce::String ("Online ") + row.autoLogin + " ");
 
@@ -179,7 +172,7 @@ TEST_F (HeaderButtonsGui, OnlineSwitchOnLogsInWithAutoLoginOtherwiseAsksForTheCa
 
         // Off again for the next row.
         ASSERT_TRUE (waitForTimerTick (m));
-        click (m.onlineModeToggle);
+        ASSERT_TRUE (qvxtest::click (m.onlineModeToggle));
         ASSERT_EQ (preferences().getPreference ("onlineMode"), "false");
         clearAccount();
         store.clearRequests();
@@ -192,11 +185,11 @@ TEST_F (HeaderButtonsGui, SaleBadgeSelectsTheShopFilterAndTheVersionButtonShowsT
     ASSERT_TRUE (waitForIdle (m));
     ASSERT_NE (m.libraryPage.filterComboBox.getSelectedId(), LibraryContent::shopFilterId);
 
-    click (m.versionButton);
+    ASSERT_TRUE (qvxtest::click (m.versionButton));
     EXPECT_EQ (m.currentPage, PageIndex::aboutPage);
 
     // The page stays; the library shows the shop when the user goes back to it.
-    click (m.discountBadge);
+    ASSERT_TRUE (qvxtest::click (m.discountBadge));
     EXPECT_EQ (m.currentPage, PageIndex::aboutPage);
     EXPECT_EQ (m.libraryPage.filterComboBox.getSelectedId(), LibraryContent::shopFilterId);
     EXPECT_TRUE (qvxtest::pumpUntil ([&] { return m.libraryPage.content.filterId == LibraryContent::shopFilterId; }));

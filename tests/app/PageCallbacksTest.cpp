@@ -25,8 +25,7 @@ TEST_F (PageCallbacksGui, FirstLaunchConfirmationLoadsTheRememberedLoginAndStart
     auto& m = start (Launch::first);
     EXPECT_TRUE (m.loginPage.usernameEditor.isEmpty()) << "the remembered login waits for the confirmation";
 
-    m.pluginDirPage.confirmButton.triggerClick();
-    ASSERT_TRUE (qvxtest::waitForPostedMessages());
+    ASSERT_TRUE (qvxtest::click (m.pluginDirPage.confirmButton));
 
     // At once: recorded, the login loaded and sent, the page switched to dimmed under the progress.
     EXPECT_EQ (preferences().getPreference ("firstLaunchCompleted"), "true");
@@ -70,8 +69,7 @@ TEST_F (PageCallbacksGui, LaterChangesRescanTheCatalogInHandOnceWithoutAskingThe
         MainComponent::menuItemChosen (MainMenuId::pluginDirectories, &m);
         ASSERT_EQ (m.currentPage, PageIndex::pluginDirPage);
         m.pluginDirPage.settingsChanged = changed;
-        m.pluginDirPage.confirmButton.triggerClick();
-        ASSERT_TRUE (qvxtest::waitForPostedMessages());
+        ASSERT_TRUE (qvxtest::click (m.pluginDirPage.confirmButton));
         ASSERT_EQ (m.currentPage, PageIndex::libraryPage);
     };
 
