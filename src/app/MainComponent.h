@@ -178,6 +178,10 @@ public:
         went while the menu was open; the flag is cleared all the same. */
     static void menuItemChosen (int result, MainComponent* component);
 
+    /** Builds the system report from the catalog in hand, the preferences, this machine and the
+        clock, hands it to the system report page and shows that page. */
+    void createSystemReport();
+
     //==============================================================================
     int lastMainPage = PageIndex::initialPage;
     int currentPage = PageIndex::initialPage;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "pages/ClosablePageView.h"
-#include "pages/WebLinkButton.h"
+#include "pages/WebLink.h"
 #include "theme/LookAndFeelButtonLabelBold.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -83,7 +83,7 @@ public:
     juce::ToggleButton rememberToggle;
     juce::ToggleButton autoLoginToggle;
     juce::TextButton submitButton;
-    WebLinkButton forgotPasswordLink;
+    WebLink forgotPasswordLink;
     juce::TextButton accountInfoButton;
     juce::BubbleMessageComponent accountInfoBubble { 150 };
 
