@@ -1,5 +1,6 @@
 #include "library/MenuState.h"
 #include "store/AccountRecord.h"
+#include "support/MenuDescription.h"
 #include "support/MessageQueue.h"
 #include "support/RecordingDesktop.h"
 #include "support/ScanFixtures.h"
@@ -14,44 +15,6 @@ namespace
 class MainMenuGui : public qvxtest::StoreSessionFixture
 {
 protected:
-    /** The menu as lines "id text glyph", sub-menu items indented below their sub-menu; checks on
-        the way that every item is enabled, not ticked, and has a white icon of size 18. */
-    static juce::StringArray describe (const juce::PopupMenu& menu, const juce::String& indent = {})
-    {
-        juce::StringArray lines;
-
-        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-        {
-            const auto& item = it.getItem();
-
-            if (item.isSeparator)
-            {
-                lines.add (indent + "---");
-                continue;
-            }
-
-            SCOPED_TRACE (item.text);
-            EXPECT_TRUE (item.isEnabled);
-            EXPECT_FALSE (item.isTicked);
-            auto* icon = dynamic_cast<const juce::DrawableText*> (item.image.get());
-            EXPECT_NE (icon, nullptr);
-            const auto glyph = icon != nullptr ? juce::String::toHexString ((int) icon->getText()[0]) : "none";
-
-            if (icon != nullptr)
-            {
-                EXPECT_EQ (icon->getColour(), juce::Colours::white);
-                EXPECT_FLOAT_EQ (icon->getFont().getHeight(), 18.0f);
-            }
-
-            lines.add (indent + juce::String (item.itemID) + " " + item.text + " " + glyph);
-
-            if (item.subMenu != nullptr)
-                lines.addArray (describe (*item.subMenu, indent + "  "));
-        }
-
-        return lines;
-    }
-
     qvxtest::RecordingDesktop desktop;
     qvxtest::ScanRecorder recorder;
 };
@@ -61,24 +24,26 @@ TEST_F (MainMenuGui, MenuHoldsTheTwoSubMenusThenThePagesWithTheirIconsAndIds)
 {
     auto& m = start (Launch::first);
 
-    const juce::StringArray expected { "0 Installations f0ad",
-                                       "  8 Rescan f021",
-                                       "  2 Audio plugin directories f0ca",
-                                       "  9 Redeem download code f0a3",
-                                       "0 Feedback and support f05a",
-                                       "  11 QVX website f02d",
-                                       "  12 Facebook page f09a",
-                                       "  13 Twitter page f099",
-                                       "  14 Youtube channel f167",
+    // Every item enabled, none ticked, every icon white.
+    const juce::StringArray expected { "0 Installations [f0ad]",
+                                       "  8 Rescan [f021]",
+                                       "  2 Audio plugin directories [f0ca]",
+                                       "  9 Redeem download code [f0a3]",
+                                       "0 Feedback and support [f05a]",
+                                       "  11 QVX website [f02d]",
+                                       "  12 Facebook page [f09a]",
+                                       "  13 Twitter page [f099]",
+                                       "  14 Youtube channel [f167]",
                                        "  ---",
-                                       "  7 QVX knowledge base f02d",
-                                       "  15 QVX Stackard manual f02d",
-                                       "  5 Report a bug f188",
-                                       "  6 Support request f086",
-                                       "10 Application preferences f085",
-                                       "3 About QVX Stackard f059" };
+                                       "  7 QVX knowledge base [f02d]",
+                                       "  15 QVX Stackard manual [f02d]",
+                                       "  5 Report a bug [f188]",
+                                       "  6 Support request [f086]",
+                                       "10 Application preferences [f085]",
+                                       "3 About QVX Stackard [f059]" };
 
-    EXPECT_EQ (describe (m.createMainMenu()).joinIntoString ("\n"), expected.joinIntoString ("\n"));
+    const auto hex = [] (juce::juce_wchar glyph) { return juce::String::toHexString ((int) glyph); };
+    EXPECT_EQ (qvxtest::describeMenu (m.createMainMenu(), hex).joinIntoString ("\n"), expected.joinIntoString ("\n"));
 }
 
 TEST_F (MainMenuGui, EachItemShowsItsPageOrOpensItsAddressAndEveryResultClearsTheMenuFlag)
