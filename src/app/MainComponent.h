@@ -18,6 +18,7 @@
 #include "pages/SystemReportPage.h"
 #include "pages/UserPage.h"
 #include "settings/TextResource.h"
+#include "theme/DesktopBubble.h"
 #include "theme/LookAndFeelButtonLabel.h"
 #include "theme/LookAndFeelButtonLabelBold.h"
 #include "theme/LookAndFeelCustom.h"
@@ -224,7 +225,7 @@ public:
     juce::var libraryData;
     InstallationAnalyzer installationAnalyzer;
 
-    juce::BubbleMessageComponent loginHint;
+    DesktopBubble loginHint;
     bool loginHintShown = false;
     bool downloadCodePending = false;
     bool keepAliveInFlight = false;

@@ -24,7 +24,7 @@ protected:
 
     const Kind checkout {
         "checkout",
-        [] (MainComponent& m) { m.libraryPage.checkoutPending = true; },
+        [] (MainComponent& m) { m.libraryPage.buttonClicked (&m.libraryPage.checkoutBar.checkoutButton); },
         "alwaysRefreshAfterReturnFromCheckout",
         "Checkout Completed?",
         "If your purchased for the first time, make sure to watch your email inbox for a confirmation "
@@ -209,5 +209,7 @@ TEST_F (ReturnFromBrowserGui, ActivatingTheRealWindowAsksOnce)
         EXPECT_TRUE (nothingPending (m));
     }
 
-    EXPECT_EQ (desktop.openedAddresses, juce::StringArray (store.getOrigin() + "/downloadcode/"));
+    ASSERT_EQ (desktop.openedAddresses.size(), 2);
+    EXPECT_EQ (desktop.openedAddresses[0], store.getOrigin() + "/downloadcode/");
+    EXPECT_TRUE (desktop.openedAddresses[1].startsWith (store.getOrigin() + "/api/checkout.php"));
 }
