@@ -21,12 +21,19 @@ juce::var loadCatalog();
     scan may write, removeInstallationKeys), or a void var when the text is not a JSON object. */
 juce::var parseCatalogText (const juce::String& text);
 
+/** The largest "library.conf" the program writes. The indented text grows with the nesting: every
+    line is indented by its depth, so a small answer made of nested arrays becomes a cache a
+    thousand times its size, which every later start would read and parse. A real catalog's cache
+    stays far below this. */
+constexpr size_t maxLibraryCacheBytes = (size_t) 128 << 20;
+
 /** The text "library.conf" holds for a catalog: a deep copy without "apiVersion", "apiStatus",
     "minClientVersion", "latestClientVersion" and the keys only our scan may write, with
-    "sessionEnd" "" and "authenticated" 0, as indented JSON with CR LF line ends. */
-juce::String makeLibraryCacheText (const juce::var& catalog);
+    "sessionEnd" "" and "authenticated" 0, as indented JSON with CR LF line ends. Empty when the
+    catalog is no object or the text would be longer than maxBytes (it is then never built whole). */
+juce::String makeLibraryCacheText (const juce::var& catalog, size_t maxBytes = maxLibraryCacheBytes);
 
 /** Writes the cache file (getLibraryCacheFile) through a temporary file and a rename, creating its
-    folder when needed. False, with the previous file untouched, when the catalog is no object or
-    the file cannot be written. */
-bool writeLibraryCache (const juce::var& catalog);
+    folder when needed. False, with the previous file untouched, when the catalog is no object, its
+    text is longer than maxBytes or the file cannot be written. */
+bool writeLibraryCache (const juce::var& catalog, size_t maxBytes = maxLibraryCacheBytes);

@@ -1,5 +1,6 @@
 #include "store/SessionRules.h"
 
+#include "core/JsonText.h"
 #include "core/SafePaths.h"
 #include "core/VersionTexts.h"
 #include "platform/SystemInfo.h"
@@ -15,11 +16,12 @@ namespace
 {
 const juce::String jsonError ("JSON Error");
 
-/** The parsed answer, or a void var when the text is no JSON at all. */
+/** The parsed answer, or a void var when the text is no JSON at all (or nested too deeply to be
+    parsed safely). */
 juce::var parseJson (const juce::String& text)
 {
     juce::var parsed;
-    return juce::JSON::parse (text, parsed).wasOk() ? parsed : juce::var();
+    return parseJsonText (text, parsed).wasOk() ? parsed : juce::var();
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "store/SessionRules.h"
 #include "settings/DataFolders.h"
 #include "store/StoreEndpoints.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,26 @@ TEST (SessionRules, CatalogAnswers)
     EXPECT_FALSE (describesActiveStore (parse (R"({"apiStatus": "active"})")));
     EXPECT_FALSE (describesActiveStore (parse (R"({"apiStatus": "maintenance", "latestClientVersion": "1.0.3"})")));
     EXPECT_FALSE (describesActiveStore (parse (R"({"latestClientVersion": "1.0.3"})")));
+}
+
+TEST (SessionRules, AnswersNestedTooDeeplyAreJsonErrors)
+{
+    // 80 KB that overflowed the parser's stack: now a bad answer like any other.
+    const auto deep = qvxtest::nestedJsonArrays (40000);
+    const auto deepInObject = R"({"token": "abc", "software": )" + deep + "}";
+
+    for (const auto& response : { deep, deepInObject })
+    {
+        const auto login = readLoginAnswer (response);
+        EXPECT_TRUE (login.failed);
+        EXPECT_EQ (login.failure, "JSON Error");
+
+        const auto catalog = readCatalogAnswer (response);
+        EXPECT_EQ (catalog.failure, "JSON Error");
+        EXPECT_TRUE (catalog.catalog.isVoid());
+
+        EXPECT_EQ (getLoginRefusalText ("401", response), "401");
+    }
 }
 
 TEST (SessionRules, FailureTexts)
