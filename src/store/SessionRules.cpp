@@ -3,6 +3,7 @@
 #include "core/JsonText.h"
 #include "core/SafePaths.h"
 #include "core/VersionTexts.h"
+#include "net/AsyncUrl.h"
 #include "platform/SystemInfo.h"
 #include "records/InstallationKeys.h"
 #include "settings/DataFolders.h"
@@ -157,7 +158,16 @@ bool describesActiveStore (const juce::var& catalog)
 //==============================================================================
 bool isLoginFailureWithoutVerdict (const juce::String& message)
 {
-    return message == "0" || message == "400" || message == "500";
+    return message == "0" || message == "400" || message == "500" || message == AsyncUrl::timedOutMessage
+        || message == AsyncUrl::answerTooLargeMessage;
+}
+
+juce::String getLoginRetryText (const juce::String& message)
+{
+    if (message == "0" || message == AsyncUrl::timedOutMessage)
+        return getCatalogFailureText (message);
+
+    return "Server Error. If this issue persists, please contact customer support.";
 }
 
 juce::String getLoginRefusalText (const juce::String& message, const juce::String& response)
@@ -170,6 +180,13 @@ juce::String getCatalogFailureText (const juce::String& message)
 {
     if (message == "0")
         return "No connection to network. Please verify your internet connection.";
+
+    // The transfer's own failures are no HTTP status: say what happened.
+    if (message == AsyncUrl::timedOutMessage)
+        return "The store stopped answering. Please verify your internet connection.";
+
+    if (message == AsyncUrl::answerTooLargeMessage)
+        return "Server error, the store's answer is too large.";
 
     return "Server error, HTTP status " + message;
 }

@@ -1,4 +1,5 @@
 #include "store/SessionRules.h"
+#include "net/AsyncUrl.h"
 #include "settings/DataFolders.h"
 #include "store/StoreEndpoints.h"
 #include "support/TestSupport.h"
@@ -192,7 +193,7 @@ TEST (SessionRules, AnswersNestedTooDeeplyAreJsonErrors)
 
 TEST (SessionRules, FailureTexts)
 {
-    for (auto* message : { "0", "400", "500" })
+    for (auto* message : { "0", "400", "500", AsyncUrl::timedOutMessage, AsyncUrl::answerTooLargeMessage })
         EXPECT_TRUE (isLoginFailureWithoutVerdict (message)) << message;
 
     for (auto* message : { "401", "403", "503", "JSON Error", "Wrong password", "" })
@@ -206,6 +207,17 @@ TEST (SessionRules, FailureTexts)
     EXPECT_EQ (getCatalogFailureText ("0"), "No connection to network. Please verify your internet connection.");
     EXPECT_EQ (getCatalogFailureText ("503"), "Server error, HTTP status 503");
     EXPECT_EQ (getCatalogFailureText ("JSON Error"), "Server error, HTTP status JSON Error");
+    EXPECT_EQ (getCatalogFailureText (AsyncUrl::timedOutMessage),
+               "The store stopped answering. Please verify your internet connection.");
+    EXPECT_EQ (getCatalogFailureText (AsyncUrl::answerTooLargeMessage),
+               "Server error, the store's answer is too large.");
+
+    const juce::String serverError ("Server Error. If this issue persists, please contact customer support.");
+    EXPECT_EQ (getLoginRetryText ("0"), getCatalogFailureText ("0"));
+    EXPECT_EQ (getLoginRetryText (AsyncUrl::timedOutMessage), getCatalogFailureText (AsyncUrl::timedOutMessage));
+    EXPECT_EQ (getLoginRetryText ("400"), serverError);
+    EXPECT_EQ (getLoginRetryText ("500"), serverError);
+    EXPECT_EQ (getLoginRetryText (AsyncUrl::answerTooLargeMessage), serverError);
 }
 
 TEST (SessionRules, DiscountBadge)
