@@ -1,5 +1,6 @@
 #include "pages/UserPage.h"
 
+#include "core/DisplayText.h"
 #include "settings/TextResource.h"
 #include "store/AccountRecord.h"
 #include "theme/FontResource.h"
@@ -35,5 +36,6 @@ void UserPage::updateAccountInfo()
         text << currentAccount->firstname << " " << currentAccount->lastname << "\n"
              << "Username: " << currentAccount->username;
 
-    accountLabel.setText (text.trim(), juce::Colours::white, getRegularFont (18.0f));
+    // The names come from the store's login answer.
+    accountLabel.setText (shortenForDisplay (text.trim()), juce::Colours::white, getRegularFont (18.0f));
 }

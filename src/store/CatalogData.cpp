@@ -88,7 +88,10 @@ juce::var loadCatalog()
     auto catalog = parseBuiltInCatalog();
     const juce::File cacheFile (getLibraryCacheFile());
 
-    if (cacheFile.existsAsFile())
+    // A cache longer than the program writes comes from elsewhere (an older version, an edit):
+    // reading and parsing hundreds of megabytes would hold up every start, for a copy that the
+    // next catalog answer replaces anyway.
+    if (cacheFile.existsAsFile() && cacheFile.getSize() <= (juce::int64) maxLibraryCacheBytes)
     {
         auto cached = parseCatalogText (cacheFile.loadFileAsString());
 

@@ -6,6 +6,12 @@
 // products under "software" and the bundles under "bundles". The program starts from the catalog
 // built into it, replaced by the copy cached in "library.conf" when that file holds one.
 
+/** The largest "library.conf" the program writes. The indented text grows with the nesting: every
+    line is indented by its depth, so a small answer made of nested arrays becomes a cache a
+    thousand times its size, which every later start would read and parse. A real catalog's cache
+    stays far below this. */
+constexpr size_t maxLibraryCacheBytes = (size_t) 128 << 20;
+
 /** True when value is a JSON object (not an array, a text, a number or void). */
 bool isJsonObject (const juce::var& value);
 
@@ -13,19 +19,13 @@ bool isJsonObject (const juce::var& value);
 juce::var parseBuiltInCatalog();
 
 /** The catalog to start with: the built-in one, replaced by the cached catalog when the cache file
-    exists as a file and its text parses to a JSON object (an empty, blank or non-object file is not
-    a catalog). The result shares no object with anything else. */
+    exists as a file of at most maxLibraryCacheBytes and its text parses to a JSON object (an empty,
+    blank or non-object file is not a catalog). The result shares no object with anything else. */
 juce::var loadCatalog();
 
 /** Parses text as a catalog: the JSON object it holds (a fresh deep copy without the keys only our
     scan may write, removeInstallationKeys), or a void var when the text is not a JSON object. */
 juce::var parseCatalogText (const juce::String& text);
-
-/** The largest "library.conf" the program writes. The indented text grows with the nesting: every
-    line is indented by its depth, so a small answer made of nested arrays becomes a cache a
-    thousand times its size, which every later start would read and parse. A real catalog's cache
-    stays far below this. */
-constexpr size_t maxLibraryCacheBytes = (size_t) 128 << 20;
 
 /** The text "library.conf" holds for a catalog: a deep copy without "apiVersion", "apiStatus",
     "minClientVersion", "latestClientVersion" and the keys only our scan may write, with

@@ -1,5 +1,6 @@
 #include "store/SessionRules.h"
 
+#include "core/DisplayText.h"
 #include "core/JsonText.h"
 #include "core/SafePaths.h"
 #include "core/VersionTexts.h"
@@ -188,7 +189,8 @@ juce::String getCatalogFailureText (const juce::String& message)
     if (message == AsyncUrl::answerTooLargeMessage)
         return "Server error, the store's answer is too large.";
 
-    return "Server error, HTTP status " + message;
+    // The message may be the store's own error text, of any length: the question shows its start.
+    return "Server error, HTTP status " + shortenForDisplay (message);
 }
 
 //==============================================================================
