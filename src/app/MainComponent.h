@@ -2,6 +2,7 @@
 
 #include "app/BackgroundComponent.h"
 #include "app/DiscountBadge.h"
+#include "app/LoginHintBubble.h"
 #include "app/ProgressOverlay.h"
 #include "installations/InstallationAnalyzer.h"
 #include "library/LibraryPage.h"
@@ -185,8 +186,9 @@ public:
     juce::var libraryData;
     InstallationAnalyzer installationAnalyzer;
 
-    juce::BubbleMessageComponent loginHint;
+    LoginHintBubble loginHint;
     bool loginHintShown = false;
+    int loginHintDelayMs = 3000; // from a completed scan to the hint
     bool downloadCodePending = false;
     bool keepAliveInFlight = false;
     juce::int64 keepAliveDueTime = 0;

@@ -115,3 +115,45 @@ TEST_F (MainComponentLibraryGui, ACacheLongerThanTheProgramWritesIsNotReadAtStar
     EXPECT_EQ (store.getNumRequests(), 0u);
     EXPECT_TRUE (cache.existsAsFile()) << "left for the next catalog answer to replace";
 }
+
+TEST_F (MainComponentLibraryGui, TheLoginHintFollowsAScanOnlyForAnOnlineUserWhoIsNotSignedIn)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    const auto windowsBefore = desktop.getNumComponents();
+
+    struct Case
+    {
+        const char* what;
+        bool online, hint;
+    };
+
+    for (auto c : { Case { "online, signed out", true, true }, Case { "offline", false, false } })
+    {
+        SCOPED_TRACE (c.what);
+        preferences().setPreference ("onlineMode", c.online ? "true" : "false");
+        auto& m = start();
+        m.loginHintDelayMs = 50; // the scan completes only once the message loop runs
+
+        ASSERT_TRUE (waitForLibrary (m));
+        EXPECT_EQ (m.loginHint.getNumWaitingSteps(), c.hint ? 1 : 0);
+
+        if (c.hint)
+        {
+            ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return m.loginHint.isVisible(); }));
+            EXPECT_TRUE (m.loginHintShown);
+            EXPECT_EQ (m.loginHint.getNumWaitingSteps(), 0);
+        }
+
+        main = nullptr;
+        EXPECT_EQ (desktop.getNumComponents(), windowsBefore) << "nothing of the hint is left on the desktop";
+    }
+
+    // A step still waiting when the main component goes goes with it: the program's exit finds
+    // nothing pending.
+    preferences().setPreference ("onlineMode", "true");
+    auto& m = start();
+    ASSERT_TRUE (waitForLibrary (m));
+    ASSERT_EQ (m.loginHint.getNumWaitingSteps(), 1);
+    main = nullptr;
+    EXPECT_EQ (desktop.getNumComponents(), windowsBefore);
+}

@@ -1,0 +1,77 @@
+#include "app/LoginHintBubble.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::AttributedString hintText()
+{
+    juce::AttributedString text;
+    text.append ("Log in to access all your licenses", juce::Font (18.0f), juce::Colours::black);
+    return text;
+}
+
+/** A bubble on the desktop that hides itself at once after it was shown. */
+std::unique_ptr<LoginHintBubble> showBubbleThatExpires (bool fades)
+{
+    auto bubble = std::make_unique<LoginHintBubble> (fades);
+    bubble->addToDesktop (0);
+    bubble->showAt (juce::Rectangle<int> (300, 300, 20, 20), hintText(), 1, false, false);
+    return bubble;
+}
+} // namespace
+
+TEST (LoginHintBubbleGui, AFadeUnderWayEndsWithTheBubble)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    auto& animator = desktop.getAnimator();
+    const auto windowsBefore = desktop.getNumComponents();
+
+    // The fade shows a snapshot window of its own in the bubble's place: the window that outlived
+    // the program's display when the main window was closed during a fade.
+    auto bubble = showBubbleThatExpires (true);
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return animator.isAnimating (bubble.get()); }));
+    EXPECT_EQ (desktop.getNumComponents(), windowsBefore + 2);
+
+    bubble = nullptr;
+    EXPECT_EQ (desktop.getNumComponents(), windowsBefore);
+    EXPECT_FALSE (animator.isAnimating());
+}
+
+TEST (LoginHintBubbleGui, WithoutAFadeItHidesAtOnce)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    const auto windowsBefore = desktop.getNumComponents();
+
+    auto bubble = showBubbleThatExpires (false);
+    EXPECT_TRUE (bubble->isVisible());
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ! bubble->isVisible(); }));
+    EXPECT_FALSE (desktop.getAnimator().isAnimating());
+    EXPECT_EQ (desktop.getNumComponents(), windowsBefore + 1);
+}
+
+TEST (LoginHintBubbleGui, WaitingStepsRunAtTheirTimeAndGoWithTheBubble)
+{
+    juce::StringArray ran;
+    auto bubble = std::make_unique<LoginHintBubble>();
+
+    bubble->runAfterDelay (60, [&] { ran.add ("later"); });
+    bubble->runAfterDelay (10, [&] { ran.add ("sooner"); });
+    EXPECT_EQ (bubble->getNumWaitingSteps(), 2);
+
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ran.size() == 2; }));
+    EXPECT_EQ (ran, juce::StringArray ("sooner", "later"));
+    EXPECT_EQ (bubble->getNumWaitingSteps(), 0);
+
+    // A step of a bubble that is gone never runs; one of another bubble, due later, is the sign
+    // that its time has passed.
+    ran.clear();
+    bubble->runAfterDelay (10, [&] { ran.add ("gone"); });
+    LoginHintBubble other;
+    other.runAfterDelay (60, [&] { ran.add ("other"); });
+    bubble = nullptr;
+
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ran.contains ("other"); }));
+    EXPECT_EQ (ran, juce::StringArray ("other"));
+}
