@@ -278,6 +278,8 @@ TEST_F (StoreSessionGui, FailedLoginAtStartGoesOnWithoutAccount)
     const Case cases[] = {
         { "refused", Reply::json (juce::JSON::parse (R"({"error": "Wrong password."})"), 401), true, false },
         { "server error, cancelled", Reply::text ("oops", 500), false, true },
+        // 80 KB that overflowed the parser's stack at every start with a remembered login.
+        { "nested 40,000 deep", Reply::text (qvxtest::nestedJsonArrays (40000)), true, false },
     };
 
     for (auto& c : cases)
@@ -326,6 +328,8 @@ TEST_F (StoreSessionGui, FailedCatalogRequestsLeaveTheCatalogAndItsCache)
         { "server 503", Reply::text ("busy", 503), false, "Server error, HTTP status 503" },
         { "not JSON", Reply::text ("<html>maintenance</html>"), false, "Server error, HTTP status JSON Error" },
         { "a JSON array", Reply::text ("[1, 2]"), false, "Server error, HTTP status JSON Error" },
+        { "nested 40,000 deep", Reply::text (qvxtest::nestedJsonArrays (40000)), false,
+          "Server error, HTTP status JSON Error" },
         { "the store's error", Reply::json (juce::JSON::parse (R"({"error": "Catalog closed", "software": []})")),
           false, "Server error, HTTP status Catalog closed" },
     };
