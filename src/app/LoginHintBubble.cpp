@@ -89,6 +89,23 @@ void LoginHintBubble::runAfterDelay (int delayMs, std::function<void()> step)
     waitingSteps->add (delayMs, std::move (step));
 }
 
+void LoginHintBubble::visibilityChanged()
+{
+    juce::BubbleMessageComponent::visibilityChanged();
+
+    if (isVisible())
+        return;
+
+    // On an X server without a window manager or compositor nothing redraws what a window that
+    // goes away uncovers: the windows it covered draw that part again themselves.
+    const auto area = getScreenBounds();
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = desktop.getComponent (i); window != this && window->isShowing())
+            window->repaint (window->getLocalArea (nullptr, area));
+}
+
 int LoginHintBubble::getNumWaitingSteps() const noexcept
 {
     return waitingSteps->size();

@@ -32,6 +32,9 @@ public:
     /** The steps that wait to run. */
     int getNumWaitingSteps() const noexcept;
 
+    /** Hidden, it has the windows it covered repaint where it was. */
+    void visibilityChanged() override;
+
     static constexpr int fadeOutMs = 150;
 
 private:

@@ -12,6 +12,18 @@ juce::AttributedString hintText()
     return text;
 }
 
+/** A window that counts how often it paints. */
+struct PaintCounter final : juce::Component
+{
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colours::darkgrey);
+        ++paints;
+    }
+
+    int paints = 0;
+};
+
 /** A bubble on the desktop that hides itself at once after it was shown. */
 std::unique_ptr<LoginHintBubble> showBubbleThatExpires (bool fades)
 {
@@ -39,16 +51,45 @@ TEST (LoginHintBubbleGui, AFadeUnderWayEndsWithTheBubble)
     EXPECT_FALSE (animator.isAnimating());
 }
 
-TEST (LoginHintBubbleGui, WithoutAFadeItHidesAtOnce)
+TEST (LoginHintBubbleGui, WithoutAFadeItHidesAtOnceAndWhatItCoveredIsDrawnAgain)
 {
     auto& desktop = juce::Desktop::getInstance();
     const auto windowsBefore = desktop.getNumComponents();
 
-    auto bubble = showBubbleThatExpires (false);
+    // The main window beneath: an X server without a window manager redraws nothing by itself.
+    PaintCounter beneath;
+    beneath.setBounds (250, 250, 200, 200);
+    beneath.addToDesktop (0);
+    beneath.setVisible (true);
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return beneath.paints > 0; }));
+
+    // The count at the moment the bubble hides, before any repaint it asks for can run.
+    struct HideWatcher final : juce::ComponentListener
+    {
+        void componentVisibilityChanged (juce::Component& c) override
+        {
+            if (! c.isVisible())
+                paintsWhenHidden = counter->paints;
+        }
+
+        PaintCounter* counter = nullptr;
+        int paintsWhenHidden = -1;
+    } watcher;
+
+    watcher.counter = &beneath;
+    auto bubble = std::make_unique<LoginHintBubble> (false);
+    bubble->addComponentListener (&watcher);
+    bubble->addToDesktop (0);
+    bubble->showAt (juce::Rectangle<int> (300, 300, 20, 20), hintText(), 1, false, false);
     EXPECT_TRUE (bubble->isVisible());
     ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ! bubble->isVisible(); }));
+    bubble->removeComponentListener (&watcher);
+    const auto paintsWhenHidden = watcher.paintsWhenHidden;
+    ASSERT_GE (paintsWhenHidden, 1);
+
     EXPECT_FALSE (desktop.getAnimator().isAnimating());
-    EXPECT_EQ (desktop.getNumComponents(), windowsBefore + 1);
+    EXPECT_EQ (desktop.getNumComponents(), windowsBefore + 2);
+    EXPECT_TRUE (qvxtest::pumpUntil ([&] { return beneath.paints > paintsWhenHidden; }));
 }
 
 TEST (LoginHintBubbleGui, WaitingStepsRunAtTheirTimeAndGoWithTheBubble)
