@@ -2,6 +2,7 @@
 
 #include "app/BackgroundComponent.h"
 #include "app/DiscountBadge.h"
+#include "app/LoginHintBubble.h"
 #include "app/ProgressOverlay.h"
 #include "installations/InstallationAnalyzer.h"
 #include "library/LibraryPage.h"
@@ -18,7 +19,6 @@
 #include "pages/SystemReportPage.h"
 #include "pages/UserPage.h"
 #include "settings/TextResource.h"
-#include "theme/DesktopBubble.h"
 #include "theme/LookAndFeelButtonLabel.h"
 #include "theme/LookAndFeelButtonLabelBold.h"
 #include "theme/LookAndFeelCustom.h"
@@ -225,8 +225,9 @@ public:
     juce::var libraryData;
     InstallationAnalyzer installationAnalyzer;
 
-    DesktopBubble loginHint;
+    LoginHintBubble loginHint;
     bool loginHintShown = false;
+    int loginHintDelayMs = 3000; // from a completed scan to the hint
     bool downloadCodePending = false;
     bool keepAliveInFlight = false;
     juce::int64 keepAliveDueTime = 0;

@@ -263,14 +263,9 @@ void MainComponent::handleLoginFailure (const juce::String& message)
     auto tryAgain = false;
     juce::String errorText;
 
-    if (message == "0")
+    if (withoutVerdict)
         tryAgain = Dialogs::get().showOkCancel (Dialogs::Icon::none, "Network Error",
-                                                SessionRules::getCatalogFailureText ("0"), "Try again", "Cancel");
-    else if (withoutVerdict)
-        tryAgain =
-            Dialogs::get().showOkCancel (Dialogs::Icon::none, "Network Error",
-                                         "Server Error. If this issue persists, please contact customer support.",
-                                         "Try again", "Cancel");
+                                                SessionRules::getLoginRetryText (message), "Try again", "Cancel");
     else
         errorText = SessionRules::getLoginRefusalText (message, loginTransfer.getResponse());
 

@@ -19,15 +19,20 @@ void MainComponent::checkClientVersion (const juce::var& cacheCopy)
     state.offerAnswered = updateOfferAnswered;
     state.notificationsMuted = isPreferenceOn ("muteClientUpdateNotifications");
     state.online = isPreferenceOn ("onlineMode");
-    state.targetExists = SessionRules::getClientUpdateTarget (state.latestVersion).existsAsFile();
     state.downloading = clientUpdateTransfer.isThreadRunning();
 
-    // Only a complete package counts: a download in progress has only its ".part" file there.
+    // Only a complete package counts: a download in progress has only its ".part" file there, and
+    // a file that is no package (one an earlier version kept from a broken download) goes.
     state.cachedVersion = findNewestCachedClientUpdate();
     const auto archive = getCachedClientUpdateFile();
 
+    if (archive.existsAsFile() && ! isClientUpdatePackage (archive))
+        discardClientUpdate (archive);
+
     if (! archive.existsAsFile())
         state.cachedVersion = "0.0.0";
+
+    state.targetExists = SessionRules::getClientUpdateTarget (state.latestVersion).existsAsFile();
 
     const auto decision = SessionRules::decideClientUpdate (state);
     clientUpdateAvailable = decision.updateAvailable;
@@ -112,7 +117,20 @@ void MainComponent::downloadClientUpdate()
     clientUpdateTransfer.download (juce::URL (address), target);
 }
 
-void MainComponent::downloadFinished (AsyncUrl*)
+void MainComponent::downloadFinished (AsyncUrl* transfer)
 {
-    // The package waits in the installer cache; the next catalog answer offers it.
+    if (transfer != &clientUpdateTransfer)
+        return;
+
+    // The package waits in the installer cache; the next catalog answer offers it. A download can
+    // be complete as far as the transfer knows (a "Content-Length" of 0, or one shorter than what
+    // the server sent) and still be no package: that one goes, and the next answer fetches again.
+    const auto archive = clientUpdateTransfer.getTargetFile();
+
+    if (! isClientUpdatePackage (archive))
+    {
+        juce::Logger::writeToLog (juce::String (ProgramInfo::updateDialogTitle)
+                                  + " discarded: the download is no update package: " + archive.getFullPathName());
+        discardClientUpdate (archive);
+    }
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/InstanceLock.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The application object: one instance, one main window. */
+/** The application object: one instance per user, one main window. */
 class QVXLibrary : public juce::JUCEApplication
 {
 public:
@@ -41,7 +43,11 @@ public:
 
     MainWindow* getMainWindow() const noexcept { return mainWindow.get(); }
 
+    /** The file whose lock the running copy holds: "instance.lock" in the data folder. */
+    static juce::File getInstanceLockFile();
+
 private:
+    std::unique_ptr<InstanceLock> instanceLock;
     std::unique_ptr<MainWindow> mainWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QVXLibrary)

@@ -4,6 +4,7 @@
 #include "core/Listeners.h"
 #include "core/WeakCallAsync.h"
 #include "net/DownloadFileWriter.h"
+#include "net/IdleWatchdog.h"
 #include "net/TransferRules.h"
 
 #include <cstring>
@@ -15,8 +16,10 @@ namespace
 // link) makes the stream shift its buffer at every read, which slows a local download tenfold. So
 // the step adapts: it doubles while steps arrive quickly and halves when one is slow, so that a fast
 // link is read in large steps and a slow one still shows its progress several times a second.
-// Cancelling does not wait for a step: it aborts the connection itself.
-constexpr int smallestStepBytes = 1 << 16;
+// Cancelling does not wait for a step: it aborts the connection itself. The smallest step is small
+// enough that even a very slow link completes one well within the idle time-out, which looks only
+// at completed steps.
+constexpr int smallestStepBytes = 1 << 12;
 constexpr int largestStepBytes = 1 << 23;
 constexpr double quickStepMs = 50.0;
 constexpr double slowStepMs = 200.0;
@@ -162,11 +165,21 @@ void AsyncUrl::abandonTransfer()
 {
     cancelled = true;
     ++cancelGeneration;
+    abortStream();
+}
 
+void AsyncUrl::abortStream()
+{
     const juce::ScopedLock sl (streamLock);
 
     if (currentStream != nullptr)
         currentStream->cancel();
+}
+
+void AsyncUrl::setLimits (int newIdleTimeoutMs, juce::int64 newMaxAnswerBytes)
+{
+    idleTimeout = newIdleTimeoutMs;
+    answerLimit = newMaxAnswerBytes;
 }
 
 bool AsyncUrl::shouldStop() const
@@ -237,6 +250,14 @@ void AsyncUrl::run()
         response.clear();
     }
 
+    // The flag is set before the stream is aborted; every new stream is checked against it under
+    // the stream lock, which the abort takes too, so no stream opened afterwards escapes it.
+    timedOut = false;
+    idleWatchdog = std::make_unique<IdleWatchdog> (idleTimeout.load(), minimumProgressBytes, [this] {
+        timedOut = true;
+        abortStream();
+    });
+
     switch (getMode())
     {
         case Mode::text: runTextRequest(); break;
@@ -244,6 +265,7 @@ void AsyncUrl::run()
         case Mode::image: runImageRequest(); break;
     }
 
+    endIdleWatch();
     runFinished = true;
 }
 
@@ -263,17 +285,21 @@ bool AsyncUrl::connectOnce (const juce::URL& address, bool post, int timeoutMs, 
     {
         const juce::ScopedLock sl (streamLock);
 
-        if (shouldStop())
+        if (shouldStop() || timedOut)
             return false;
 
         currentStream = std::move (stream);
     }
 
-    if (! connection->connect (progressForwarder.get()) || connection->isError() || shouldStop())
+    if (! connection->connect (progressForwarder.get()) || connection->isError() || shouldStop() || timedOut)
     {
         releaseStream();
         return false;
     }
+
+    // The headers arrived: the server is alive.
+    if (idleWatchdog != nullptr)
+        idleWatchdog->restart();
 
     answer.opened = true;
     answer.status = connection->getStatusCode();
@@ -329,21 +355,41 @@ void AsyncUrl::releaseStream()
     }
 }
 
-bool AsyncUrl::readBody (juce::InputStream& stream, const std::function<bool (const char*, int)>& consume)
+void AsyncUrl::endIdleWatch()
 {
+    // Joins the watch's thread; an abort it makes from now on finds no stream.
+    idleWatchdog.reset();
+}
+
+AsyncUrl::BodyEnd AsyncUrl::readBody (juce::InputStream& stream, juce::int64 maxBytes,
+                                      const std::function<bool (const char*, int)>& consume)
+{
+    // An announced length over the limit is refused before anything is read.
+    if (maxBytes >= 0 && stream.getTotalLength() > maxBytes)
+        return BodyEnd::tooLarge;
+
     auto step = smallestStepBytes;
     juce::HeapBlock<char> buffer ((size_t) step);
+    juce::int64 total = 0;
 
-    while (! shouldStop())
+    while (! shouldStop() && ! timedOut)
     {
         const auto started = juce::Time::getMillisecondCounterHiRes();
         const auto numRead = stream.read (buffer.get(), step);
 
         if (numRead <= 0)
-            return ! shouldStop();
+            return shouldStop() || timedOut ? BodyEnd::interrupted : BodyEnd::ended;
+
+        if (idleWatchdog != nullptr)
+            idleWatchdog->received ((size_t) numRead);
+
+        total += numRead;
+
+        if (maxBytes >= 0 && total > maxBytes)
+            return BodyEnd::tooLarge;
 
         if (! consume (buffer.get(), numRead))
-            return false;
+            return BodyEnd::interrupted;
 
         const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
 
@@ -353,7 +399,7 @@ bool AsyncUrl::readBody (juce::InputStream& stream, const std::function<bool (co
             step /= 2;
     }
 
-    return false;
+    return BodyEnd::interrupted;
 }
 
 //==============================================================================
@@ -362,20 +408,26 @@ void AsyncUrl::runTextRequest()
     const auto answer = openStream (getUrl(), true, connectionTimeoutMs);
 
     juce::MemoryBlock body;
+    auto end = BodyEnd::interrupted;
     bool complete = false;
 
     if (answer.opened)
-        complete = readBody (*currentStream,
-                             [&body] (const char* data, int size) {
-                                 body.append (data, (size_t) size);
-                                 return true;
-                             })
-            && ! currentStream->isError();
+    {
+        end = readBody (*currentStream, answerLimit.load(), [&body] (const char* data, int size) {
+            body.append (data, (size_t) size);
+            return true;
+        });
+        complete = end == BodyEnd::ended && ! currentStream->isError();
+    }
 
     releaseStream();
+    endIdleWatch();
 
     if (shouldStop())
         return;
+
+    if (! complete)
+        body.reset();
 
     // The answer ends at its first zero byte. An answer that broke off counts as no connection:
     // half a catalog or half a login answer is no answer.
@@ -394,9 +446,13 @@ void AsyncUrl::runTextRequest()
 
     // A redirect that was not followed (refused, or one too many) is no answer either.
     if (text.isEmpty() || status >= 300)
-        postResult ([status] (AsyncUrl& sender, Listener& listener) {
-            listener.requestFailed (&sender, juce::String (status));
-        });
+    {
+        const auto message = end == BodyEnd::tooLarge ? juce::String (answerTooLargeMessage)
+            : ! complete && timedOut                  ? juce::String (timedOutMessage)
+                                                      : juce::String (status);
+
+        postResult ([message] (AsyncUrl& sender, Listener& listener) { listener.requestFailed (&sender, message); });
+    }
     else
         postResult ([text] (AsyncUrl& sender, Listener& listener) { listener.requestFinished (&sender, text); });
 }
@@ -420,6 +476,7 @@ void AsyncUrl::runDownload()
     if (! answer.opened || answer.status >= 300)
     {
         releaseStream();
+        endIdleWatch();
         postDownloadFailure (networkErrorMessage);
         return;
     }
@@ -445,12 +502,13 @@ void AsyncUrl::runDownload()
         {
             bool writeFailed = false;
 
-            received = readBody (*currentStream,
+            received = readBody (*currentStream, -1,
                                  [&] (const char* data, int size) {
                                      writeFailed = ! writer.write (data, (size_t) size);
                                      bytesDownloaded += size;
                                      return ! writeFailed;
                                  })
+                    == BodyEnd::ended
                 && ! currentStream->isError();
 
             written = ! writeFailed && ! shouldStop() && writer.finish();
@@ -458,6 +516,7 @@ void AsyncUrl::runDownload()
     }
 
     releaseStream();
+    endIdleWatch();
 
     if (shouldStop())
     {
@@ -496,9 +555,10 @@ void AsyncUrl::runImageRequest()
     if (address.isLocalFile())
     {
         juce::FileInputStream in (address.getLocalFile());
+        const auto limit = answerLimit.load();
 
-        if (in.openedOk())
-            in.readIntoMemoryBlock (data);
+        if (in.openedOk() && in.readIntoMemoryBlock (data, limit + 1) > (size_t) limit)
+            data.reset();
     }
     else
     {
@@ -509,13 +569,18 @@ void AsyncUrl::runImageRequest()
             statusCode = answer.status;
         }
 
-        if (answer.opened && ! isRedirectStatus (answer.status))
-            readBody (*currentStream, [&data] (const char* bytes, int size) {
-                data.append (bytes, (size_t) size);
-                return true;
-            });
+        // What arrived before a stall is decoded as far as it goes; an image over the limit is none.
+        if (answer.opened && ! isRedirectStatus (answer.status)
+            && readBody (*currentStream, answerLimit.load(),
+                         [&data] (const char* bytes, int size) {
+                             data.append (bytes, (size_t) size);
+                             return true;
+                         })
+                == BodyEnd::tooLarge)
+            data.reset();
 
         releaseStream();
+        endIdleWatch();
     }
 
     if (shouldStop())

@@ -88,8 +88,12 @@ bool describesActiveStore (const juce::var& catalog);
 // Failures
 
 /** True for the failures of a login that say nothing about the credentials (no connection, a
-    server error): the password and the stored login stay so that the login can be sent again. */
+    server error, an answer that stalled or was too large to read): the password and the stored
+    login stay so that the login can be sent again. */
 bool isLoginFailureWithoutVerdict (const juce::String& message);
+
+/** The text of the question after a login failure without verdict. */
+juce::String getLoginRetryText (const juce::String& message);
 
 /** The text shown under the login fields for a refused login: the "error" text of the answer when
     it has one, else the failure message itself. */

@@ -20,10 +20,11 @@ class ClientUpdateSessionGui : public qvxtest::StoreSessionFixture
 //==============================================================================
 TEST_F (ClientUpdateSessionGui, UpdateDownloadsIntoItsVersionFolderAndIsOfferedWhenComplete)
 {
-    // 300 kB that stop after the first 128 kB until released.
-    Reply package;
-    package.generatedBytes = 300000;
-    package.stallAfterBytes = 131072;
+    // A package of some 300 kB that stops half-way until released.
+    const auto bytes = updatePackageBytes ("1.0.4", 300000);
+    const auto size = (juce::int64) bytes.size();
+    auto package = Reply::bytes (bytes);
+    package.stallAfterBytes = size / 2;
     store.setReply ("/files/update.zip", package);
     store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.0.0", "1.0.4")));
 
@@ -34,8 +35,8 @@ TEST_F (ClientUpdateSessionGui, UpdateDownloadsIntoItsVersionFolderAndIsOfferedW
     EXPECT_TRUE (m.aboutPage.updateAvailable);
 
     // While it downloads the version button shows how far it is.
-    const auto progress = [&m] {
-        return SessionRules::makeVersionButtonText (true, m.clientUpdateTransfer.getBytesDownloaded(), 300000);
+    const auto progress = [&m, size] {
+        return SessionRules::makeVersionButtonText (true, m.clientUpdateTransfer.getBytesDownloaded(), size);
     };
     ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return m.clientUpdateTransfer.getBytesDownloaded() > 0; }));
     EXPECT_TRUE (qvxtest::pumpUntil ([&] { return m.versionButton.getButtonText() == progress(); }))
@@ -54,7 +55,7 @@ TEST_F (ClientUpdateSessionGui, UpdateDownloadsIntoItsVersionFolderAndIsOfferedW
 
     store.releaseStalls();
     ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return ! m.clientUpdateTransfer.isThreadRunning(); }));
-    EXPECT_EQ (target.getSize(), 300000);
+    EXPECT_EQ (target.getSize(), size);
     ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return m.versionButton.getButtonText() == "Version 1.0.3"; }));
 
     // The next answer offers it; "No" is the last word for this run.
@@ -77,12 +78,63 @@ TEST_F (ClientUpdateSessionGui, UpdateDownloadsIntoItsVersionFolderAndIsOfferedW
     EXPECT_EQ (quits, 0);
 }
 
+TEST_F (ClientUpdateSessionGui, ADownloadThatIsNoPackageIsDiscardedAndNeverOffered)
+{
+    const auto bytes = updatePackageBytes ("1.0.4");
+
+    // Complete as far as the transfer knows: every announced byte arrived.
+    auto empty = Reply::bytes ({});
+    auto cutToItsLength = Reply::bytes (bytes);
+    cutToItsLength.declaredLength = (juce::int64) bytes.size() / 2;
+
+    const struct
+    {
+        const char* what;
+        Reply reply;
+    } cases[] = { { "Content-Length 0", empty }, { "cut to its Content-Length", cutToItsLength } };
+
+    const auto target = updateFolder().getChildFile ("1.0.4/QVX Stackard Mac.zip");
+    store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.0.0", "1.0.4")));
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        store.clearRequests();
+        store.setReply ("/files/update.zip", c.reply);
+
+        auto& m = start();
+        ASSERT_TRUE (waitForRequests ("/files/update.zip", 1));
+        ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return ! m.clientUpdateTransfer.isThreadRunning(); }));
+        ASSERT_TRUE (waitForTimerTick (m)); // the download's result has been delivered
+        EXPECT_FALSE (target.getParentDirectory().exists());
+
+        // The next answer offers nothing and fetches the package again.
+        m.refreshLibrary();
+        ASSERT_TRUE (waitForRequests ("/files/update.zip", 2));
+        ASSERT_TRUE (waitForIdle (m));
+        EXPECT_TRUE (dialogs.asked.empty());
+        main = nullptr;
+    }
+
+    // A broken package that an earlier version kept is not offered either, and goes.
+    store.clearRequests();
+    store.setReply ("/files/update.zip", Reply::notFound());
+    target.getParentDirectory().createDirectory();
+    ASSERT_TRUE (target.replaceWithData (bytes.data(), bytes.size() / 2));
+
+    auto& m = start();
+    ASSERT_TRUE (waitForRequests ("/files/update.zip", 1));
+    ASSERT_TRUE (waitForIdle (m));
+    EXPECT_TRUE (dialogs.asked.empty());
+    EXPECT_FALSE (target.exists());
+}
+
 TEST_F (ClientUpdateSessionGui, AnswersToTheOfferOfACachedUpdate)
 {
     struct Case
     {
         const char* what;
-        bool goodPackage;
+        bool installable;
         int answer;
         int quits;
         bool installed, muted;
@@ -103,7 +155,7 @@ TEST_F (ClientUpdateSessionGui, AnswersToTheOfferOfACachedUpdate)
         dialogs.asked.clear();
         installedVersionFile().deleteFile();
         preferences().setPreference ("muteClientUpdateNotifications", "");
-        cacheUpdate ("1.0.4", c.goodPackage);
+        cacheUpdate ("1.0.4", c.installable);
         store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.0.0", "1.0.4")));
         dialogs.answer ({ c.answer });
 
@@ -175,7 +227,7 @@ TEST_F (ClientUpdateSessionGui, RequiredUpdateNotYetCachedIsDownloadedOrTheProgr
     {
         SCOPED_TRACE (ok ? "OK" : "Cancel");
         store.clearRequests();
-        store.setReply ("/files/update.zip", Reply::bytes ("PK-not-really"));
+        store.setReply ("/files/update.zip", Reply::bytes (updatePackageBytes ("1.1.0")));
         store.setReply ("/api/library.php", Reply::json (catalog()));
         auto& m = startSignedIn();
         ASSERT_TRUE (m.onlineModeToggle.isEnabled());

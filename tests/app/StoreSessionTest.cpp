@@ -278,6 +278,8 @@ TEST_F (StoreSessionGui, FailedLoginAtStartGoesOnWithoutAccount)
     const Case cases[] = {
         { "refused", Reply::json (juce::JSON::parse (R"({"error": "Wrong password."})"), 401), true, false },
         { "server error, cancelled", Reply::text ("oops", 500), false, true },
+        // 80 KB that overflowed the parser's stack at every start with a remembered login.
+        { "nested 40,000 deep", Reply::text (qvxtest::nestedJsonArrays (40000)), true, false },
     };
 
     for (auto& c : cases)
@@ -326,6 +328,8 @@ TEST_F (StoreSessionGui, FailedCatalogRequestsLeaveTheCatalogAndItsCache)
         { "server 503", Reply::text ("busy", 503), false, "Server error, HTTP status 503" },
         { "not JSON", Reply::text ("<html>maintenance</html>"), false, "Server error, HTTP status JSON Error" },
         { "a JSON array", Reply::text ("[1, 2]"), false, "Server error, HTTP status JSON Error" },
+        { "nested 40,000 deep", Reply::text (qvxtest::nestedJsonArrays (40000)), false,
+          "Server error, HTTP status JSON Error" },
         { "the store's error", Reply::json (juce::JSON::parse (R"({"error": "Catalog closed", "software": []})")),
           false, "Server error, HTTP status Catalog closed" },
     };
@@ -356,6 +360,76 @@ TEST_F (StoreSessionGui, FailedCatalogRequestsLeaveTheCatalogAndItsCache)
         EXPECT_EQ (m.libraryData["software"][0]["title"].toString(), "Cached");
         EXPECT_EQ (cacheFile().loadFileAsString(), cachedText);
         main = nullptr;
+    }
+}
+
+TEST_F (StoreSessionGui, AnAnswerThatStallsOrNeverEndsIsAFailureWithItsOwnQuestion)
+{
+    auto& m = start();
+    ASSERT_TRUE (waitForIdle (m));
+
+    // The real limits are 30 s without progress and 64 MB.
+    m.libraryTransfer.setLimits (300, 1 << 20);
+    m.loginTransfer.setLimits (300, 1 << 20);
+
+    auto stalls = Reply::json (catalog());
+    stalls.stallAfterBytes = 10;
+    auto endless = Reply::text ({});
+    endless.endless = true;
+
+    const juce::String stopped ("The store stopped answering. Please verify your internet connection.");
+    const juce::String tooLarge ("Server error, the store's answer is too large.");
+    const juce::String serverError ("Server Error. If this issue persists, please contact customer support.");
+
+    struct Case
+    {
+        const char* what;
+        const char* path;
+        Reply reply;
+        juce::String question;
+    };
+
+    const Case cases[] = {
+        { "catalog that stalls", "/api/library.php", stalls, stopped },
+        { "endless catalog", "/api/library.php", endless, tooLarge },
+        { "login answer that stalls", "/api/login.php", stalls, stopped },
+        { "endless login answer", "/api/login.php", endless, serverError },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        store.setReply (c.path, c.reply);
+        dialogs.asked.clear();
+        dialogs.answer ({ 0 });
+        const auto isLogin = juce::String (c.path) == "/api/login.php";
+
+        if (isLogin)
+        {
+            m.loginPage.usernameEditor.setText ("ann");
+            m.loginPage.passwordEditor.setText ("secret");
+            m.loginPage.buttonClicked (&m.loginPage.submitButton);
+        }
+        else
+        {
+            preferences().setPreference ("onlineMode", "true");
+            m.refreshLibrary();
+        }
+
+        ASSERT_TRUE (qvxtest::pumpUntil ([this] { return ! dialogs.asked.empty(); }, 20000));
+        ASSERT_TRUE (waitForIdle (m));
+        ASSERT_EQ (dialogs.asked.size(), 1u);
+        expectQuestion (dialogs.asked[0], "okCancel", Dialogs::Icon::none, "Network Error", c.question,
+                        isLogin ? juce::StringArray ("Try again", "Cancel")
+                                : juce::StringArray ("Try again", "Cancel and switch to offline mode"));
+
+        // Nothing was said about the credentials: they stay for another try.
+        if (isLogin)
+        {
+            EXPECT_EQ (m.loginPage.passwordEditor.getText(), "secret");
+        }
+
+        EXPECT_EQ (m.libraryData["software"].size(), 11);
     }
 }
 

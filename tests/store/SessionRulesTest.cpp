@@ -1,6 +1,8 @@
 #include "store/SessionRules.h"
+#include "net/AsyncUrl.h"
 #include "settings/DataFolders.h"
 #include "store/StoreEndpoints.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -169,9 +171,29 @@ TEST (SessionRules, CatalogAnswers)
     EXPECT_FALSE (describesActiveStore (parse (R"({"latestClientVersion": "1.0.3"})")));
 }
 
+TEST (SessionRules, AnswersNestedTooDeeplyAreJsonErrors)
+{
+    // 80 KB that overflowed the parser's stack: now a bad answer like any other.
+    const auto deep = qvxtest::nestedJsonArrays (40000);
+    const auto deepInObject = R"({"token": "abc", "software": )" + deep + "}";
+
+    for (const auto& response : { deep, deepInObject })
+    {
+        const auto login = readLoginAnswer (response);
+        EXPECT_TRUE (login.failed);
+        EXPECT_EQ (login.failure, "JSON Error");
+
+        const auto catalog = readCatalogAnswer (response);
+        EXPECT_EQ (catalog.failure, "JSON Error");
+        EXPECT_TRUE (catalog.catalog.isVoid());
+
+        EXPECT_EQ (getLoginRefusalText ("401", response), "401");
+    }
+}
+
 TEST (SessionRules, FailureTexts)
 {
-    for (auto* message : { "0", "400", "500" })
+    for (auto* message : { "0", "400", "500", AsyncUrl::timedOutMessage, AsyncUrl::answerTooLargeMessage })
         EXPECT_TRUE (isLoginFailureWithoutVerdict (message)) << message;
 
     for (auto* message : { "401", "403", "503", "JSON Error", "Wrong password", "" })
@@ -185,6 +207,17 @@ TEST (SessionRules, FailureTexts)
     EXPECT_EQ (getCatalogFailureText ("0"), "No connection to network. Please verify your internet connection.");
     EXPECT_EQ (getCatalogFailureText ("503"), "Server error, HTTP status 503");
     EXPECT_EQ (getCatalogFailureText ("JSON Error"), "Server error, HTTP status JSON Error");
+    EXPECT_EQ (getCatalogFailureText (AsyncUrl::timedOutMessage),
+               "The store stopped answering. Please verify your internet connection.");
+    EXPECT_EQ (getCatalogFailureText (AsyncUrl::answerTooLargeMessage),
+               "Server error, the store's answer is too large.");
+
+    const juce::String serverError ("Server Error. If this issue persists, please contact customer support.");
+    EXPECT_EQ (getLoginRetryText ("0"), getCatalogFailureText ("0"));
+    EXPECT_EQ (getLoginRetryText (AsyncUrl::timedOutMessage), getCatalogFailureText (AsyncUrl::timedOutMessage));
+    EXPECT_EQ (getLoginRetryText ("400"), serverError);
+    EXPECT_EQ (getLoginRetryText ("500"), serverError);
+    EXPECT_EQ (getLoginRetryText (AsyncUrl::answerTooLargeMessage), serverError);
 }
 
 TEST (SessionRules, DiscountBadge)
