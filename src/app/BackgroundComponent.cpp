@@ -1,5 +1,6 @@
 #include "app/BackgroundComponent.h"
 
+#include "settings/ProgramInfo.h"
 #include "theme/FontResource.h"
 #include "theme/PathDrawing.h"
 
@@ -28,7 +29,7 @@ void BackgroundComponent::paint (juce::Graphics& g)
 
     const auto& logo = getLogoPath();
     const auto logoTransform = getTransformToFit (logo, { 17.0f, 16.0f, 40.0f, 40.0f });
-    const juce::String name ("QVX Stackard");
+    const juce::String name (ProgramInfo::name);
 
     g.setFont (getRegularFont (29.5f));
 

@@ -16,6 +16,16 @@ const juce::Path& DiscountBadge::getStarPath()
     return star;
 }
 
+void DiscountBadge::setSale (const juce::String& tooltip, const juce::String& upper, const juce::String& lower,
+                             juce::Colour colour)
+{
+    setTooltip (tooltip);
+    upperText = upper;
+    lowerText = lower;
+    badgeColour = colour;
+    repaint();
+}
+
 void DiscountBadge::resized()
 {
 }

@@ -27,6 +27,27 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
+/** The number of each page, as showPage, getPage and currentPage know them. */
+namespace PageIndex
+{
+enum : int
+{
+    initialPage = 0,
+    libraryPage = 1,
+    pluginDirPage = 2,
+    pluginConfigPage = 3,
+    pluginInfoPage = 4,
+    eulaPage = 5,
+    aboutPage = 6,
+    userPage = 7,
+    loginPage = 8,
+    preferencesPage = 9,
+    changelogPage = 10,
+    systemReportPage = 11,
+    numPages = 12
+};
+} // namespace PageIndex
+
 /** The content of the main window and the controller of the whole program: it owns every page, the
     header and footer widgets, the overlays, the four transfers of the store session, the installation
     analyzer and the catalog, and it listens to all of them.
@@ -34,6 +55,11 @@
     Every page and widget is a member that lives exactly as long as the main component; a page is a
     child only while it is shown (showPage). The members are public: the session, the library, the
     page callbacks and the tests reach them by name. Message thread only.
+
+    The implementation is spread by subject: MainComponent.cpp (construction, layout, header and
+    footer buttons, the main timer, teardown), MainComponentPages.cpp (page switching and the pages'
+    callbacks), MainComponentSession.cpp (the store session), MainComponentLibrary.cpp (scan, library,
+    sale badge, login hint) and MainComponentUpdate.cpp (the program's own update).
 */
 class MainComponent : public juce::Component,
                       public juce::Button::Listener,
@@ -81,8 +107,8 @@ public:
     void timerCallback() override;
 
     //==============================================================================
-    /** Shows the page of index (0 to 11), fading the old one out over it; any other index switches
-        nothing. Every call takes the progress overlay away. */
+    /** Shows the page of index (a PageIndex, 0 to 11), fading the old one out over it; any other
+        index switches nothing. Every call takes the progress overlay away. */
     void showPage (int index);
 
     /** The page of an index, or null when the index names none. */
@@ -118,8 +144,8 @@ public:
     void updateUserButtonText();
 
     //==============================================================================
-    int lastMainPage = 0;
-    int currentPage = 0;
+    int lastMainPage = PageIndex::initialPage;
+    int currentPage = PageIndex::initialPage;
 
     LookAndFeelCustom lookAndFeelCustom;
     LookAndFeelButtonLabel lookAndFeelButtonLabel;
@@ -193,6 +219,10 @@ private:
     void handleCatalogFailure (const juce::String& message);
     void handleKeepAliveFailure();
     void handleLoginFailure (const juce::String& message);
+
+    /** The online mode toggle was clicked: on, the session opens again (login or catalog); off, the
+        keep-alive stops. Every library row shows the new mode. */
+    void setOnlineMode (bool online);
 
     /** Drops the session to offline mode: "onlineMode" off, no keep-alive, nobody signed in. */
     void dropToOfflineMode();

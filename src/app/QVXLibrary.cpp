@@ -2,17 +2,18 @@
 
 #include "app/MainComponent.h"
 #include "settings/PreferenceStore.h"
+#include "settings/ProgramInfo.h"
 #include "settings/TextResource.h"
 #include "theme/FontResource.h"
 
 const juce::String QVXLibrary::getApplicationName()
 {
-    return "QVX Stackard";
+    return ProgramInfo::name;
 }
 
 const juce::String QVXLibrary::getApplicationVersion()
 {
-    return "1.0.3";
+    return ProgramInfo::version;
 }
 
 bool QVXLibrary::moreThanOneInstanceAllowed()

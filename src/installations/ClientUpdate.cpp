@@ -8,19 +8,18 @@
 #include "platform/AppleScriptRunner.h"
 #include "platform/InstallerPlatform.h"
 #include "settings/DataFolders.h"
+#include "settings/ProgramInfo.h"
 
 namespace
 {
-const juce::String updateTitle ("QVX Stackard update");
-
 juce::File getClientUpdateCacheFolder()
 {
-    return juce::File (getInstallerCacheFolder() + "QVX Stackard");
+    return juce::File (getClientUpdateFolder());
 }
 
 void showUpdateWarning (const juce::String& text)
 {
-    Dialogs::get().showMessageAsync (Dialogs::Icon::warning, updateTitle, text);
+    Dialogs::get().showMessageAsync (Dialogs::Icon::warning, ProgramInfo::updateDialogTitle, text);
 }
 } // namespace
 
@@ -34,7 +33,8 @@ juce::String findNewestCachedClientUpdate()
 
     for (auto& versionFolder : cache.findChildFiles (juce::File::findDirectories, false, "*"))
     {
-        const auto archives = versionFolder.findChildFiles (juce::File::findFiles, false, "QVX Stackard*");
+        const auto archives =
+            versionFolder.findChildFiles (juce::File::findFiles, false, juce::String (ProgramInfo::name) + "*");
 
         if (archives.size() == 1 && archives[0].existsAsFile())
             newest = compareVersions (versionFolder.getFileName(), newest);
@@ -50,7 +50,7 @@ juce::File getCachedClientUpdateFile()
     if (! cache.isDirectory())
         return {};
 
-    return juce::File (cache.getFullPathName() + "/" + findNewestCachedClientUpdate() + "/" + "QVX Stackard Mac.zip");
+    return juce::File (getClientUpdateArchive (findNewestCachedClientUpdate()));
 }
 
 bool installClientUpdate (const juce::File& archive)
@@ -77,7 +77,8 @@ bool installClientUpdate (const juce::File& archive)
         return false;
     }
 
-    const auto packages = temporary.getFolder().findChildFiles (juce::File::findFiles, false, "QVX Stackard.pkg");
+    const auto packages =
+        temporary.getFolder().findChildFiles (juce::File::findFiles, false, ProgramInfo::updatePackageName);
 
     if (packages.size() != 1 || ! packages[0].existsAsFile())
         return false;

@@ -44,6 +44,33 @@ void LibraryContent::buttonClicked (juce::Button*)
 {
 }
 
+void LibraryContent::rebuildRows (const juce::var& catalog)
+{
+    for (int i = items.size(); --i >= 0;)
+        items.remove (i);
+
+    resized();
+    libraryData = catalog;
+
+    // Bundles first, then the products.
+    for (const auto isBundle : { true, false })
+    {
+        if (auto* records = catalog[isBundle ? "bundles" : "software"].getArray())
+        {
+            for (auto& record : *records)
+                addProduct (record, isBundle);
+
+            applyFilter (filterId);
+        }
+    }
+}
+
+void LibraryContent::updateRows()
+{
+    for (auto* item : items)
+        item->updateContent();
+}
+
 void LibraryContent::addProduct (const juce::var& product, bool isBundle)
 {
     auto* item = items.add (new LibraryItem());
@@ -70,7 +97,7 @@ void LibraryContent::applyFilter (int newFilterId)
 
     for (auto* item : items)
     {
-        const auto shop = (filterId == 5);
+        const auto shop = (filterId == shopFilterId);
 
         if (item->shopMode != shop)
         {

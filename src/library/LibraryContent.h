@@ -2,8 +2,8 @@
 
 #include "library/LibraryItem.h"
 
-/** The list of library rows inside the library page's viewport. The main component rebuilds the rows
-    after every completed scan. */
+/** The list of library rows inside the library page's viewport. The library page rebuilds the rows
+    from every scanned catalog (LibraryPage::showCatalog). */
 class LibraryContent : public juce::Component, public juce::Button::Listener
 {
 public:
@@ -17,8 +17,19 @@ public:
 
     void buttonClicked (juce::Button* button) override;
 
+    /** Replaces every row by one row per bundle of catalog, then one per product, each sharing its
+        record with the catalog, and applies the current filter to them. */
+    void rebuildRows (const juce::var& catalog);
+
+    /** Refreshes every row from its record (after something they show changed, such as the
+        online mode). */
+    void updateRows();
+
     /** Appends one row for product, which the row shares with the catalog (no copy). */
     void addProduct (const juce::var& product, bool isBundle);
+
+    /** The filter that lists the shop: every row in its shop mode. */
+    static constexpr int shopFilterId = 5;
 
     /** Applies view filter filterId (1 to 5): which rows are shown, and the shop mode of each. */
     void applyFilter (int newFilterId);

@@ -1,33 +1,201 @@
 #include "library/LibraryItem.h"
 
+#include "library/LibraryItemStatus.h"
+#include "library/MenuState.h"
 #include "theme/FontResource.h"
+#include "theme/IconGlyphs.h"
+
+namespace
+{
+void setButtonColours (juce::Button& button, juce::Colour face, juce::Colour text)
+{
+    button.setColour (juce::TextButton::buttonColourId, face);
+    button.setColour (juce::TextButton::buttonOnColourId, face);
+    button.setColour (juce::TextButton::textColourOffId, text);
+    button.setColour (juce::TextButton::textColourOnId, text);
+}
+
+void setUpLabel (juce::Label& label, const juce::Font& font, juce::Justification justification)
+{
+    label.setFont (font);
+    label.setJustificationType (justification);
+    label.setMinimumHorizontalScale (1.0f);
+}
+
+const juce::Colour iconButtonFace (0xff181818);
+const juce::Colour white (0xffffffff);
+} // namespace
 
 LibraryItem::LibraryItem()
 {
-    titleLabel.setFont (getSemiBoldFont (18.0f));
-    titleLabel.setMinimumHorizontalScale (1.0f);
-    descriptionLabel.setFont (getRegularFont (18.0f));
-    descriptionLabel.setMinimumHorizontalScale (1.0f);
-    descriptionLabel.setColour (juce::Label::textColourId, juce::Colour (0x77ffffff));
+    installer.addListener (this);
+    uninstaller.addListener (this);
 
-    addAndMakeVisible (titleLabel);
-    addAndMakeVisible (descriptionLabel);
+    addAndMakeVisible (background);
+
+    setUpLabel (titleLabel, getSemiBoldFont (18.0f), juce::Justification::centredLeft);
+    setUpLabel (descriptionLabel, getRegularFont (18.0f), juce::Justification::centredLeft);
+    descriptionLabel.setColour (juce::Label::textColourId, juce::Colour (0x77ffffff));
+    setUpLabel (versionLabel, getRegularFont (18.0f), juce::Justification::centredRight);
+    statusIconLabel.setLookAndFeel (&symbolLook);
+    statusIconLabel.setJustificationType (juce::Justification::centred);
+    statusIconLabel.setMinimumHorizontalScale (1.0f);
+    statusIconLabel.setColour (juce::Label::textColourId, juce::Colour (0xff4dd2ff));
+    setUpLabel (statusLabel, getRegularFont (18.0f), juce::Justification::centredLeft);
+
+    for (auto* label : { &titleLabel, &descriptionLabel, &versionLabel, &statusIconLabel, &statusLabel })
+        addAndMakeVisible (label);
+
+    cancelButton.setLookAndFeel (&symbolLook);
+    cancelButton.setButtonText (IconGlyphs::text (IconGlyphs::cross));
+    setButtonColours (cancelButton, iconButtonFace, white);
+    setButtonColours (installButton, iconButtonFace, white);
+
+    for (auto* button : { &cancelButton, &installButton })
+    {
+        button->addListener (this);
+        addAndMakeVisible (button);
+    }
+
+    eulaButton.setLookAndFeel (&smallLook);
+    eulaButton.setButtonText ("EULA");
+    eulaButton.setTooltip ("End User License Agreement");
+    setButtonColours (eulaButton, juce::Colour (0x00181818), juce::Colour (0xffa0a0a0));
+    eulaButton.addListener (this);
+    addAndMakeVisible (eulaButton);
+    eulaButton.setVisible (false);
+
+    setButtonColours (priceButton, juce::Colour (0xff2e7f9a), white);
+
+    updateButton.setTooltip ("Update to latest version");
+    updateButton.setLookAndFeel (&symbolLook);
+    updateButton.setButtonText (IconGlyphs::text (IconGlyphs::refresh));
+    setButtonColours (updateButton, iconButtonFace, white);
+
+    menuButton.setLookAndFeel (&symbolLook);
+    menuButton.setButtonText (IconGlyphs::text (IconGlyphs::wrench));
+    setButtonColours (menuButton, iconButtonFace, white);
+    menuButton.setTriggeredOnMouseDown (true);
+
+    for (auto* button : { &priceButton, &updateButton, &menuButton })
+    {
+        button->addListener (this);
+        addAndMakeVisible (button);
+    }
+
+    // Above the image, so the image's clicks open the information menu.
+    addAndMakeVisible (productImage);
+    imageButton.setTriggeredOnMouseDown (true);
+    setButtonColours (imageButton, juce::Colour (0x00181818), juce::Colour (0x00ffffff));
+    imageButton.addListener (this);
+    addAndMakeVisible (imageButton);
+
+    installerDownload.addListener (this);
+
+    startTimer (50);
 }
+
+LibraryItem::~LibraryItem() = default;
 
 void LibraryItem::paint (juce::Graphics&)
 {
+    // The background and the children draw the row.
 }
 
 void LibraryItem::resized()
 {
-    const auto textWidth = getWidth() - 337;
+    const auto w = getWidth();
 
-    titleLabel.setBounds (140, 13, textWidth, 34);
-    descriptionLabel.setBounds (140, 35, textWidth, 34);
+    background.setBounds (0, 0, w, getHeight());
+    productImage.setBounds (20, 13, 100, 60);
+    imageButton.setBounds (productImage.getBounds());
+
+    installButton.setBounds (w - 140, 24, 120, 34);
+    eulaButton.setBounds (isBundle ? w - 140 : w - 190, 24, 45, 34);
+    priceButton.setBounds (w - 90, 24, 70, 34);
+    statusLabel.setBounds (w - 200, 24, 146, 34);
+    cancelButton.setBounds (w - 54, 24, 34, 34);
+    menuButton.setBounds (w - 54, 24, 34, 34);
+    statusIconLabel.setBounds (menuButton.getX() - 44, 32, 34, 20);
+    versionLabel.setBounds (statusIconLabel.getX() - 55, 24, 55, 34);
+    updateButton.setBounds (versionLabel.getX() - 44, 24, 34, 34);
+
+    const auto textX = productImage.getRight() + 20;
+    titleLabel.setBounds (textX, 13, updateButton.getX() - textX, 34);
+    descriptionLabel.setBounds (textX, 35, updateButton.getX() - textX, 34);
 }
 
-void LibraryItem::updateContent()
+void LibraryItem::mouseMove (const juce::MouseEvent&)
 {
-    titleLabel.setText (product["title"].toString(), juce::dontSendNotification);
-    descriptionLabel.setText (product["miniDesc"].toString(), juce::dontSendNotification);
+    repaint();
+}
+
+void LibraryItem::mouseExit (const juce::MouseEvent&)
+{
+    repaint();
+}
+
+bool LibraryItem::isPointerOverRow() const
+{
+    if (! isShowing())
+        return false;
+
+    // The row's parent is the list, whose parent is the visible part of the scrolled list.
+    auto* list = getParentComponent();
+    auto* visibleArea = list != nullptr ? list->getParentComponent() : nullptr;
+
+    if (visibleArea == nullptr)
+        return false;
+
+    const auto filterBoxReady = libraryFilterComboBox != nullptr && ! libraryFilterComboBox->isPopupActive();
+
+    return LibraryItemStatus::isHighlightWanted (true, juce::Desktop::getMousePosition(),
+                                                 visibleArea->getScreenBounds(), getScreenBounds(), filterBoxReady,
+                                                 popupMenuOpen);
+}
+
+void LibraryItem::timerCallback()
+{
+    const auto downloading = installerDownload.isThreadRunning();
+    const auto installing = installer.isThreadRunning();
+    const auto uninstalling = uninstaller.isThreadRunning();
+
+    cancelButton.setVisible (downloading);
+
+    const auto working = downloading || installing || uninstalling;
+    const auto status = LibraryItemStatus::chooseStatus (downloading, installerDownload.getBytesDownloaded(),
+                                                         installerDownload.getContentLength(), installing, uninstalling,
+                                                         ! working && isPointerOverRow());
+
+    statusLabel.setText (status.text, juce::dontSendNotification);
+
+    // An unchanged state leaves a fade in progress alone.
+    if (status.state != background.state)
+        background.fadeTo (status.state, LibraryItemStatus::getBackgroundColour (status.state));
+}
+
+void LibraryItem::buttonClicked (juce::Button* button)
+{
+    if (button == &imageButton)
+        showMenu (createInformationMenu(), imageButton, infoMenuCallback);
+    else if (button == &menuButton)
+        showMenu (createActionMenu(), menuButton, actionMenuCallback);
+    else if (button == &installButton || button == &updateButton)
+        confirmFreewareEula (0);
+    else if (button == &eulaButton)
+        showEula();
+    else if (button == &cancelButton)
+        cancelDownload();
+    else if (button == &priceButton)
+        toggleCartItem();
+}
+
+juce::String LibraryItem::getVersion (int index) const
+{
+    // juce::var's own index operator only works inside an array.
+    if (auto* versions = product["versionHistory"].getArray())
+        if (juce::isPositiveAndBelow (index, versions->size()))
+            return versions->getReference (index).toString();
+
+    return {};
 }

@@ -1,29 +1,132 @@
 #pragma once
 
+#include "installations/DeInstallationManager.h"
+#include "installations/InstallationManager.h"
+#include "library/CachedUrlImage.h"
+#include "library/LibraryItemBackground.h"
 #include "library/LibraryItemModel.h"
+#include "library/VersionWarningItem.h"
+#include "net/AsyncUrl.h"
+#include "theme/LookAndFeelCustomSymbol.h"
+#include "theme/LookAndFeelNiceTabs.h"
+#include "theme/LookAndFeelSmall.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class LibraryPage;
 
-/** One row of the library: a product or bundle of the catalog. Created by LibraryContent::addProduct,
-    which sets page, product and isBundle and then calls updateContent. */
-class LibraryItem : public juce::Component, public LibraryItemModel
+/** One row of the library: a product or bundle of the catalog with its image, title, description,
+    installed version, status, price and buttons, and everything the row needs to act on its own
+    (the installer download, the installer and the uninstaller). Created by
+    LibraryContent::addProduct, which sets page, product and isBundle and then calls updateContent.
+
+    The row's status timer (50 ms, for its whole life) shows what the row is doing in the status
+    line and in the background's colour, and the hover highlight. Its menus are built by
+    createInformationMenu and createActionMenu and shown from the image and the menu button. */
+class LibraryItem : public juce::Component,
+                    public LibraryItemModel,
+                    public juce::Button::Listener,
+                    public AsyncUrl::Listener,
+                    public InstallationManager::Listener,
+                    public DeInstallationManager::Listener,
+                    public juce::Timer
 {
 public:
+    /** Results of the information menu (opened from the image). */
+    enum InformationMenuId
+    {
+        productPageId = 1,
+        operationManualId = 2,
+        firstAdditionalInfoId = 3 // entry i of "additionalInfo" is this + i
+    };
+
+    /** Results of the action menu (opened from the menu button). */
+    enum ActionMenuId
+    {
+        installLatestId = 2,
+        cartId = 3,
+        changelogId = 4,
+        previousVersionBaseId = 4,   // version i (i >= 1) of "versionHistory" is this + i ...
+        lastPreviousVersionId = 999, // ... up to this, so no version can take the ids below
+        uninstallId = 1000,
+        cleanupId = 1002,
+        versionWarningId = 10000
+    };
+
     LibraryItem();
-    ~LibraryItem() override = default;
+    ~LibraryItem() override;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
 
-    /** Refreshes the row's widgets from its record and its flags. */
+    void timerCallback() override;
+    void buttonClicked (juce::Button* button) override;
+
+    void downloadFinished (AsyncUrl* sender) override;
+    void requestFailed (AsyncUrl* sender, const juce::String& message) override;
+    void installationFinished (InstallationManager* sender) override;
+    void installationFailed (InstallationManager* sender, const juce::String& message) override;
+    void deinstallationFinished (DeInstallationManager* sender) override;
+    void deinstallationFailed (DeInstallationManager* sender, const juce::String& message) override;
+
+    /** Refreshes the row's widgets from its record, the preferences "onlineMode", "cart" and the
+        format switches, whether somebody is signed in, and its flags. Keeps no state of its own. */
     void updateContent();
+
+    /** The menu of the product's web pages. */
+    juce::PopupMenu createInformationMenu();
+
+    /** The menu of the product's actions (cart, install, changelog, clean-up); it may be empty. */
+    juce::PopupMenu createActionMenu();
+
+    /** What a choice in either menu does; item is null when the row is gone by then. Both end by
+        clearing popupMenuOpen, whatever the result. */
+    static void infoMenuCallback (int result, LibraryItem* item);
+    static void actionMenuCallback (int result, LibraryItem* item);
+
+    // The row's actions, one per button or menu entry.
+    void confirmFreewareEula (int versionIndex);
+    void downloadInstaller (const juce::String& version);
+    void toggleCartItem();
+    void showChangelog();
+    void showEula();
+    void uninstallProduct();
+    void cleanUpPluginSettings();
+    void cancelDownload();
+
+    /** Entry index of "versionHistory" as text ("" when there is none). */
+    juce::String getVersion (int index) const;
 
     const int itemHeight = 86;
 
+    LookAndFeelNiceTabs menuLook;
+    LookAndFeelCustomSymbol symbolLook;
+    LookAndFeelSmall smallLook;
+
+    LibraryItemBackground background;
+    CachedUrlImage productImage;
+
     juce::Label titleLabel;
     juce::Label descriptionLabel;
+    juce::Label versionLabel;
+    juce::Label statusIconLabel;
+    juce::Label statusLabel;
+
+    VersionWarningItem versionWarning;
+
+    juce::TextButton cancelButton;
+    juce::TextButton priceButton;
+    juce::TextButton installButton { "Install" };
+    juce::TextButton updateButton;
+    juce::TextButton menuButton;
+    juce::ImageButton imageButton;
+    juce::TextButton eulaButton;
+
+    AsyncUrl installerDownload;
+    InstallationManager installer;
+    DeInstallationManager uninstaller;
 
     LibraryPage* page = nullptr;
     bool isBundle = false;
@@ -31,5 +134,14 @@ public:
     bool busy = false;
 
 private:
+    void updateInstallationStatus (bool installed, bool complete);
+    void updateVersionAndUpdateNotice (bool complete, bool& updateAvailable);
+    bool isPointerOverRow() const;
+    void showMenu (juce::PopupMenu menu, juce::Button& button, void (*callback) (int, LibraryItem*));
+    void openInformationEntry (int result);
+
+    /** The row's work has ended: it is idle again and shows so. */
+    void endWork();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LibraryItem)
 };

@@ -59,6 +59,28 @@ void LibraryPage::addListener (Listener* listener)
     listeners.addIfNotAlreadyThere (listener);
 }
 
+void LibraryPage::showCatalog (const juce::var& catalog)
+{
+    const auto scrollY = viewport.getViewPositionY();
+
+    content.rebuildRows (catalog);
+    updateCartSummary();
+    resized();
+
+    if (viewport.getViewedComponent() != nullptr)
+        viewport.setViewPosition (0, scrollY);
+}
+
+void LibraryPage::updateRows()
+{
+    content.updateRows();
+}
+
+void LibraryPage::showShop()
+{
+    filterComboBox.setSelectedId (LibraryContent::shopFilterId, juce::sendNotification);
+}
+
 void LibraryPage::updateCartSummary()
 {
     // The cart button and the checkout bar come with the library page's own work.

@@ -3,8 +3,8 @@
 #include "library/LibraryContent.h"
 #include "pages/PageView.h"
 
-/** The library (page 1): the catalog as a filterable list of product rows. The main component fills
-    its content after every completed scan and reads its checkout flag when the window regains
+/** The library (page 1): the catalog as a filterable list of product rows. The main component hands
+    it every scanned catalog (showCatalog) and reads its checkout flag when the window regains
     focus. */
 class LibraryPage : public PageView, public juce::ComboBox::Listener
 {
@@ -35,6 +35,17 @@ public:
 
     /** Adds listener unless it is already there. */
     void addListener (Listener* listener);
+
+    /** Shows a scanned catalog: the rows are built again from it (they share its records), the
+        filter applies to them, the cart summary follows, and the list stays where it was
+        scrolled to. */
+    void showCatalog (const juce::var& catalog);
+
+    /** Refreshes every row (the online mode changed). */
+    void updateRows();
+
+    /** Selects the shop filter (a click on the sale badge), which lists the rows to buy. */
+    void showShop();
 
     /** Brings the cart button and the checkout bar up to date with the cart. */
     void updateCartSummary();

@@ -38,6 +38,16 @@ void AboutPage::updateTexts()
     titleLabel.setText (TextResource::getInstance()->getText ("about_main_title"), juce::dontSendNotification);
 }
 
+void AboutPage::showStoreState (const juce::var& catalog, bool clientUpdateAvailable)
+{
+    apiVersion = catalog["apiVersion"].toString();
+    apiStatus = catalog["apiStatus"].toString();
+    minClientVersion = catalog["minClientVersion"].toString();
+    latestClientVersion = catalog["latestClientVersion"].toString();
+    updateAvailable = clientUpdateAvailable;
+    updateTexts();
+}
+
 void AboutPage::addListener (Listener* listener)
 {
     listeners.addIfNotAlreadyThere (listener);

@@ -3,7 +3,8 @@
 #include "pages/ClosablePageView.h"
 
 /** About the program (page 6): its version, the store's API state, the changelog and the system
-    report. The main component writes the store fields after each catalog answer. */
+    report. The main component hands it the store's state after each catalog answer
+    (showStoreState). */
 class AboutPage : public ClosablePageView
 {
 public:
@@ -25,6 +26,10 @@ public:
     void resized() override;
     void buttonClicked (juce::Button* button) override;
     void updateTexts() override;
+
+    /** Takes the store's state from a catalog answer ("apiVersion", "apiStatus", "minClientVersion",
+        "latestClientVersion") and whether a newer client exists, and shows it. */
+    void showStoreState (const juce::var& catalog, bool clientUpdateAvailable);
 
     /** Adds listener unless it is already there. */
     void addListener (Listener* listener);

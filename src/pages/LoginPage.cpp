@@ -53,7 +53,7 @@ void LoginPage::buttonClicked (juce::Button* button)
     if (button != &submitButton)
         return;
 
-    if (usernameEditor.isEmpty() || passwordEditor.isEmpty())
+    if (! hasCredentials())
     {
         descriptionLabel.setText (TextResource::getInstance()->getText ("login_message_1"), juce::dontSendNotification);
         return;
@@ -78,6 +78,38 @@ void LoginPage::updateTexts()
 void LoginPage::addListener (Listener* listener)
 {
     listeners.addIfNotAlreadyThere (listener);
+}
+
+bool LoginPage::hasCredentials() const
+{
+    return ! usernameEditor.isEmpty() && ! passwordEditor.isEmpty();
+}
+
+void LoginPage::rememberOrForgetCredentials()
+{
+    if (rememberToggle.getToggleState())
+        StoredLogin::write ({ getUsername(), getPassword() });
+    else
+        StoredLogin::remove();
+}
+
+void LoginPage::forgetPassword()
+{
+    passwordEditor.clear();
+    StoredLogin::remove();
+}
+
+void LoginPage::showFailureMessage (const juce::String& text)
+{
+    descriptionLabel.setColour (juce::Label::textColourId, juce::Colour (0xfffcc137));
+    descriptionLabel.setText (text.isNotEmpty() ? text : TextResource::getInstance()->getText ("login_message_2"),
+                              juce::dontSendNotification);
+    resized();
+}
+
+void LoginPage::submitAgain()
+{
+    submitButton.triggerClick();
 }
 
 void LoginPage::loadStoredCredentials()

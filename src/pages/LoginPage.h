@@ -27,6 +27,27 @@ public:
     /** Adds listener unless it is already there. */
     void addListener (Listener* listener);
 
+    /** True when both the user name and the password field hold text. */
+    bool hasCredentials() const;
+
+    /** The user name and the password as typed. */
+    juce::String getUsername() const { return usernameEditor.getText(); }
+    juce::String getPassword() const { return passwordEditor.getText(); }
+
+    /** After a successful login: keeps it in "user.conf" when "remember" is ticked, deletes the
+        stored login otherwise. */
+    void rememberOrForgetCredentials();
+
+    /** After a refused login: empties the password field and deletes the stored login. */
+    void forgetPassword();
+
+    /** Shows why a login failed in the message line, in the warning colour: text, or the general
+        "login_message_2" when text is empty. */
+    void showFailureMessage (const juce::String& text);
+
+    /** Posts a click of the submit button: the same login is sent again. */
+    void submitAgain();
+
     /** Puts the remembered login ("user.conf") into the fields, ticks "remember" and sets the
         auto-login switch from the preferences. A file that does not read as a login of this
         machine is deleted and the auto-login switch disabled.

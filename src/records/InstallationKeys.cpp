@@ -2,14 +2,14 @@
 
 namespace
 {
-bool isScanKey (const juce::String& name)
-{
-    return name.startsWith ("installed_") || name.startsWith ("cachedInstaller_") || name == "hasAnyInstallation"
-        || name == "hasAllInstallations" || name == "hasConsistentBinaryVersions" || name == "highestBinaryVersion"
-        || name == "pluginConfigurationFile";
-}
+/** The catalog's own keys that the scan writes next to the records. */
+const char* const catalogInstallationKeys[] = { "ownsAllProducts", "ownsAllProductsExceptOne",
+                                                "globalPluginConfigurationFile" };
 
-void removeScanKeys (const juce::var& record)
+const char* const recordSummaryKeys[] = { "pluginConfigurationFile", "hasAnyInstallation", "hasAllInstallations",
+                                          "highestBinaryVersion", "hasConsistentBinaryVersions" };
+
+void removeFromRecord (const juce::var& record)
 {
     auto* object = record.getDynamicObject();
 
@@ -19,13 +19,25 @@ void removeScanKeys (const juce::var& record)
     juce::Array<juce::Identifier> names;
 
     for (auto& property : object->getProperties())
-        if (isScanKey (property.name.toString()))
+        if (isInstallationKey (property.name.toString()))
             names.add (property.name);
 
     for (auto& name : names)
         object->removeProperty (name);
 }
 } // namespace
+
+bool isInstallationKey (const juce::String& key)
+{
+    if (key.startsWith ("installed_") || key.startsWith ("cachedInstaller_"))
+        return true;
+
+    for (auto* summaryKey : recordSummaryKeys)
+        if (key == summaryKey)
+            return true;
+
+    return false;
+}
 
 void removeInstallationKeys (const juce::var& catalog)
 {
@@ -34,11 +46,11 @@ void removeInstallationKeys (const juce::var& catalog)
     if (object == nullptr)
         return;
 
-    for (auto* name : { "ownsAllProducts", "ownsAllProductsExceptOne", "globalPluginConfigurationFile" })
+    for (auto* name : catalogInstallationKeys)
         object->removeProperty (name);
 
     for (auto* list : { "software", "bundles" })
         if (auto* records = catalog[list].getArray())
             for (auto& record : *records)
-                removeScanKeys (record);
+                removeFromRecord (record);
 }

@@ -1,5 +1,7 @@
 #include "settings/DataFolders.h"
 
+#include "settings/ProgramInfo.h"
+
 static juce::String getApplicationDataFolder()
 {
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName();
@@ -12,12 +14,22 @@ juce::String getMakerFolder()
 
 juce::String getClientDataFolder()
 {
-    return getMakerFolder() + "QVX Stackard" + "/";
+    return getMakerFolder() + ProgramInfo::name + "/";
 }
 
 juce::String getInstallerCacheFolder()
 {
     return getClientDataFolder() + "cache" + "/" + "installers" + "/";
+}
+
+juce::String getClientUpdateFolder()
+{
+    return getInstallerCacheFolder() + ProgramInfo::updateFolderName + "/";
+}
+
+juce::String getClientUpdateArchive (const juce::String& version)
+{
+    return getClientUpdateFolder() + version + "/" + ProgramInfo::updateArchiveName;
 }
 
 juce::String getUserConfigFile()

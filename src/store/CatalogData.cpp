@@ -1,6 +1,7 @@
 #include "store/CatalogData.h"
 
 #include "core/AtomicFile.h"
+#include "records/InstallationKeys.h"
 #include "settings/DataFolders.h"
 
 #include <QvxResources.h>
@@ -10,30 +11,6 @@ namespace
 /** Keys of the catalog's top level that describe the store, not the products: the cached copy must
     not make a later offline start believe it knows the store's state. */
 const char* const storeStateKeys[] = { "apiVersion", "apiStatus", "minClientVersion", "latestClientVersion" };
-
-const char* const scanOnlyKeys[] = { "pluginConfigurationFile", "hasAnyInstallation", "hasAllInstallations",
-                                     "highestBinaryVersion", "hasConsistentBinaryVersions" };
-
-void removeScanOnlyKeysFromRecords (const juce::var& records)
-{
-    if (auto* array = records.getArray())
-    {
-        for (auto& record : *array)
-        {
-            if (auto* object = record.getDynamicObject())
-            {
-                juce::StringArray doomed;
-
-                for (auto& property : object->getProperties())
-                    if (isScanOnlyKey (property.name.toString()))
-                        doomed.add (property.name.toString());
-
-                for (auto& key : doomed)
-                    object->removeProperty (key);
-            }
-        }
-    }
-}
 } // namespace
 
 bool isJsonObject (const juce::var& value)
@@ -56,7 +33,7 @@ juce::var parseCatalogText (const juce::String& text)
         return {};
 
     auto catalog = parsed.clone();
-    removeScanOnlyKeys (catalog);
+    removeInstallationKeys (catalog);
     return catalog;
 }
 
@@ -76,24 +53,6 @@ juce::var loadCatalog()
     return catalog;
 }
 
-bool isScanOnlyKey (const juce::String& key)
-{
-    if (key.startsWith ("installed_") || key.startsWith ("cachedInstaller_"))
-        return true;
-
-    for (auto* scanOnly : scanOnlyKeys)
-        if (key == scanOnly)
-            return true;
-
-    return false;
-}
-
-void removeScanOnlyKeys (const juce::var& catalog)
-{
-    removeScanOnlyKeysFromRecords (catalog["software"]);
-    removeScanOnlyKeysFromRecords (catalog["bundles"]);
-}
-
 juce::String makeLibraryCacheText (const juce::var& catalog)
 {
     auto copy = catalog.clone();
@@ -105,7 +64,7 @@ juce::String makeLibraryCacheText (const juce::var& catalog)
     for (auto* key : storeStateKeys)
         object->removeProperty (key);
 
-    removeScanOnlyKeys (copy);
+    removeInstallationKeys (copy);
     object->setProperty ("sessionEnd", juce::String());
     object->setProperty ("authenticated", 0);
 

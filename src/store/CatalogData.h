@@ -17,22 +17,13 @@ juce::var parseBuiltInCatalog();
     a catalog). The result shares no object with anything else. */
 juce::var loadCatalog();
 
-/** Parses text as a catalog: the JSON object it holds (a fresh deep copy, scan-only keys removed),
-    or a void var when the text is not a JSON object. */
+/** Parses text as a catalog: the JSON object it holds (a fresh deep copy without the keys only our
+    scan may write, removeInstallationKeys), or a void var when the text is not a JSON object. */
 juce::var parseCatalogText (const juce::String& text);
 
-/** True for the keys of a product record that only our own scan may write: every "installed_…" and
-    "cachedInstaller_…" key, "pluginConfigurationFile" and the four summary keys. They name paths
-    that an uninstall or a clean-up later deletes with administrator rights, so a value that came
-    from the store or from a file on disk must never reach those actions. */
-bool isScanOnlyKey (const juce::String& key);
-
-/** Removes the scan-only keys from every record of "software" and "bundles", in place. */
-void removeScanOnlyKeys (const juce::var& catalog);
-
 /** The text "library.conf" holds for a catalog: a deep copy without "apiVersion", "apiStatus",
-    "minClientVersion", "latestClientVersion" and the scan-only keys, with "sessionEnd" "" and
-    "authenticated" 0, as indented JSON with CR LF line ends. */
+    "minClientVersion", "latestClientVersion" and the keys only our scan may write, with
+    "sessionEnd" "" and "authenticated" 0, as indented JSON with CR LF line ends. */
 juce::String makeLibraryCacheText (const juce::var& catalog);
 
 /** Writes the cache file (getLibraryCacheFile) through a temporary file and a rename, creating its

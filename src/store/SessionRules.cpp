@@ -5,6 +5,7 @@
 #include "platform/SystemInfo.h"
 #include "records/InstallationKeys.h"
 #include "settings/DataFolders.h"
+#include "settings/ProgramInfo.h"
 #include "store/CatalogData.h"
 #include "store/StoreEndpoints.h"
 
@@ -24,7 +25,7 @@ juce::var parseJson (const juce::String& text)
 
 juce::String getOwnVersion()
 {
-    return QVX_APPLICATION_VERSION;
+    return ProgramInfo::version;
 }
 
 //==============================================================================
@@ -172,10 +173,10 @@ juce::String getCatalogFailureText (const juce::String& message)
 }
 
 //==============================================================================
-bool isDiscountBadgeWanted (const juce::var& catalog, int currentPage)
+bool isDiscountBadgeWanted (const juce::var& catalog, bool libraryShown)
 {
     return isJsonObject (catalog) && catalog.hasProperty ("discount") && catalog["discount"].toString().isNotEmpty()
-        && currentPage == 1 && catalog["ownsAllProducts"] == juce::var (false);
+        && libraryShown && catalog["ownsAllProducts"] == juce::var (false);
 }
 
 DiscountBadgeContent makeDiscountBadgeContent (const juce::var& catalog)
@@ -196,11 +197,12 @@ juce::String makeVersionButtonText (bool downloading, juce::int64 bytesDownloade
     if (! downloading)
         return "Version " + getOwnVersion();
 
-    if (contentLength > 0)
-        return "Downloading QVX Stackard update: "
-            + juce::String ((double) bytesDownloaded / (double) contentLength * 100.0, 1) + " %";
+    const auto text = juce::String ("Downloading ") + ProgramInfo::updateDialogTitle;
 
-    return "Downloading QVX Stackard update...";
+    if (contentLength > 0)
+        return text + ": " + juce::String ((double) bytesDownloaded / (double) contentLength * 100.0, 1) + " %";
+
+    return text + "...";
 }
 
 bool isKeepAliveDue (bool signedIn, bool online, juce::int64 dueTime, juce::int64 now, bool inFlight)
@@ -243,7 +245,7 @@ juce::File getClientUpdateTarget (const juce::String& version)
     if (! isSafePathComponent (version))
         return {};
 
-    return juce::File (getInstallerCacheFolder() + "QVX Stackard/" + version + "/QVX Stackard Mac.zip");
+    return juce::File (getClientUpdateArchive (version));
 }
 
 bool isAllowedClientDownloadAddress (const juce::String& address)

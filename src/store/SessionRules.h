@@ -102,8 +102,8 @@ juce::String getCatalogFailureText (const juce::String& message);
 // Main timer
 
 /** True when the sale badge belongs on the screen: the catalog names a sale, the library page is
-    shown, and the scan found that the user does not own every product. */
-bool isDiscountBadgeWanted (const juce::var& catalog, int currentPage);
+    shown (libraryShown), and the scan found that the user does not own every product. */
+bool isDiscountBadgeWanted (const juce::var& catalog, bool libraryShown);
 
 struct DiscountBadgeContent
 {

@@ -1,84 +1,21 @@
-#include "app/MainComponent.h"
-#include "app/QVXLibrary.h"
 #include "settings/DataFolders.h"
-#include "settings/PreferenceStore.h"
-#include "store/CatalogData.h"
 #include "store/StoreEndpoints.h"
-#include "support/TestSupport.h"
-
-#include "FixtureStore.h"
+#include "support/MainComponentHarness.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 namespace
 {
-class MainComponentGui : public ::testing::Test
+/** The main component on its own or in its window, against the harness's store, which answers
+    every request (not only the catalog's). */
+class MainComponentGui : public qvxtest::MainComponentHarness
 {
 protected:
     void SetUp() override
     {
-        qvxtest::resetProgramData();
-
-        // Every request the program might make goes to a local store that logs it.
-        ASSERT_TRUE (store.isRunning());
+        MainComponentHarness::SetUp();
         store.setFallbackHandler ([] (const qvxfixture::LoggedRequest&) { return qvxfixture::Reply::text ("{}"); });
-        store.setReply ("/api/library.php", qvxfixture::Reply::json (parseBuiltInCatalog()));
-        ::setenv ("QVX_STORE_URL", store.getOrigin().toRawUTF8(), 1);
-        configureStoreOriginFromEnvironment();
-
-        // The plug-in folders of the scan are empty folders of the test's own.
-        for (auto* key : { "au_path", "vst_path", "vst3_path", "aax_path" })
-            preferences().setPreference (key, plugins.getFolder().getChildFile (key).getFullPathName());
     }
-
-    void TearDown() override
-    {
-        main = nullptr;
-        window = nullptr;
-        ::unsetenv ("QVX_STORE_URL");
-        configureStoreOriginFromEnvironment();
-        qvxtest::resetProgramData();
-    }
-
-    static PreferenceStore& preferences() { return *PreferenceStore::getInstance(); }
-
-    /** A main component on its own, visible but not on the desktop, as after a first launch or a
-        later one. */
-    MainComponent& makeMain (bool firstLaunch, int width = 700, int height = 800)
-    {
-        if (! firstLaunch)
-            preferences().setPreference ("firstLaunchCompleted", "true");
-
-        main = std::make_unique<MainComponent>();
-        main->setBounds (0, 0, width, height);
-        main->setVisible (true);
-        return *main;
-    }
-
-    /** The real window, as the application opens it. */
-    MainComponent& openWindow (bool firstLaunch)
-    {
-        if (! firstLaunch)
-            preferences().setPreference ("firstLaunchCompleted", "true");
-
-        window = std::make_unique<QVXLibrary::MainWindow> ("QVX Stackard");
-        EXPECT_TRUE (qvxtest::pumpUntil ([this] { return window->isShowing(); }));
-        return *dynamic_cast<MainComponent*> (window->getContentComponent());
-    }
-
-    static bool waitForLibrary (MainComponent& m)
-    {
-        return qvxtest::pumpUntil ([&m] { return m.currentPage == 1 && ! m.installationAnalyzer.isThreadRunning(); });
-    }
-
-    static bool isChild (MainComponent& m, juce::Component& c) { return c.getParentComponent() == &m; }
-
-    qvxfixture::FixtureStore store;
-    qvxtest::ScratchFolder plugins { "plugins" };
-    std::unique_ptr<MainComponent> main;
-    std::unique_ptr<QVXLibrary::MainWindow> window;
 };
 
 /** Records a confirmation of the plug-in folder page and checks the page stack at that moment. */
@@ -99,19 +36,21 @@ struct ConfirmationProbe : PluginDirPage::Listener
 
 TEST_F (MainComponentGui, FirstLaunchShowsTheFolderPageAndWaitsForTheUserBeforeAnythingElse)
 {
-    auto& m = makeMain (true);
+    auto& m = start (Launch::first);
 
-    EXPECT_EQ (m.currentPage, 2);
+    EXPECT_EQ (m.currentPage, PageIndex::pluginDirPage);
     EXPECT_EQ (m.getShownPage(), &m.pluginDirPage);
     EXPECT_TRUE (m.pluginDirPage.firstLaunch);
     EXPECT_EQ (m.libraryData["software"].size(), 11) << "the built-in catalog is in hand from the start";
 
-    // No request, no scan, no stored login read, nothing recorded.
-    qvxtest::pumpFor (300);
+    // No request, no scan, no stored login read, nothing recorded, by the time the main timer has
+    // run after everything the start posted.
+    ASSERT_TRUE (waitForTimerTick (m));
+    EXPECT_FALSE (isAnyTransferRunning (m));
     EXPECT_EQ (store.getNumRequests(), 0u);
     EXPECT_FALSE (m.installationAnalyzer.isThreadRunning());
     EXPECT_FALSE (isChild (m, m.progressOverlay));
-    EXPECT_EQ (m.currentPage, 2);
+    EXPECT_EQ (m.currentPage, PageIndex::pluginDirPage);
     EXPECT_EQ (preferences().getPreference ("firstLaunchCompleted"), "");
 
     // Confirming the folders records the first launch as done and starts the session.
@@ -119,15 +58,19 @@ TEST_F (MainComponentGui, FirstLaunchShowsTheFolderPageAndWaitsForTheUserBeforeA
     ASSERT_TRUE (waitForLibrary (m));
     EXPECT_EQ (preferences().getPreference ("firstLaunchCompleted"), "true");
     EXPECT_FALSE (m.pluginDirPage.firstLaunch);
-    EXPECT_EQ (m.lastMainPage, 1);
+    EXPECT_EQ (m.lastMainPage, PageIndex::libraryPage);
+
+    // The first request the store saw is the catalog request of the confirmed session.
+    ASSERT_GE (store.getNumRequests(), 1u);
+    EXPECT_EQ (store.getRequests()[0].path, "/api/library.php");
 }
 
 TEST_F (MainComponentGui, LaterLaunchShowsTheInitialPageThenTheScannedLibrary)
 {
-    auto& m = makeMain (false);
+    auto& m = start();
 
     // Straight after construction: the empty initial page, dimmed while the session starts.
-    EXPECT_EQ (m.currentPage, 0);
+    EXPECT_EQ (m.currentPage, PageIndex::initialPage);
     EXPECT_EQ (m.getShownPage(), &m.initialPage);
     EXPECT_NEAR (m.initialPage.getAlpha(), 0.1f, 0.005f);
     EXPECT_TRUE (m.initialPage.getBounds().isEmpty());
@@ -158,7 +101,7 @@ TEST_F (MainComponentGui, StartsFromTheCachedCatalogWhenThereIsOne)
     juce::File (getLibraryCacheFile())
         .replaceWithText (R"({ "software": [ { "title": "Cached", "type": "Plugin" } ] })");
 
-    auto& m = makeMain (true);
+    auto& m = start (Launch::first);
     ASSERT_EQ (m.libraryData["software"].size(), 1);
     EXPECT_EQ (m.libraryData["software"][0]["title"].toString(), "Cached");
 }
@@ -173,7 +116,7 @@ TEST_F (MainComponentGui, LayoutAtTheUsualSizeAndAtTheWindowLimits)
         const auto w = size.x, h = size.y;
         SCOPED_TRACE (juce::String (w) + " x " + juce::String (h));
         qvxtest::resetProgramData();
-        auto& m = makeMain (true, w, h);
+        auto& m = start (Launch::first, w, h);
 
         EXPECT_EQ (m.mainMenuButton.getBounds(), juce::Rectangle<int> (w - 55, 21, 34, 34));
 
@@ -195,7 +138,7 @@ TEST_F (MainComponentGui, LayoutAtTheUsualSizeAndAtTheWindowLimits)
         EXPECT_EQ (m.versionButton.getBounds(),
                    juce::Rectangle<int> (w - versionWidth - 22, h - 38, versionWidth + 2, 34));
 
-        for (int index = 1; index < 12; ++index)
+        for (int index = PageIndex::libraryPage; index < PageIndex::numPages; ++index)
             EXPECT_EQ (m.getPage (index)->getBounds(), juce::Rectangle<int> (0, 70, w, h - 110)) << index;
 
         EXPECT_TRUE (m.initialPage.getBounds().isEmpty());
@@ -215,15 +158,15 @@ TEST_F (MainComponentGui, LayoutAtTheUsualSizeAndAtTheWindowLimits)
 
 TEST_F (MainComponentGui, SwitchShowsTheNewPageBeneathTheOldOneBeforeTheOldOneIsLeft)
 {
-    auto& m = makeMain (false);
+    auto& m = start();
     ASSERT_TRUE (waitForLibrary (m));
 
-    m.showPage (2);
+    m.showPage (PageIndex::pluginDirPage);
     EXPECT_EQ (m.getShownPage(), &m.pluginDirPage);
 
     ConfirmationProbe probe;
     probe.check = [&m] (PluginDirPage& page) {
-        // Leaving page 2 for page 6: the new page is already in, visible and opaque, and the old
+        // Leaving the folder page for the about page: the new page is already in, visible and opaque, and the old
         // one still lies above it.
         EXPECT_TRUE (isChild (m, m.aboutPage));
         EXPECT_TRUE (m.aboutPage.isVisible());
@@ -236,9 +179,9 @@ TEST_F (MainComponentGui, SwitchShowsTheNewPageBeneathTheOldOneBeforeTheOldOneIs
     m.pluginDirPage.settingsChanged = true;
     m.pluginDirPage.setAlpha (0.1f);
 
-    m.showPage (6);
+    m.showPage (PageIndex::aboutPage);
     EXPECT_EQ (probe.confirmations, 1);
-    EXPECT_EQ (m.currentPage, 6);
+    EXPECT_EQ (m.currentPage, PageIndex::aboutPage);
     EXPECT_EQ (m.getShownPage(), &m.aboutPage);
     EXPECT_FALSE (isChild (m, m.pluginDirPage));
     EXPECT_FALSE (m.pluginDirPage.isVisible());
@@ -250,15 +193,15 @@ TEST_F (MainComponentGui, SwitchShowsTheNewPageBeneathTheOldOneBeforeTheOldOneIs
 
 TEST_F (MainComponentGui, AskingForTheShownPageOrForNoPageOnlyTakesTheOverlayAway)
 {
-    auto& m = makeMain (false);
+    auto& m = start();
     ASSERT_TRUE (waitForLibrary (m));
-    m.showPage (2);
+    m.showPage (PageIndex::pluginDirPage);
 
     ConfirmationProbe probe;
     m.pluginDirPage.addListener (&probe);
     m.pluginDirPage.settingsChanged = true;
 
-    for (auto index : { 2, 42, -1 })
+    for (auto index : { int (PageIndex::pluginDirPage), 42, -1 })
     {
         SCOPED_TRACE (index);
         m.analysisStarted (&m.installationAnalyzer);
@@ -277,17 +220,17 @@ TEST_F (MainComponentGui, CloseButtonReturnsToTheInitialPageUntilTheLibraryWasSh
 {
     // A first launch whose folders are confirmed already, so that leaving the folder page starts
     // nothing: the library page has not been shown yet.
-    auto& m = makeMain (true);
+    auto& m = start (Launch::first);
     m.pluginDirPage.firstLaunch = false;
 
-    m.showPage (6);
+    m.showPage (PageIndex::aboutPage);
     m.aboutPage.buttonClicked (&m.aboutPage.closeButton);
-    EXPECT_EQ (m.currentPage, 0);
+    EXPECT_EQ (m.currentPage, PageIndex::initialPage);
     EXPECT_EQ (m.getShownPage(), &m.initialPage);
 
-    m.showPage (1);
+    m.showPage (PageIndex::libraryPage);
 
-    for (auto index : { 3, 4, 5, 6, 7, 8, 9, 10, 11 })
+    for (int index = PageIndex::pluginConfigPage; index < PageIndex::numPages; ++index)
     {
         SCOPED_TRACE (index);
         m.showPage (index);
@@ -295,21 +238,21 @@ TEST_F (MainComponentGui, CloseButtonReturnsToTheInitialPageUntilTheLibraryWasSh
         ASSERT_EQ (page, m.getPage (index));
 
         page->buttonClicked (&page->closeButton);
-        EXPECT_EQ (m.currentPage, 1);
+        EXPECT_EQ (m.currentPage, PageIndex::libraryPage);
         EXPECT_EQ (m.getShownPage(), &m.libraryPage);
     }
 }
 
 TEST_F (MainComponentGui, FadedPageIsOpaqueWhenShownAgainEvenDuringItsFade)
 {
-    auto& m = openWindow (false);
+    auto& m = openWindow();
     ASSERT_TRUE (waitForLibrary (m));
     auto& animator = juce::Desktop::getInstance().getAnimator();
     ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ! animator.isAnimating(); }));
     const auto childrenBefore = m.getNumChildComponents();
 
     m.libraryPage.setAlpha (0.1f);
-    m.showPage (6);
+    m.showPage (PageIndex::aboutPage);
 
     // The old page is gone at once; a snapshot of it fades out above the new one and then goes too.
     EXPECT_FALSE (isChild (m, m.libraryPage));
@@ -319,12 +262,12 @@ TEST_F (MainComponentGui, FadedPageIsOpaqueWhenShownAgainEvenDuringItsFade)
     EXPECT_EQ (m.getNumChildComponents(), childrenBefore);
     EXPECT_EQ (m.getShownPage(), &m.aboutPage);
 
-    m.showPage (1);
+    m.showPage (PageIndex::libraryPage);
     EXPECT_FLOAT_EQ (m.libraryPage.getAlpha(), 1.0f);
 
     // Back before the fade has ended: the end of that fade must not make the page transparent.
-    m.showPage (6);
-    m.showPage (1);
+    m.showPage (PageIndex::aboutPage);
+    m.showPage (PageIndex::libraryPage);
     EXPECT_TRUE (qvxtest::pumpUntil ([&] { return ! animator.isAnimating(); }));
     EXPECT_FLOAT_EQ (m.libraryPage.getAlpha(), 1.0f);
     EXPECT_TRUE (m.libraryPage.isVisible());
@@ -333,7 +276,7 @@ TEST_F (MainComponentGui, FadedPageIsOpaqueWhenShownAgainEvenDuringItsFade)
 
 TEST_F (MainComponentGui, ScrollStepComesFromThePreferenceForTheLibraryAndTheTwoTextPages)
 {
-    auto& m = makeMain (true);
+    auto& m = start (Launch::first);
     const auto reportStep = m.systemReportPage.textView.getVerticalScrollBar().getSingleStepSize();
 
     for (auto [stored, step] : { std::pair<const char*, int> { "", 8 }, { "20", 20 }, { " 7 lines", 7 }, { "x", 0 } })
@@ -355,7 +298,7 @@ TEST_F (MainComponentGui, ScrollStepComesFromThePreferenceForTheLibraryAndTheTwo
 
 TEST_F (MainComponentGui, SnapshotShowsTheHeaderFooterAndBodyBands)
 {
-    auto& m = openWindow (true);
+    auto& m = openWindow (Launch::first);
     ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return m.isShowing(); }));
     const auto w = m.getWidth(), h = m.getHeight();
     ASSERT_EQ (w, 700);
@@ -392,15 +335,9 @@ TEST_F (MainComponentGui, TeardownDuringATransferReturnsPromptlyAndDeliversNothi
     stalled.stallAfterBytes = 10;
     store.setReply ("/api/login.php", stalled);
 
-    auto& m = makeMain (false);
+    auto& m = start();
     m.loginTransfer.start (juce::URL (StoreApiBaseUrl + LoginEndpoint).withParameter ("username", "a"));
-    ASSERT_TRUE (qvxtest::pumpUntil ([this] {
-        for (auto& request : store.getRequests())
-            if (request.path == "/api/login.php")
-                return true;
-
-        return false;
-    }));
+    ASSERT_TRUE (waitForRequests ("/api/login.php", 1));
     ASSERT_TRUE (m.loginTransfer.isThreadRunning());
 
     // A scan under way too.
@@ -415,5 +352,5 @@ TEST_F (MainComponentGui, TeardownDuringATransferReturnsPromptlyAndDeliversNothi
 
     // Whatever the threads had posted finds no receiver (it would crash here otherwise).
     store.releaseStalls();
-    qvxtest::pumpFor (300);
+    EXPECT_TRUE (qvxtest::waitForPostedMessages());
 }

@@ -108,7 +108,16 @@ TEST (ProgressOverlay, PaintsOnlyWhiteDotsAndDoesNotAnimateWhileNotShowing)
 
     EXPECT_GT (drawn, 20);
 
-    // Not on the screen: the 10 ms timer runs but the animation stays where it is.
-    qvxtest::pumpFor (100);
+    // Not on the screen: the 10 ms timer runs but the animation stays where it is. A timer of the
+    // same period started later does not fall due before the overlay's, so once it has ticked a few
+    // times the overlay's has ticked too.
+    struct LaterTimer : juce::Timer
+    {
+        void timerCallback() override { ++ticks; }
+        int ticks = 0;
+    } later;
+
+    later.startTimer (10);
+    ASSERT_TRUE (qvxtest::pumpUntil ([&later] { return later.ticks >= 3; }));
     EXPECT_EQ (overlay.getSpinnerPhase(), 0.0f);
 }

@@ -1,178 +1,20 @@
-#include "app/MainComponent.h"
+#include "DemoStore.h"
 #include "platform/SystemInfo.h"
 #include "settings/DataFolders.h"
-#include "settings/PreferenceStore.h"
 #include "store/AccountRecord.h"
-#include "store/CatalogData.h"
 #include "store/SessionRules.h"
 #include "store/StoreEndpoints.h"
 #include "store/StoredLogin.h"
-#include "support/InstallerFixtures.h"
-#include "support/TestSupport.h"
-
-#include "DemoStore.h"
-#include "FixtureStore.h"
-
+#include "support/StoreSessionFixture.h"
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 namespace
 {
 using qvxfixture::Reply;
+using qvxtest::machineFieldNames;
 
-const juce::StringArray machineFieldNames { "client_version",   "client_build_date", "cpu_model",     "cpu_Mhz",
-                                            "cpu_vendor",       "cpu_amount",        "cpu_cores",     "device",
-                                            "memory_megabytes", "operating_system",  "user_language", "user_region",
-                                            "display_language", "display_amount",    "display_area",  "os" };
-
-/** The main component against the local fixture store, on a scratch machine of its own, as at a
-    later launch (the plug-in folders were confirmed before). */
-class StoreSessionGui : public ::testing::Test
+class StoreSessionGui : public qvxtest::StoreSessionFixture
 {
-protected:
-    void SetUp() override
-    {
-        clearAccount();
-        ASSERT_TRUE (store.isRunning());
-        pointAt (store.getOrigin());
-        preferences().setPreference ("firstLaunchCompleted", "true");
-        store.setReply ("/api/library.php", Reply::json (catalog()));
-    }
-
-    void TearDown() override
-    {
-        main = nullptr;
-        clearAccount();
-        ::unsetenv ("QVX_STORE_URL");
-        configureStoreOriginFromEnvironment();
-    }
-
-    static PreferenceStore& preferences() { return *PreferenceStore::getInstance(); }
-
-    static void pointAt (const juce::String& origin)
-    {
-        ::setenv ("QVX_STORE_URL", origin.toRawUTF8(), 1);
-        configureStoreOriginFromEnvironment();
-    }
-
-    /** The built-in catalog as the store would answer it, with more keys at its top. */
-    static juce::var catalog (std::initializer_list<std::pair<const char*, juce::var>> extra = {})
-    {
-        auto answer = parseBuiltInCatalog();
-
-        for (auto& [key, value] : extra)
-            answer.getDynamicObject()->setProperty (key, value);
-
-        return answer;
-    }
-
-    /** A catalog of a store that is up and names these client versions. */
-    juce::var activeCatalog (const juce::String& minVersion, const juce::String& latestVersion,
-                             const juce::String& download = {}) const
-    {
-        return catalog (
-            { { "apiStatus", "active" },
-              { "apiVersion", "2.3.0" },
-              { "minClientVersion", minVersion },
-              { "latestClientVersion", latestVersion },
-              { "clientDownload", download.isNotEmpty() ? download : store.getAddress ("/files/update.zip") } });
-    }
-
-    MainComponent& start()
-    {
-        main = std::make_unique<MainComponent>();
-        main->setBounds (0, 0, 700, 800);
-        main->setVisible (true);
-        main->quitApplication = [this] { ++quits; };
-        return *main;
-    }
-
-    /** A remembered login that the session start signs in with. */
-    static void rememberLogin (const juce::String& username, const juce::String& password)
-    {
-        ASSERT_TRUE (StoredLogin::write ({ username, password }));
-        preferences().setPreference ("autoLogin", "true");
-    }
-
-    std::vector<qvxfixture::LoggedRequest> requestsTo (const juce::String& path) const
-    {
-        std::vector<qvxfixture::LoggedRequest> found;
-
-        for (auto& request : store.getRequests())
-            if (request.path == path)
-                found.push_back (request);
-
-        return found;
-    }
-
-    bool waitForRequests (const juce::String& path, size_t count) const
-    {
-        return qvxtest::pumpUntil ([&] { return requestsTo (path).size() >= count; });
-    }
-
-    static bool isChild (MainComponent& m, juce::Component& c) { return c.getParentComponent() == &m; }
-
-    static void expectQuestion (const qvxtest::ScriptedDialogs::Asked& asked, const juce::String& kind,
-                                Dialogs::Icon icon, const juce::String& title, const juce::String& message,
-                                const juce::StringArray& buttons)
-    {
-        EXPECT_EQ (asked.kind, kind);
-        EXPECT_EQ (asked.icon, icon);
-        EXPECT_EQ (asked.title, title);
-        EXPECT_EQ (asked.message, message);
-        EXPECT_EQ (asked.buttons, buttons);
-    }
-
-    /** Waits until the library page shows and nothing runs: no overlay, no scan, no request. */
-    static bool waitForIdle (MainComponent& m)
-    {
-        return qvxtest::pumpUntil ([&m] {
-            return m.currentPage == 1 && ! isChild (m, m.progressOverlay) && ! m.installationAnalyzer.isThreadRunning()
-                && ! m.loginTransfer.isThreadRunning() && ! m.libraryTransfer.isThreadRunning()
-                && ! m.keepAliveTransfer.isThreadRunning();
-        });
-    }
-
-    /** Starts and signs in with the remembered login, through to the scanned library. */
-    MainComponent& startSignedIn()
-    {
-        rememberLogin ("ann", "secret");
-        store.setReply ("/api/login.php",
-                        Reply::json (juce::JSON::parse (R"({"token": "tok-1", "firstname": "Ann"})")));
-        auto& m = start();
-        EXPECT_TRUE (waitForIdle (m));
-        EXPECT_NE (currentAccount, nullptr);
-        return m;
-    }
-
-    static juce::File cacheFile() { return juce::File (getLibraryCacheFile()); }
-
-    static juce::File updateFolder() { return juce::File (getInstallerCacheFolder() + "QVX Stackard"); }
-
-    /** An update package in the installer cache: "QVX Stackard.pkg" (a stand-in package that
-        installs opt/QVX Stackard/version.txt) in "QVX Stackard Mac.zip", or a zip without it. */
-    juce::File cacheUpdate (const juce::String& version, bool withPackage = true) const
-    {
-        const auto payload = machine.scratch.getFolder().getNonexistentChildFile ("payload", "");
-        qvxtest::writeTextFile (payload.getChildFile ("Payload/opt/QVX Stackard/version.txt"), version);
-        const auto content = machine.scratch.getFolder().getNonexistentChildFile ("content", "");
-        qvxtest::writeZip (content.getChildFile (withPackage ? "QVX Stackard.pkg" : "Other.pkg"), payload);
-        const auto archive = updateFolder().getChildFile (version).getChildFile ("QVX Stackard Mac.zip");
-        qvxtest::writeZip (archive, content);
-        return archive;
-    }
-
-    juce::File installedVersionFile() const
-    {
-        return machine.installRoot.getChildFile ("opt/QVX Stackard/version.txt");
-    }
-
-    qvxtest::ScratchMachine machine;
-    qvxfixture::FixtureStore store;
-    qvxtest::ScriptedDialogs dialogs;
-    std::unique_ptr<MainComponent> main;
-    int quits = 0;
 };
 } // namespace
 
@@ -183,9 +25,10 @@ TEST_F (StoreSessionGui, AutoLoginSignsInThenFetchesCachesAndScansTheCatalog)
     store.setReply ("/api/login.php",
                     Reply::json (juce::JSON::parse (
                         R"({"token": "tok-1", "firstname": "Ann", "lastname": "Lee", "company": "Co"})")));
-    auto slowCatalog = Reply::json (activeCatalog ("1.0.0", "1.0.3"));
-    slowCatalog.delayMs = 400;
-    store.setReply ("/api/library.php", slowCatalog);
+    // The catalog's answer is held back until the test has seen its progress.
+    auto heldCatalog = Reply::json (activeCatalog ("1.0.0", "1.0.3"));
+    heldCatalog.stallAfterBytes = 0;
+    store.setReply ("/api/library.php", heldCatalog);
 
     auto& m = start();
 
@@ -205,6 +48,7 @@ TEST_F (StoreSessionGui, AutoLoginSignsInThenFetchesCachesAndScansTheCatalog)
     ASSERT_NE (currentAccount, nullptr);
     const auto signedInAt = juce::Time::currentTimeMillis();
 
+    store.releaseStalls();
     ASSERT_TRUE (waitForIdle (m));
     EXPECT_EQ (m.progressOverlay.getTextLabel().getText(), "Scanning...");
     EXPECT_EQ (m.getShownPage(), &m.libraryPage);
@@ -268,7 +112,8 @@ TEST_F (StoreSessionGui, AutoLoginSignsInThenFetchesCachesAndScansTheCatalog)
     EXPECT_TRUE (dialogs.asked.empty());
 
     // The stored login's own submit does not follow the session start's login.
-    qvxtest::pumpFor (300);
+    ASSERT_TRUE (waitForTimerTick (m));
+    EXPECT_FALSE (m.loginTransfer.isThreadRunning());
     EXPECT_EQ (requestsTo ("/api/login.php").size(), 1u);
 }
 
@@ -307,9 +152,10 @@ TEST_F (StoreSessionGui, OfflineStartSendsNothingAndScansTheCatalogInHand)
     auto& m = start();
 
     EXPECT_NEAR (m.initialPage.getAlpha(), 0.1f, 0.005f);
-    EXPECT_EQ (m.currentPage, 0);
+    EXPECT_EQ (m.currentPage, PageIndex::initialPage);
     ASSERT_TRUE (waitForIdle (m));
-    qvxtest::pumpFor (200);
+    ASSERT_TRUE (waitForTimerTick (m));
+    EXPECT_FALSE (isAnyTransferRunning (m));
     EXPECT_EQ (store.getNumRequests(), 0u);
     EXPECT_EQ (m.loginPage.usernameEditor.getText(), "ann") << "the stored login is read all the same";
 }
@@ -384,7 +230,9 @@ TEST_F (StoreSessionGui, FailedLoginsAndWhatStaysOfTheCredentials)
                             juce::StringArray ("Try again", "Cancel"));
         }
 
-        qvxtest::pumpFor (100);
+        // A "Try again" would be a posted click, delivered before the main timer's next tick.
+        ASSERT_TRUE (waitForTimerTick (m));
+        EXPECT_FALSE (isAnyTransferRunning (m));
         EXPECT_EQ (requestsTo ("/api/login.php").size(), sent + 1) << "cancelled: not sent again";
         EXPECT_EQ (requestsTo ("/api/library.php").size(), 1u) << "no catalog without a login";
     }
@@ -580,17 +428,21 @@ TEST_F (StoreSessionGui, KeepAliveKeepsTheSessionOrDropsIt)
     // Not sent offline, nor a second one while one is under way.
     preferences().setPreference ("onlineMode", "false");
     m.keepAliveDueTime = 1;
-    qvxtest::pumpFor (200);
+    ASSERT_TRUE (waitForTimerTick (m));
+    EXPECT_FALSE (m.keepAliveTransfer.isThreadRunning());
     EXPECT_EQ (keepAlives(), 1u);
     preferences().setPreference ("onlineMode", "true");
 
-    auto slow = Reply::text ("1");
-    slow.delayMs = 500;
-    store.setReply ("/api/keepAlive.php", slow);
+    // The store holds the second one's answer back while it is due again.
+    auto held = Reply::text ("1");
+    held.stallAfterBytes = 0;
+    store.setReply ("/api/keepAlive.php", held);
     ASSERT_TRUE (waitForRequests ("/api/keepAlive.php", 2));
     m.keepAliveDueTime = 1;
-    qvxtest::pumpFor (200);
+    ASSERT_TRUE (waitForTimerTick (m));
+    EXPECT_TRUE (m.keepAliveInFlight);
     EXPECT_EQ (keepAlives(), 2u);
+    store.releaseStalls();
     ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return ! m.keepAliveInFlight; }));
 
     // Anything but "1": offline, signed out, the catalog in hand scanned again (the scan puts back
@@ -611,7 +463,8 @@ TEST_F (StoreSessionGui, KeepAliveKeepsTheSessionOrDropsIt)
     preferences().setPreference ("onlineMode", "true");
     const auto before = keepAlives();
     m.keepAliveDueTime = 1;
-    qvxtest::pumpFor (200);
+    ASSERT_TRUE (waitForTimerTick (m));
+    EXPECT_FALSE (m.keepAliveTransfer.isThreadRunning());
     EXPECT_EQ (keepAlives(), before);
 }
 
@@ -693,12 +546,12 @@ TEST_F (StoreSessionGui, SaleBadgeShowsOnTheLibraryPageWhileSomethingIsLeftToBuy
 
     // Its texts are those of the moment it appeared; away from the library page it goes.
     m.libraryData.getDynamicObject()->setProperty ("discount", "Spring");
-    qvxtest::pumpFor (60);
+    ASSERT_TRUE (waitForTimerTick (m));
     EXPECT_EQ (m.discountBadge.upperText, "Winter");
 
-    m.showPage (6);
+    m.showPage (PageIndex::aboutPage);
     ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return ! m.discountBadge.isVisible(); }));
-    m.showPage (1);
+    m.showPage (PageIndex::libraryPage);
     ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return m.discountBadge.isVisible(); }));
     EXPECT_EQ (m.discountBadge.upperText, "Spring");
 
@@ -707,265 +560,8 @@ TEST_F (StoreSessionGui, SaleBadgeShowsOnTheLibraryPageWhileSomethingIsLeftToBuy
     ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return ! m.discountBadge.isVisible(); }));
     m.libraryData.getDynamicObject()->setProperty ("ownsAllProducts", false);
     m.libraryData.getDynamicObject()->setProperty ("discount", "");
-    qvxtest::pumpFor (60);
+    ASSERT_TRUE (waitForTimerTick (m));
     EXPECT_FALSE (m.discountBadge.isVisible());
-}
-
-//==============================================================================
-TEST_F (StoreSessionGui, UpdateDownloadsIntoItsVersionFolderAndIsOfferedWhenComplete)
-{
-    // 300 kB that stop after the first 128 kB until released.
-    Reply package;
-    package.generatedBytes = 300000;
-    package.stallAfterBytes = 131072;
-    store.setReply ("/files/update.zip", package);
-    store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.0.0", "1.0.4")));
-
-    auto& m = start();
-    ASSERT_TRUE (waitForRequests ("/files/update.zip", 1));
-    ASSERT_TRUE (waitForIdle (m));
-    EXPECT_TRUE (m.clientUpdateAvailable);
-    EXPECT_TRUE (m.aboutPage.updateAvailable);
-
-    // While it downloads the version button shows how far it is.
-    const auto progress = [&m] {
-        return SessionRules::makeVersionButtonText (true, m.clientUpdateTransfer.getBytesDownloaded(), 300000);
-    };
-    ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return m.clientUpdateTransfer.getBytesDownloaded() > 0; }));
-    EXPECT_TRUE (qvxtest::pumpUntil ([&] { return m.versionButton.getButtonText() == progress(); }))
-        << m.versionButton.getButtonText();
-    EXPECT_TRUE (m.versionButton.getButtonText().matchesWildcard ("Downloading QVX Stackard update: *.? %", false))
-        << m.versionButton.getButtonText();
-    const auto target = updateFolder().getChildFile ("1.0.4/QVX Stackard Mac.zip");
-    EXPECT_FALSE (target.exists());
-
-    // A catalog answer meanwhile offers nothing (only a part is there) and starts no second download.
-    m.refreshLibrary();
-    ASSERT_TRUE (waitForRequests ("/api/library.php", 2));
-    ASSERT_TRUE (waitForIdle (m));
-    EXPECT_TRUE (dialogs.asked.empty());
-    EXPECT_EQ (requestsTo ("/files/update.zip").size(), 1u);
-
-    store.releaseStalls();
-    ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return ! m.clientUpdateTransfer.isThreadRunning(); }));
-    EXPECT_EQ (target.getSize(), 300000);
-    ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return m.versionButton.getButtonText() == "Version 1.0.3"; }));
-
-    // The next answer offers it; "No" is the last word for this run.
-    dialogs.answer ({ 2 });
-    m.refreshLibrary();
-    ASSERT_TRUE (waitForRequests ("/api/library.php", 3));
-    ASSERT_TRUE (waitForIdle (m));
-    ASSERT_EQ (dialogs.asked.size(), 1u);
-    expectQuestion (
-        dialogs.asked[0], "yesNoCancel", Dialogs::Icon::warning, "QVX Stackard update",
-        "QVX Stackard version 1.0.4 is ready for installation. Do you want to run the installer (recommended)?",
-        juce::StringArray ("Yes", "No", "Don't show this again"));
-    EXPECT_TRUE (m.updateOfferAnswered);
-
-    m.refreshLibrary();
-    ASSERT_TRUE (waitForRequests ("/api/library.php", 4));
-    ASSERT_TRUE (waitForIdle (m));
-    EXPECT_EQ (dialogs.asked.size(), 1u);
-    EXPECT_EQ (requestsTo ("/files/update.zip").size(), 1u);
-    EXPECT_EQ (quits, 0);
-}
-
-TEST_F (StoreSessionGui, AnswersToTheOfferOfACachedUpdate)
-{
-    struct Case
-    {
-        const char* what;
-        bool goodPackage;
-        int answer;
-        int quits;
-        bool installed, muted;
-    };
-
-    const Case cases[] = {
-        { "Yes", true, 1, 1, true, false },
-        { "Yes, but the installation fails", false, 1, 0, false, false },
-        { "No", true, 2, 0, false, false },
-        { "Don't show this again", true, 0, 0, false, true },
-    };
-
-    for (auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        store.clearRequests();
-        quits = 0;
-        dialogs.asked.clear();
-        installedVersionFile().deleteFile();
-        preferences().setPreference ("muteClientUpdateNotifications", "");
-        cacheUpdate ("1.0.4", c.goodPackage);
-        store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.0.0", "1.0.4")));
-        dialogs.answer ({ c.answer });
-
-        auto& m = start();
-        ASSERT_TRUE (waitForIdle (m));
-
-        ASSERT_GE (dialogs.asked.size(), 1u);
-        EXPECT_EQ (dialogs.asked[0].kind, "yesNoCancel");
-        EXPECT_EQ (quits, c.quits);
-        EXPECT_EQ (installedVersionFile().existsAsFile(), c.installed);
-        EXPECT_EQ (preferences().getPreference ("muteClientUpdateNotifications"), c.muted ? "true" : "");
-        EXPECT_EQ (m.updateOfferAnswered, c.quits == 0);
-        EXPECT_TRUE (requestsTo ("/files/update.zip").empty()) << "a cached package is not fetched again";
-
-        if (c.quits == 0)
-        {
-            // No second offer in this run.
-            const auto asked = dialogs.asked.size();
-            m.refreshLibrary();
-            ASSERT_TRUE (waitForRequests ("/api/library.php", 2));
-            ASSERT_TRUE (waitForIdle (m));
-            EXPECT_EQ (dialogs.asked.size(), asked);
-        }
-
-        main = nullptr;
-        updateFolder().deleteRecursively();
-    }
-
-    // Muted, an optional update is not offered in a later run either.
-    preferences().setPreference ("muteClientUpdateNotifications", "true");
-    cacheUpdate ("1.0.4");
-    dialogs.asked.clear();
-    auto& m = start();
-    ASSERT_TRUE (waitForIdle (m));
-    EXPECT_TRUE (dialogs.asked.empty());
-}
-
-TEST_F (StoreSessionGui, RequiredUpdateInTheCacheEndsTheRunWhateverTheAnswer)
-{
-    for (auto ok : { true, false })
-    {
-        SCOPED_TRACE (ok ? "Ok" : "Cancel and quit application");
-        quits = 0;
-        dialogs.asked.clear();
-        installedVersionFile().deleteFile();
-        cacheUpdate ("1.1.0");
-        preferences().setPreference ("muteClientUpdateNotifications", "true"); // does not silence a required one
-        store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.1.0", "1.1.0")));
-        dialogs.answer ({ ok ? 1 : 0 });
-
-        auto& m = start();
-        ASSERT_TRUE (waitForIdle (m));
-
-        ASSERT_EQ (dialogs.asked.size(), 1u);
-        expectQuestion (
-            dialogs.asked[0], "okCancel", Dialogs::Icon::warning, "QVX Stackard update",
-            "This version of QVX Stackard is no more compatible. Press 'Ok' to install the latest version 1.1.0",
-            juce::StringArray ("Ok", "Cancel and quit application"));
-        EXPECT_EQ (quits, 1);
-        EXPECT_EQ (installedVersionFile().existsAsFile(), ok);
-        EXPECT_TRUE (cacheFile().existsAsFile()) << "the answer is still cached before the program ends";
-        main = nullptr;
-    }
-}
-
-TEST_F (StoreSessionGui, RequiredUpdateNotYetCachedIsDownloadedOrTheProgramGoesOffline)
-{
-    for (auto ok : { true, false })
-    {
-        SCOPED_TRACE (ok ? "OK" : "Cancel");
-        store.clearRequests();
-        store.setReply ("/files/update.zip", Reply::bytes ("PK-not-really"));
-        store.setReply ("/api/library.php", Reply::json (catalog()));
-        auto& m = startSignedIn();
-        ASSERT_TRUE (m.onlineModeToggle.isEnabled());
-
-        dialogs.asked.clear();
-        dialogs.answer ({ ok ? 1 : 0 });
-        store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.1.0", "1.1.0")));
-        m.refreshLibrary();
-        ASSERT_TRUE (waitForRequests ("/api/library.php", 2));
-        ASSERT_TRUE (waitForIdle (m));
-
-        ASSERT_EQ (dialogs.asked.size(), 1u);
-        expectQuestion (dialogs.asked[0], "okCancel", Dialogs::Icon::none, "API minimum version error",
-                        "This client version is outdated and no more compatible with the latest API. Press Ok to "
-                        "download the latest version of QVX Stackard.",
-                        juce::StringArray ("", ""));
-        EXPECT_EQ (quits, 0);
-
-        if (ok)
-        {
-            ASSERT_TRUE (waitForRequests ("/files/update.zip", 1));
-            ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return ! m.clientUpdateTransfer.isThreadRunning(); }));
-            EXPECT_TRUE (updateFolder().getChildFile ("1.1.0/QVX Stackard Mac.zip").existsAsFile());
-            EXPECT_EQ (preferences().getPreference ("onlineMode"), "true");
-            EXPECT_TRUE (m.onlineModeToggle.isEnabled());
-        }
-        else
-        {
-            // Offline with the toggle disabled; the account stays.
-            EXPECT_EQ (preferences().getPreference ("onlineMode"), "false");
-            EXPECT_FALSE (m.onlineModeToggle.isEnabled());
-            EXPECT_NE (currentAccount, nullptr);
-            EXPECT_TRUE (requestsTo ("/files/update.zip").empty());
-        }
-
-        main = nullptr;
-        clearAccount();
-        updateFolder().deleteRecursively();
-        preferences().setPreference ("onlineMode", "true");
-    }
-}
-
-TEST_F (StoreSessionGui, UpdateIsNotDownloadedOfflineNorFromAnAddressThatIsNeitherHttpsNorTheStore)
-{
-    // Switched offline while the catalog answer was on its way.
-    auto slow = Reply::json (activeCatalog ("1.0.0", "1.0.4"));
-    slow.delayMs = 400;
-    store.setReply ("/api/library.php", slow);
-    store.setReply ("/files/update.zip", Reply::bytes ("data"));
-
-    auto& m = start();
-    ASSERT_TRUE (waitForRequests ("/api/library.php", 1));
-    preferences().setPreference ("onlineMode", "false");
-    ASSERT_TRUE (waitForIdle (m));
-    EXPECT_TRUE (m.clientUpdateAvailable);
-    qvxtest::pumpFor (100);
-    EXPECT_FALSE (m.clientUpdateTransfer.isThreadRunning());
-
-    // Plain http away from the store: refused (here another loopback address, where the store also
-    // listens on the same port, so a request would be seen).
-    preferences().setPreference ("onlineMode", "true");
-    const auto elsewhere = store.getOrigin().replace ("127.0.0.1", "localhost") + "/files/update.zip";
-    store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.0.0", "1.0.4", elsewhere)));
-    m.refreshLibrary();
-    ASSERT_TRUE (waitForRequests ("/api/library.php", 2));
-    ASSERT_TRUE (waitForIdle (m));
-    qvxtest::pumpFor (100);
-    EXPECT_FALSE (m.clientUpdateTransfer.isThreadRunning());
-    EXPECT_TRUE (requestsTo ("/files/update.zip").empty());
-    EXPECT_FALSE (updateFolder().exists());
-
-    // A version text that is no folder name is not downloaded either.
-    store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.0.0", "1.0.4/../../../x")));
-    m.refreshLibrary();
-    ASSERT_TRUE (waitForRequests ("/api/library.php", 3));
-    ASSERT_TRUE (waitForIdle (m));
-    qvxtest::pumpFor (100);
-    EXPECT_TRUE (requestsTo ("/files/update.zip").empty());
-
-    // From the store itself it is.
-    store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.0.0", "1.0.4")));
-    m.refreshLibrary();
-    ASSERT_TRUE (waitForRequests ("/files/update.zip", 1));
-}
-
-TEST_F (StoreSessionGui, UpToDateClientAsksAndFetchesNothing)
-{
-    store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.0.0", "1.0.3")));
-    auto& m = start();
-    ASSERT_TRUE (waitForIdle (m));
-    qvxtest::pumpFor (100);
-
-    EXPECT_FALSE (m.clientUpdateAvailable);
-    EXPECT_TRUE (dialogs.asked.empty());
-    EXPECT_TRUE (requestsTo ("/files/update.zip").empty());
-    EXPECT_EQ (m.versionButton.getButtonText(), "Version 1.0.3");
 }
 
 //==============================================================================

@@ -62,8 +62,17 @@ TEST (DesktopServices, TheOpenerGetsTheAddressOrFolderAsOneArgument)
     EXPECT_FALSE (desktop.openFolder (scratch / "missing"));
     EXPECT_TRUE (desktop.openFolder (folder));
 
-    const auto expected = hostile + "\n" + folder.getFullPathName() + "\n";
-    EXPECT_TRUE (qvxtest::pumpUntil ([&] { return log.loadFileAsString() == expected; })) << log.loadFileAsString();
+    // Each opener runs as a process of its own, so the two may write in either order.
+    const auto opened = [&log] {
+        juce::StringArray lines;
+        lines.addLines (log.loadFileAsString());
+        lines.removeEmptyStrings();
+        lines.sort (false);
+        return lines;
+    };
+    juce::StringArray expected { hostile, folder.getFullPathName() };
+    expected.sort (false);
+    EXPECT_TRUE (qvxtest::pumpUntil ([&] { return opened() == expected; })) << log.loadFileAsString();
     EXPECT_FALSE ((scratch / "pwned").exists());
 
     ::setenv ("PATH", oldPath.toRawUTF8(), 1);

@@ -35,3 +35,15 @@ TEST (InstallationKeys, KeysFromOutsideAreRemovedAndTheStoresKeysKept)
     removeInstallationKeys (juce::var());
     removeInstallationKeys (juce::var ("text"));
 }
+
+TEST (InstallationKeys, KeyRule)
+{
+    for (auto* key : { "installed_au", "installed_vst3_32_version", "installed_", "cachedInstaller_1.0.0",
+                       "pluginConfigurationFile", "hasAnyInstallation", "hasAllInstallations", "highestBinaryVersion",
+                       "hasConsistentBinaryVersions" })
+        EXPECT_TRUE (isInstallationKey (key)) << key;
+
+    for (auto* key : { "installed", "Installed_au", "title", "hasLicense", "isFreeware", "globalPluginConfiguration",
+                       "cachedInstaller", "productImage" })
+        EXPECT_FALSE (isInstallationKey (key)) << key;
+}

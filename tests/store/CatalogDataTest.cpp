@@ -27,7 +27,7 @@ protected:
 };
 
 /** A store answer with one product and one bundle, both carrying every kind of installation key
-    that only our scan may write. */
+    that only our scan may write, and the catalog's own keys that the scan writes. */
 const char* const answerWithScanKeys = R"({
   "software": [ { "title": "Tidewell", "productId": "1101", "installed_vst": "/tmp/../etc",
                   "installed_vst_version": "9", "installed_au": "/", "cachedInstaller_2.0.0": "/x",
@@ -36,8 +36,12 @@ const char* const answerWithScanKeys = R"({
                   "hasConsistentBinaryVersions": true, "installedNote": "kept", "hasLicense": true } ],
   "bundles": [ { "title": "Mix", "installed_aax": "/opt", "exclusive": "true" } ],
   "apiVersion": "2.0", "apiStatus": "active", "minClientVersion": "1.0.0", "latestClientVersion": "1.0.4",
-  "discount": "Spring", "sessionEnd": "2026-12-14 10:00", "authenticated": 1
+  "discount": "Spring", "sessionEnd": "2026-12-14 10:00", "authenticated": 1,
+  "ownsAllProducts": true, "ownsAllProductsExceptOne": false, "globalPluginConfigurationFile": "/etc/passwd"
 })";
+
+const char* const catalogScanKeys[] = { "ownsAllProducts", "ownsAllProductsExceptOne",
+                                        "globalPluginConfigurationFile" };
 } // namespace
 
 TEST_F (CatalogDataTest, StartUpCatalogComesFromTheCacheOnlyWhenItHoldsAJsonObject)
@@ -88,8 +92,14 @@ TEST_F (CatalogDataTest, ScanOnlyKeysAreRemovedFromEveryRecordWhenACatalogIsTake
 {
     writeCache (answerWithScanKeys);
 
-    for (auto& catalog : { loadCatalog(), parseCatalogText (answerWithScanKeys) })
+    const std::pair<const char*, juce::var> takenIn[] = {
+        { "the cache at start", loadCatalog() },
+        { "a catalog text", parseCatalogText (answerWithScanKeys) },
+    };
+
+    for (auto& [what, catalog] : takenIn)
     {
+        SCOPED_TRACE (what);
         const auto product = catalog["software"][0];
         auto* object = product.getDynamicObject();
         ASSERT_NE (object, nullptr);
@@ -101,21 +111,12 @@ TEST_F (CatalogDataTest, ScanOnlyKeysAreRemovedFromEveryRecordWhenACatalogIsTake
         EXPECT_EQ (keys.joinIntoString (","), "title,productId,installedNote,hasLicense");
         EXPECT_FALSE (catalog["bundles"][0].hasProperty ("installed_aax"));
         EXPECT_EQ (catalog["bundles"][0]["exclusive"].toString(), "true");
-        // The catalog's own keys stay as they came.
+        // The catalog's own keys stay as they came, but for those the scan writes.
         EXPECT_EQ (catalog["apiStatus"].toString(), "active");
+
+        for (auto* gone : catalogScanKeys)
+            EXPECT_FALSE (catalog.hasProperty (gone)) << gone;
     }
-}
-
-TEST_F (CatalogDataTest, ScanOnlyKeyRule)
-{
-    for (auto* key : { "installed_au", "installed_vst3_32_version", "installed_", "cachedInstaller_1.0.0",
-                       "pluginConfigurationFile", "hasAnyInstallation", "hasAllInstallations", "highestBinaryVersion",
-                       "hasConsistentBinaryVersions" })
-        EXPECT_TRUE (isScanOnlyKey (key)) << key;
-
-    for (auto* key : { "installed", "Installed_au", "title", "hasLicense", "isFreeware", "globalPluginConfiguration",
-                       "cachedInstaller", "productImage" })
-        EXPECT_FALSE (isScanOnlyKey (key)) << key;
 }
 
 TEST_F (CatalogDataTest, CacheHoldsTheAnswerWithoutStoreStateAsCrLfJson)
@@ -144,6 +145,9 @@ TEST_F (CatalogDataTest, CacheHoldsTheAnswerWithoutStoreStateAsCrLfJson)
     EXPECT_EQ ((int) cached["authenticated"], 0);
     EXPECT_EQ (cached["discount"].toString(), "Spring");
     EXPECT_FALSE (cached["software"][0].hasProperty ("installed_vst"));
+    for (auto* gone : catalogScanKeys)
+        EXPECT_FALSE (cached.hasProperty (gone)) << gone;
+
     EXPECT_EQ (cached["software"][0]["title"].toString(), "Tidewell");
 
     // The catalog in memory is not touched by writing its cache.

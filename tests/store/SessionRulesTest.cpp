@@ -195,13 +195,13 @@ TEST (SessionRules, DiscountBadge)
                       + extra + "}");
     };
 
-    EXPECT_TRUE (isDiscountBadgeWanted (sale (R"(, "ownsAllProducts": false)"), 1));
-    EXPECT_FALSE (isDiscountBadgeWanted (sale (R"(, "ownsAllProducts": false)"), 0)) << "only on the library page";
-    EXPECT_FALSE (isDiscountBadgeWanted (sale (R"(, "ownsAllProducts": true)"), 1)) << "owns everything";
-    EXPECT_FALSE (isDiscountBadgeWanted (sale (""), 1)) << "before the first scan";
-    EXPECT_FALSE (isDiscountBadgeWanted (parse (R"({"discount": "", "ownsAllProducts": false})"), 1));
-    EXPECT_FALSE (isDiscountBadgeWanted (parse (R"({"ownsAllProducts": false})"), 1));
-    EXPECT_FALSE (isDiscountBadgeWanted (juce::var(), 1));
+    EXPECT_TRUE (isDiscountBadgeWanted (sale (R"(, "ownsAllProducts": false)"), true));
+    EXPECT_FALSE (isDiscountBadgeWanted (sale (R"(, "ownsAllProducts": false)"), false)) << "only on the library page";
+    EXPECT_FALSE (isDiscountBadgeWanted (sale (R"(, "ownsAllProducts": true)"), true)) << "owns everything";
+    EXPECT_FALSE (isDiscountBadgeWanted (sale (""), true)) << "before the first scan";
+    EXPECT_FALSE (isDiscountBadgeWanted (parse (R"({"discount": "", "ownsAllProducts": false})"), true));
+    EXPECT_FALSE (isDiscountBadgeWanted (parse (R"({"ownsAllProducts": false})"), true));
+    EXPECT_FALSE (isDiscountBadgeWanted (juce::var(), true));
 
     const auto content = makeDiscountBadgeContent (sale (""));
     EXPECT_EQ (content.tooltip, "It's Winter SALE, until Sunday!");

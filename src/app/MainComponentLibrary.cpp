@@ -1,0 +1,101 @@
+#include "app/MainComponent.h"
+
+#include "settings/PreferenceStore.h"
+#include "store/AccountRecord.h"
+#include "store/CatalogData.h"
+#include "store/SessionRules.h"
+#include "theme/FontResource.h"
+
+// The catalog in hand, its scan and the library page that shows the result; the sale badge over
+// the library and the hint to log in.
+
+void MainComponent::loadCatalog()
+{
+    libraryData = ::loadCatalog();
+}
+
+void MainComponent::rescanCatalog()
+{
+    installationAnalyzer.startAnalysis (libraryData);
+}
+
+//==============================================================================
+void MainComponent::analysisStarted (InstallationAnalyzer*)
+{
+    showProgress ("Scanning...", "...");
+}
+
+void MainComponent::analysisStatusChanged (InstallationAnalyzer*, juce::String text)
+{
+    showProgress ("Scanning...", text);
+}
+
+void MainComponent::installationAnalysisCompleted (InstallationAnalyzer* analyzer)
+{
+    if (analyzer != &installationAnalyzer)
+        return;
+
+    // The analyzer delivers its completion only once its thread has ended, so its copy is the
+    // whole scanned catalog (never the void it answers while a scan runs).
+    jassert (! installationAnalyzer.isThreadRunning());
+    libraryData = installationAnalyzer.getLibrary().clone();
+
+    libraryPage.showCatalog (libraryData);
+
+    if (libraryPage.getAlpha() != 1.0f)
+        libraryPage.setAlpha (1.0f);
+
+    if (loginPage.getAlpha() != 0.0f)
+        loginPage.setAlpha (0.0f);
+
+    showPage (PageIndex::libraryPage);
+
+    if (progressOverlay.getParentComponent() == this)
+        removeChildComponent (&progressOverlay);
+
+    libraryPage.content.cleanUpCart();
+
+    auto& preferences = *PreferenceStore::getInstance();
+
+    if (getShownPage() == &libraryPage && preferences.getPreference ("firstLaunchCompleted").isNotEmpty()
+        && currentAccount == nullptr && isPreferenceOn ("onlineMode") && ! loginHintShown)
+    {
+        juce::Component::SafePointer<MainComponent> safeThis (this);
+        juce::Timer::callAfterDelay (3000, [safeThis] {
+            if (safeThis != nullptr)
+                safeThis->showLoginHint();
+        });
+    }
+}
+
+void MainComponent::showLoginHint()
+{
+    loginHintShown = true;
+
+    if (loginTransfer.isThreadRunning() || currentAccount != nullptr || getShownPage() != &libraryPage)
+        return;
+
+    juce::AttributedString text;
+    text.append ("Log in to access all your licenses and personal upgrade offers", getRegularFont (18.0f),
+                 juce::Colours::black);
+    loginHint.showAt (&userButton, text, 5000, true, false);
+}
+
+//==============================================================================
+void MainComponent::updateDiscountBadge()
+{
+    if (! SessionRules::isDiscountBadgeWanted (libraryData, currentPage == PageIndex::libraryPage))
+    {
+        discountBadge.setVisible (false);
+        return;
+    }
+
+    // The texts are taken when the badge appears and kept while it stays.
+    if (discountBadge.isVisible())
+        return;
+
+    discountBadge.setVisible (true);
+
+    const auto content = SessionRules::makeDiscountBadgeContent (libraryData);
+    discountBadge.setSale (content.tooltip, content.upperText, content.lowerText, content.colour);
+}

@@ -1,0 +1,304 @@
+#include "app/MainComponent.h"
+
+#include "core/Dialogs.h"
+#include "settings/PreferenceStore.h"
+#include "store/AccountRecord.h"
+#include "store/CatalogData.h"
+#include "store/SessionRules.h"
+#include "store/StoreEndpoints.h"
+
+// The store session: the start, the login, catalog and keep-alive requests, their answers and
+// failures, and the way to offline mode. The rules that need no component are in SessionRules.
+
+void MainComponent::startSession()
+{
+    // The initial page comes first, so the progress of the request below stays on screen (every
+    // page switch takes the overlay away).
+    showPage (PageIndex::initialPage);
+
+    if (isPreferenceOn ("onlineMode"))
+    {
+        // Without a remembered login there is nothing to sign in with: ask for the catalog instead
+        // of sending a login that can only be refused.
+        if (isPreferenceOn ("autoLogin") && loginPage.hasCredentials())
+            requestLogin();
+        else
+            requestLibrary();
+    }
+    else
+    {
+        rescanCatalog();
+        dimShownPage();
+    }
+}
+
+void MainComponent::requestLogin()
+{
+    const auto fields =
+        SessionRules::makeLoginFields (loginPage.getUsername(), loginPage.getPassword(), getMachineIdentifier());
+    loginTransfer.start (juce::URL (StoreApiBaseUrl + LoginEndpoint).withParameters (fields));
+    showProgress ("Logging in...");
+    dimShownPage();
+}
+
+void MainComponent::requestLibrary()
+{
+    const auto fields = SessionRules::makeCatalogFields (currentAccount.get(), getMachineIdentifier(),
+                                                         SessionRules::describeThisMachine());
+    libraryTransfer.start (juce::URL (StoreApiBaseUrl + LibraryEndpoint).withParameters (fields));
+    showProgress ("Fetching...");
+    dimShownPage();
+}
+
+void MainComponent::refreshLibrary()
+{
+    if (isPreferenceOn ("onlineMode"))
+        requestLibrary();
+    else
+        rescanCatalog();
+
+    dimShownPage();
+}
+
+void MainComponent::sendKeepAlive()
+{
+    if (currentAccount == nullptr)
+        return;
+
+    keepAliveInFlight = true;
+    const auto fields = SessionRules::makeKeepAliveFields (currentAccount->token, getMachineIdentifier());
+    keepAliveTransfer.start (juce::URL (StoreApiBaseUrl + KeepAliveEndpoint).withParameters (fields));
+}
+
+void MainComponent::loginRequested (LoginPage*)
+{
+    requestLogin();
+}
+
+//==============================================================================
+void MainComponent::setOnlineMode (bool online)
+{
+    if (online)
+    {
+        PreferenceStore::getInstance()->setPreference ("onlineMode", "true");
+
+        if (isPreferenceOn ("autoLogin"))
+            requestLogin();
+        else
+            requestLibrary();
+    }
+    else
+    {
+        PreferenceStore::getInstance()->setPreference ("onlineMode", "false");
+        keepAliveDueTime = 0;
+    }
+
+    libraryPage.updateRows();
+}
+
+void MainComponent::dropToOfflineMode()
+{
+    PreferenceStore::getInstance()->setPreference ("onlineMode", "false");
+    keepAliveDueTime = 0;
+    clearAccount();
+    updateUserButtonText();
+}
+
+//==============================================================================
+void MainComponent::requestFinished (AsyncUrl* transfer, const juce::String& response)
+{
+    if (transfer == &keepAliveTransfer)
+        handleKeepAliveAnswer (response);
+    else if (transfer == &loginTransfer)
+        handleLoginAnswer (response);
+    else if (transfer == &libraryTransfer)
+        handleCatalogAnswer (response);
+}
+
+void MainComponent::handleKeepAliveAnswer (const juce::String& response)
+{
+    keepAliveInFlight = false;
+
+    if (response == "1")
+    {
+        keepAliveDueTime = juce::Time::currentTimeMillis() + SessionRules::keepAlivePeriodMs;
+        return;
+    }
+
+    // The store no longer knows this session: work offline from the catalog in hand.
+    dropToOfflineMode();
+    rescanCatalog();
+}
+
+void MainComponent::handleLoginAnswer (const juce::String& response)
+{
+    if (response.isEmpty())
+        return;
+
+    const auto answer = SessionRules::readLoginAnswer (response);
+
+    if (answer.failed)
+    {
+        requestFailed (&loginTransfer, answer.failure);
+        return;
+    }
+
+    auto account = std::make_unique<AccountRecord>();
+    account->username = loginPage.getUsername();
+    account->password = loginPage.getPassword();
+    account->firstname = answer.firstname;
+    account->lastname = answer.lastname;
+    account->company = answer.company;
+    account->token = answer.token;
+    currentAccount = std::move (account);
+
+    if (userButton.getButtonText() != currentAccount->username)
+        userButton.setButtonText (currentAccount->username);
+
+    resized();
+
+    loginPage.rememberOrForgetCredentials();
+
+    keepAliveDueTime = juce::Time::currentTimeMillis() + SessionRules::keepAlivePeriodMs;
+    requestLibrary();
+}
+
+void MainComponent::handleCatalogAnswer (const juce::String& response)
+{
+    if (response.isEmpty())
+        return;
+
+    // Only an accepted catalog replaces the one in hand and its cache; anything else goes the way
+    // of a failed request and leaves both as they are.
+    auto answer = SessionRules::readCatalogAnswer (response);
+
+    if (answer.failure.isNotEmpty())
+    {
+        requestFailed (&libraryTransfer, answer.failure);
+        return;
+    }
+
+    libraryData = answer.catalog;
+    const auto cacheCopy = libraryData.clone();
+
+    if (SessionRules::isMaintenanceAnswer (cacheCopy))
+    {
+        dropToOfflineMode();
+        Dialogs::get().showMessageAsync (Dialogs::Icon::none, "Online mode restricted",
+                                         "Server currently in maintenance mode, switching to offline mode.\n\r"
+                                         "This probably won't last very long, please try turning online mode on "
+                                         "in a few minutes.");
+    }
+
+    if (SessionRules::describesActiveStore (cacheCopy))
+    {
+        checkClientVersion (cacheCopy);
+
+        aboutPage.showStoreState (cacheCopy, clientUpdateAvailable);
+    }
+
+    writeLibraryCache (cacheCopy);
+
+    showProgress ({});
+    dimShownPage();
+
+    keepAliveDueTime = juce::Time::currentTimeMillis() + SessionRules::keepAlivePeriodMs;
+    rescanCatalog();
+}
+
+//==============================================================================
+void MainComponent::requestFailed (AsyncUrl* transfer, const juce::String& message)
+{
+    if (transfer == &libraryTransfer)
+        handleCatalogFailure (message);
+    else if (transfer == &keepAliveTransfer)
+        handleKeepAliveFailure();
+    else if (transfer == &loginTransfer)
+        handleLoginFailure (message);
+}
+
+void MainComponent::handleCatalogFailure (const juce::String& message)
+{
+    const auto tryAgain = Dialogs::get().showOkCancel (Dialogs::Icon::none, "Network Error",
+                                                       SessionRules::getCatalogFailureText (message), "Try again",
+                                                       "Cancel and switch to offline mode");
+    keepAliveDueTime = 0;
+
+    if (tryAgain)
+    {
+        refreshLibrary();
+        return;
+    }
+
+    dropToOfflineMode();
+    rescanCatalog();
+}
+
+void MainComponent::handleKeepAliveFailure()
+{
+    // The session is over whatever the user answers; only a new login opens another.
+    keepAliveDueTime = 0;
+    clearAccount();
+    updateUserButtonText();
+    keepAliveInFlight = false;
+
+    if (Dialogs::get().showOkCancel (Dialogs::Icon::none, "Network Error", "Failed to refresh token.", "Try Again",
+                                     "Switch to offline mode"))
+    {
+        loginPage.submitAgain();
+        return;
+    }
+
+    PreferenceStore::getInstance()->setPreference ("onlineMode", "false");
+    rescanCatalog();
+}
+
+void MainComponent::handleLoginFailure (const juce::String& message)
+{
+    // No connection or a server error says nothing about the credentials: they stay (in the field
+    // and in the stored login) so that "Try again" sends them again. Any other failure is a refusal.
+    const auto withoutVerdict = SessionRules::isLoginFailureWithoutVerdict (message);
+    auto tryAgain = false;
+    juce::String errorText;
+
+    if (message == "0")
+        tryAgain = Dialogs::get().showOkCancel (Dialogs::Icon::none, "Network Error",
+                                                SessionRules::getCatalogFailureText ("0"), "Try again", "Cancel");
+    else if (withoutVerdict)
+        tryAgain =
+            Dialogs::get().showOkCancel (Dialogs::Icon::none, "Network Error",
+                                         "Server Error. If this issue persists, please contact customer support.",
+                                         "Try again", "Cancel");
+    else
+        errorText = SessionRules::getLoginRefusalText (message, loginTransfer.getResponse());
+
+    if (tryAgain)
+        loginPage.submitAgain();
+
+    if (! withoutVerdict)
+        loginPage.forgetPassword();
+
+    loginPage.showFailureMessage (errorText);
+
+    if (auto* page = getShownPage())
+        if (page->getAlpha() != 1.0f)
+            page->setAlpha (1.0f);
+
+    if (progressOverlay.getParentComponent() == this)
+        removeChildComponent (&progressOverlay);
+
+    // A login of the session start that failed for good would leave the empty initial page: go on
+    // without an account, with the store's catalog when the store answered, else the one in hand.
+    if (! tryAgain && getShownPage() == &initialPage)
+    {
+        if (withoutVerdict)
+        {
+            rescanCatalog();
+            dimShownPage();
+        }
+        else
+        {
+            requestLibrary();
+        }
+    }
+}

@@ -1,0 +1,118 @@
+#include "app/MainComponent.h"
+
+#include "core/Dialogs.h"
+#include "installations/ClientUpdate.h"
+#include "settings/PreferenceStore.h"
+#include "settings/ProgramInfo.h"
+#include "store/SessionRules.h"
+
+// The program's own update: what a catalog answer's client versions call for (an offer, a
+// required installation, a download) and the download into the installer cache.
+
+void MainComponent::checkClientVersion (const juce::var& cacheCopy)
+{
+    using Step = SessionRules::ClientUpdateDecision::Step;
+
+    SessionRules::ClientUpdateState state;
+    state.minVersion = cacheCopy["minClientVersion"].toString();
+    state.latestVersion = cacheCopy["latestClientVersion"].toString();
+    state.offerAnswered = updateOfferAnswered;
+    state.notificationsMuted = isPreferenceOn ("muteClientUpdateNotifications");
+    state.online = isPreferenceOn ("onlineMode");
+    state.targetExists = SessionRules::getClientUpdateTarget (state.latestVersion).existsAsFile();
+    state.downloading = clientUpdateTransfer.isThreadRunning();
+
+    // Only a complete package counts: a download in progress has only its ".part" file there.
+    state.cachedVersion = findNewestCachedClientUpdate();
+    const auto archive = getCachedClientUpdateFile();
+
+    if (! archive.existsAsFile())
+        state.cachedVersion = "0.0.0";
+
+    const auto decision = SessionRules::decideClientUpdate (state);
+    clientUpdateAvailable = decision.updateAvailable;
+    const juce::String title (ProgramInfo::updateDialogTitle);
+    const juce::String name (ProgramInfo::name);
+
+    switch (decision.step)
+    {
+        case Step::nothing: break;
+
+        case Step::offerCachedUpdate:
+        {
+            const auto answer = Dialogs::get().showYesNoCancel (
+                Dialogs::Icon::warning, title,
+                name + " version " + state.cachedVersion
+                    + " is ready for installation. Do you want to run the installer (recommended)?",
+                "Yes", "No", "Don't show this again");
+
+            if (answer == 1 && installClientUpdate (archive))
+            {
+                quitApplication();
+                break;
+            }
+
+            if (answer == 0)
+                PreferenceStore::getInstance()->setPreference ("muteClientUpdateNotifications", "true");
+
+            updateOfferAnswered = true;
+            break;
+        }
+
+        case Step::insistOnCachedUpdate:
+            if (Dialogs::get().showOkCancel (Dialogs::Icon::warning, title,
+                                             "This version of " + name
+                                                 + " is no more compatible. Press 'Ok' to install the latest version "
+                                                 + state.cachedVersion,
+                                             "Ok", "Cancel and quit application"))
+                installClientUpdate (archive);
+
+            quitApplication();
+            break;
+
+        case Step::download: downloadClientUpdate(); break;
+
+        case Step::askToDownloadRequired:
+            if (Dialogs::get().showOkCancel (Dialogs::Icon::none, "API minimum version error",
+                                             "This client version is outdated and no more compatible with the "
+                                             "latest API. Press Ok to download the latest version of "
+                                                 + name + "."))
+            {
+                downloadClientUpdate();
+            }
+            else
+            {
+                // The account stays; only the store is out of reach for this version.
+                PreferenceStore::getInstance()->setPreference ("onlineMode", "false");
+                updateUserButtonText();
+                onlineModeToggle.setEnabled (false);
+                rescanCatalog();
+            }
+            break;
+    }
+}
+
+void MainComponent::downloadClientUpdate()
+{
+    const auto target = SessionRules::getClientUpdateTarget (libraryData["latestClientVersion"].toString());
+    const auto address = libraryData["clientDownload"].toString();
+
+    if (target == juce::File() || address.isEmpty())
+        return;
+
+    // The package is installed with administrator rights later: it comes only over https or from
+    // the store itself.
+    if (! SessionRules::isAllowedClientDownloadAddress (address))
+    {
+        juce::Logger::writeToLog (juce::String (ProgramInfo::updateDialogTitle)
+                                  + " not downloaded from an address that is neither https nor the store: " + address);
+        return;
+    }
+
+    clientUpdateTransfer.download (juce::URL (address), target);
+}
+
+void MainComponent::downloadFinished (AsyncUrl*)
+{
+    // The package waits in the installer cache; the next catalog answer offers it.
+}

@@ -1,0 +1,233 @@
+#include "library/CachedUrlImage.h"
+
+#include "core/AtomicFile.h"
+#include "core/Dialogs.h"
+#include "platform/DesktopServices.h"
+#include "settings/DataFolders.h"
+#include "settings/PreferenceStore.h"
+
+#include "QvxResources.h"
+
+#include <juce_cryptography/juce_cryptography.h>
+
+namespace
+{
+juce::String getExtension (const juce::String& address)
+{
+    return address.fromLastOccurrenceOf (".", false, false);
+}
+
+/** The encoder for a cache file's name, or nullptr when its extension names none. */
+std::unique_ptr<juce::ImageFileFormat> createEncoderFor (const juce::String& fileName)
+{
+    const auto extension = getExtension (fileName);
+
+    if (extension.equalsIgnoreCase ("png"))
+        return std::make_unique<juce::PNGImageFormat>();
+
+    if (extension.equalsIgnoreCase ("jpg"))
+        return std::make_unique<juce::JPEGImageFormat>();
+
+    return nullptr;
+}
+
+juce::Image decodeImage (const void* data, size_t size)
+{
+    // Fewer bytes than any image format's signature.
+    if (data == nullptr || size <= 4)
+        return {};
+
+    return juce::ImageFileFormat::loadFrom (data, size);
+}
+} // namespace
+
+CachedUrlImage::CachedUrlImage()
+{
+    setImagePlacement (juce::RectanglePlacement::doNotResize);
+
+    spinner.squareColour = juce::Colour (0xff777777);
+    addChildComponent (spinner);
+    spinner.repaint();
+
+    transfer.addListener (this);
+}
+
+CachedUrlImage::~CachedUrlImage()
+{
+    transfer.removeListener (this);
+}
+
+juce::String CachedUrlImage::getCacheFileName (const juce::String& address)
+{
+    const auto extension = getExtension (address);
+
+    if (! extension.equalsIgnoreCase ("png") && ! extension.equalsIgnoreCase ("jpg"))
+        return {};
+
+    return juce::MD5 (address.toUTF8()).toHexString() + "." + extension;
+}
+
+juce::File CachedUrlImage::getCacheFolder()
+{
+    return juce::File (getClientDataFolder() + "cache/images");
+}
+
+juce::Rectangle<int> CachedUrlImage::getFittedSize (int imageWidth, int imageHeight, int width, int height)
+{
+    if (imageWidth <= 0 || imageHeight <= 0 || width <= 0 || height <= 0)
+        return {};
+
+    // The side that meets the area's edge first decides; an image of the area's own proportions
+    // fills it exactly.
+    const auto scale = juce::jmin ((float) width / (float) imageWidth, (float) height / (float) imageHeight);
+    return { (int) ((float) imageWidth * scale + 0.5f), (int) ((float) imageHeight * scale + 0.5f) };
+}
+
+void CachedUrlImage::resized()
+{
+    spinner.setBounds ((getWidth() - 40) / 2, (getHeight() - 40) / 2, 40, 40);
+
+    const auto fitted = getFittedSize (sourceImage.getWidth(), sourceImage.getHeight(), getWidth(), getHeight());
+    juce::Image shown;
+
+    if (! fitted.isEmpty())
+    {
+        shown = sourceImage;
+
+        if (shown.getWidth() != fitted.getWidth() || shown.getHeight() != fitted.getHeight())
+        {
+            // Never more than halved in one step, so a large image keeps its detail.
+            while (shown.getWidth() > 2 * fitted.getWidth() || shown.getHeight() > 2 * fitted.getHeight())
+                shown = shown.rescaled (shown.getWidth() / 2, shown.getHeight() / 2);
+
+            shown = shown.rescaled (fitted.getWidth(), fitted.getHeight());
+        }
+    }
+
+    if (shown != getImage())
+        setImage (shown);
+}
+
+void CachedUrlImage::lookUpImage (const juce::String& address)
+{
+    if (hasImage())
+        return;
+
+    imageName = address;
+    cacheFolder = getCacheFolder();
+    cacheFileName = getCacheFileName (address);
+
+    if (cacheFileName.isEmpty())
+        return;
+
+    auto found = loadBuiltInThumbnail();
+
+    if (! found.isValid())
+        found = loadCachedImage();
+
+    if (found.isValid())
+    {
+        imageLoaded (&transfer, found);
+        return;
+    }
+
+    // Only images of the web are fetched: an address from the catalog never makes the program
+    // read a file of this machine.
+    if (isPreferenceOn ("onlineMode") && isOpenableWebAddress (imageName))
+    {
+        transfer.loadImage (juce::URL (imageName));
+        spinner.setVisible (true);
+
+        if (! spinner.isTimerRunning())
+            spinner.startTimer (50);
+    }
+}
+
+juce::Image CachedUrlImage::loadBuiltInThumbnail() const
+{
+    const auto resourceName = cacheFileName.replaceCharacter ('.', '_');
+
+    for (const auto& name : { resourceName, "_" + resourceName })
+    {
+        int size = 0;
+
+        if (const auto* data = QvxResources::getNamedResource (name.toRawUTF8(), size))
+            return decodeImage (data, (size_t) size);
+    }
+
+    return {};
+}
+
+juce::Image CachedUrlImage::loadCachedImage() const
+{
+    const auto file = cacheFolder.getChildFile (cacheFileName);
+
+    if (! file.existsAsFile())
+        return {};
+
+    juce::MemoryBlock data;
+    juce::Image cached;
+
+    if (file.loadFileAsData (data))
+        cached = decodeImage (data.getData(), data.getSize());
+
+    // A file that does not decode (damaged, or cut short by an older program) would hide the
+    // image for good: it goes, so the image is fetched and written again.
+    if (! cached.isValid())
+        file.deleteFile();
+
+    return cached;
+}
+
+void CachedUrlImage::writeToCache (const juce::Image& received) const
+{
+    if (! cacheFolder.isDirectory())
+        cacheFolder.createDirectory();
+
+    if (! cacheFolder.isDirectory() || cacheFileName.isEmpty())
+        return;
+
+    const auto file = cacheFolder.getChildFile (cacheFileName);
+
+    if (file.exists())
+        return;
+
+    auto encoder = createEncoderFor (cacheFileName);
+
+    if (encoder == nullptr)
+        return;
+
+    juce::MemoryOutputStream encoded;
+
+    if (encoder->writeImageToStream (received, encoded))
+        writeFileAtomically (file, encoded.getData(), encoded.getDataSize());
+}
+
+void CachedUrlImage::imageLoaded (AsyncUrl* sender, const juce::Image& received)
+{
+    if (sender != &transfer)
+        return;
+
+    spinner.setVisible (false);
+    spinner.stopTimer();
+
+    // Nothing arrived: no file, and the next refresh of the row looks again.
+    if (! received.isValid())
+        return;
+
+    // The cache is only a copy: an image that cannot be written there is still shown.
+    writeToCache (received);
+
+    sourceImage = received;
+    resized();
+}
+
+void CachedUrlImage::requestFailed (AsyncUrl* sender, const juce::String&)
+{
+    if (sender != &transfer)
+        return;
+
+    spinner.setVisible (false);
+    spinner.stopTimer();
+    Dialogs::get().showMessageAsync (Dialogs::Icon::warning, "Image data not accessible", {});
+}

@@ -1,0 +1,233 @@
+#include "library/LibraryItemContent.h"
+
+#include "core/DisplayText.h"
+#include "core/VersionTexts.h"
+#include "library/LibraryItem.h"
+#include "settings/PreferenceStore.h"
+#include "store/AccountRecord.h"
+#include "theme/IconGlyphs.h"
+
+bool isRecordTrue (const juce::var& value)
+{
+    // juce::var's equality with a bool is exactly this rule: true == 1 == "1".
+    return value == juce::var (true);
+}
+
+bool isRecordFalse (const juce::var& value)
+{
+    return value == juce::var (false);
+}
+
+juce::String formatPriceText (const juce::var& price)
+{
+    const auto text = price.toString();
+    const auto whole = text.upToFirstOccurrenceOf (".", false, false);
+    const auto fraction = text.fromFirstOccurrenceOf (".", false, false);
+    const auto isDigits = [] (const juce::String& s) { return s.isNotEmpty() && s.containsOnly ("0123456789"); };
+
+    if (! isDigits (whole) || (text.containsChar ('.') && ! isDigits (fraction)) || whole.length() > 15)
+        return juce::String (juce::CharPointer_UTF8 ("\xe2\x82\xac")) + text;
+
+    // Whole cents from the text itself (no floating point), the third decimal rounding.
+    const auto padded = fraction + "000";
+    auto cents = whole.getLargeIntValue() * 100 + padded.substring (0, 2).getIntValue();
+
+    if (padded[2] >= '5')
+        ++cents;
+
+    return juce::String (juce::CharPointer_UTF8 ("\xe2\x82\xac")) + juce::String (cents / 100) + "."
+        + juce::String (cents % 100).paddedLeft ('0', 2);
+}
+
+namespace
+{
+struct FormatLine
+{
+    const char* bundleKey;
+    const char* wantedPreference;
+    const char* versionKey;
+    const char* label;
+};
+
+constexpr FormatLine formatLines[] {
+    { "installed_vst_32", "vst_32_active", "installed_vst_32_version", "VST 32: " },
+    { "installed_vst", "vst_active", "installed_vst_version", "VST: " },
+    { "installed_vst3_32", "vst3_32_active", "installed_vst3_32_version", "VST3 32: " },
+    { "installed_vst3", "vst3_active", "installed_vst3_version", "VST3: " },
+    { "installed_au", "au_active", "installed_au_version", "AU: " },
+    { "installed_aax", "aax_active", "installed_aax_version", "AAX: " },
+};
+
+const juce::String inconsistentVersionsText ("Inconsistent versions detected across plugin formats.");
+
+bool hasProperty (const juce::var& record, const char* key)
+{
+    auto* object = record.getDynamicObject();
+    return object != nullptr && object->hasProperty (key);
+}
+} // namespace
+
+juce::String describeInconsistentVersions (const juce::var& record,
+                                           const std::function<bool (const juce::String&)>& isFormatWanted)
+{
+    const auto highest = record["highestBinaryVersion"].toString();
+    auto text = inconsistentVersionsText + "\n\r";
+
+    for (const auto& line : formatLines)
+    {
+        if (! hasProperty (record, line.bundleKey) || ! isFormatWanted (line.wantedPreference))
+            continue;
+
+        const auto version = record[line.versionKey].toString();
+        text << line.label << shortenForDisplay (version, 100) << (version != highest ? " (!)" : "") << "\n";
+    }
+
+    return text + "\nPlease reinstall to solve the issue.";
+}
+
+void LibraryItem::updateContent()
+{
+    const auto online = isPreferenceOn ("onlineMode");
+    juce::StringArray cartIds;
+    cartIds.addTokens (PreferenceStore::getInstance()->getPreference ("cart"), ",", "");
+
+    if (product["price"].toString() != "0")
+    {
+        priceButton.setButtonText (formatPriceText (product["price"]));
+
+        const auto inCart = cartIds.contains (product["productId"].toString());
+        const juce::Colour face (inCart ? 0xff2e7f9a : 0xff505050);
+        priceButton.setColour (juce::TextButton::buttonColourId, face);
+        priceButton.setColour (juce::TextButton::buttonOnColourId, face);
+    }
+
+    // Store texts can be of any length; only a readable part of them is laid out.
+    const auto title = shortenForDisplay (product["title"].toString());
+    descriptionLabel.setText (shortenForDisplay (product["miniDesc"].toString()), juce::dontSendNotification);
+    imageButton.setTooltip ("Click for more details about " + title);
+    productImage.lookUpImage (product["productImage"].toString());
+    titleLabel.setText (title, juce::dontSendNotification);
+
+    if (isBundle)
+    {
+        for (auto* widget : std::initializer_list<juce::Component*> { &statusIconLabel, &versionLabel, &menuButton,
+                                                                      &installButton, &updateButton })
+            widget->setVisible (false);
+
+        eulaButton.setVisible (true);
+        statusLabel.setVisible (busy);
+
+        // The row was laid out before it knew it shows a bundle, whose licence button sits
+        // further right.
+        resized();
+        return;
+    }
+
+    const auto installed = isRecordTrue (product["hasAnyInstallation"]);
+    const auto complete = isRecordTrue (product["hasAllInstallations"]);
+    const auto owned = isRecordTrue (product["hasLicense"]);
+    const auto freeware = isRecordTrue (product["isFreeware"]);
+    const auto purchasable = isRecordFalse (product["hasLicense"]) && isRecordFalse (product["isFreeware"]);
+
+    updateInstallationStatus (installed, complete);
+
+    auto updateAvailable = false;
+
+    if (installed)
+        updateVersionAndUpdateNotice (complete, updateAvailable);
+
+    // Without a version to ask the store for, nothing offers an installation.
+    const auto hasLatestVersion = getVersion (0).isNotEmpty();
+    const auto inconsistent = isRecordFalse (product["hasConsistentBinaryVersions"]);
+
+    versionLabel.setVisible (! busy && installed && ! shopMode);
+    priceButton.setVisible (! busy && purchasable && (shopMode || (online && ! installed)));
+    eulaButton.setVisible (shopMode && ! busy);
+    installButton.setVisible (online && ! shopMode && ! installed && ! busy && (owned || freeware) && hasLatestVersion);
+    menuButton.setVisible (! busy && installed && ! shopMode);
+    statusIconLabel.setVisible (! busy && ! shopMode);
+    updateButton.setVisible (! busy && installed && ! shopMode && (updateAvailable || inconsistent)
+                             && hasLatestVersion);
+    statusLabel.setVisible (busy);
+
+    updateButton.setEnabled (online && (owned || freeware));
+}
+
+void LibraryItem::updateInstallationStatus (bool installed, bool complete)
+{
+    const juce::Colour accent (0xff4dd2ff);
+
+    if (! installed)
+    {
+        statusIconLabel.setText ({}, juce::dontSendNotification);
+        statusIconLabel.setEnabled (false);
+        statusIconLabel.setColour (juce::Label::textColourId, accent);
+        statusIconLabel.setTooltip ({});
+        return;
+    }
+
+    statusIconLabel.setText (IconGlyphs::text (IconGlyphs::tick), juce::dontSendNotification);
+    statusIconLabel.setEnabled (true);
+    statusIconLabel.setColour (juce::Label::textColourId, accent);
+    statusIconLabel.setTooltip ({});
+
+    if (! complete)
+    {
+        statusIconLabel.setText (IconGlyphs::text (IconGlyphs::exclamation), juce::dontSendNotification);
+        statusIconLabel.setColour (juce::Label::textColourId, accent.withRotatedHue (-0.5f));
+        statusIconLabel.setTooltip (
+            "Not all prefered plugin formats installed. Please reinstall to solve the issue.\n\n");
+    }
+}
+
+void LibraryItem::updateVersionAndUpdateNotice (bool complete, bool& updateAvailable)
+{
+    const auto highest = product["highestBinaryVersion"].toString();
+    const auto consistent = isRecordTrue (product["hasConsistentBinaryVersions"]);
+
+    if (complete && consistent)
+    {
+        versionLabel.setText (shortenForDisplay (highest, 100), juce::dontSendNotification);
+        versionLabel.setTooltip ({});
+    }
+    else
+    {
+        versionLabel.setText (shortenForDisplay (highest, 100) + " (!)", juce::dontSendNotification);
+        versionLabel.setTooltip (describeInconsistentVersions (product, isPreferenceOn));
+    }
+
+    const auto newest = getVersion (0);
+    updateAvailable = compareVersionNumbers (newest, highest);
+
+    juce::String suffix;
+
+    if (currentAccount == nullptr)
+    {
+        if (isRecordFalse (product["hasLicense"]) && ! isRecordTrue (product["isFreeware"]))
+            suffix = "\n\r(Log into your account to enable this feature)";
+    }
+    else if (isRecordFalse (product["hasLicense"]) && isRecordFalse (product["isFreeware"]))
+    {
+        suffix = "\n\r(Acquire a license to enable this feature)";
+    }
+
+    const juce::Colour accent (0xff4dd2ff);
+    updateButton.setColour (juce::TextButton::textColourOffId, accent);
+    updateButton.setColour (juce::TextButton::textColourOnId, accent);
+
+    if (updateAvailable)
+    {
+        versionLabel.setColour (juce::Label::textColourId, accent);
+        updateButton.setTooltip ("Update version " + shortenForDisplay (newest, 100)
+                                 + " is available. Click to install the latest version." + suffix);
+    }
+    else if (isRecordFalse (product["hasConsistentBinaryVersions"]))
+    {
+        versionLabel.setColour (juce::Label::textColourId, juce::Colour (0xff00d5ff).withRotatedHue (-0.5f));
+        updateButton.setTooltip (inconsistentVersionsText + suffix);
+    }
+    else
+    {
+        versionLabel.setColour (juce::Label::textColourId, juce::Colour (0xffffffff));
+    }
+}

@@ -1,0 +1,279 @@
+#include "DemoStore.h"
+#include "platform/SystemInfo.h"
+#include "settings/DataFolders.h"
+#include "store/AccountRecord.h"
+#include "store/SessionRules.h"
+#include "store/StoreEndpoints.h"
+#include "store/StoredLogin.h"
+#include "support/StoreSessionFixture.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+using qvxfixture::Reply;
+
+class ClientUpdateSessionGui : public qvxtest::StoreSessionFixture
+{
+};
+} // namespace
+
+//==============================================================================
+TEST_F (ClientUpdateSessionGui, UpdateDownloadsIntoItsVersionFolderAndIsOfferedWhenComplete)
+{
+    // 300 kB that stop after the first 128 kB until released.
+    Reply package;
+    package.generatedBytes = 300000;
+    package.stallAfterBytes = 131072;
+    store.setReply ("/files/update.zip", package);
+    store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.0.0", "1.0.4")));
+
+    auto& m = start();
+    ASSERT_TRUE (waitForRequests ("/files/update.zip", 1));
+    ASSERT_TRUE (waitForIdle (m));
+    EXPECT_TRUE (m.clientUpdateAvailable);
+    EXPECT_TRUE (m.aboutPage.updateAvailable);
+
+    // While it downloads the version button shows how far it is.
+    const auto progress = [&m] {
+        return SessionRules::makeVersionButtonText (true, m.clientUpdateTransfer.getBytesDownloaded(), 300000);
+    };
+    ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return m.clientUpdateTransfer.getBytesDownloaded() > 0; }));
+    EXPECT_TRUE (qvxtest::pumpUntil ([&] { return m.versionButton.getButtonText() == progress(); }))
+        << m.versionButton.getButtonText();
+    EXPECT_TRUE (m.versionButton.getButtonText().matchesWildcard ("Downloading QVX Stackard update: *.? %", false))
+        << m.versionButton.getButtonText();
+    const auto target = updateFolder().getChildFile ("1.0.4/QVX Stackard Mac.zip");
+    EXPECT_FALSE (target.exists());
+
+    // A catalog answer meanwhile offers nothing (only a part is there) and starts no second download.
+    m.refreshLibrary();
+    ASSERT_TRUE (waitForRequests ("/api/library.php", 2));
+    ASSERT_TRUE (waitForIdle (m));
+    EXPECT_TRUE (dialogs.asked.empty());
+    EXPECT_EQ (requestsTo ("/files/update.zip").size(), 1u);
+
+    store.releaseStalls();
+    ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return ! m.clientUpdateTransfer.isThreadRunning(); }));
+    EXPECT_EQ (target.getSize(), 300000);
+    ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return m.versionButton.getButtonText() == "Version 1.0.3"; }));
+
+    // The next answer offers it; "No" is the last word for this run.
+    dialogs.answer ({ 2 });
+    m.refreshLibrary();
+    ASSERT_TRUE (waitForRequests ("/api/library.php", 3));
+    ASSERT_TRUE (waitForIdle (m));
+    ASSERT_EQ (dialogs.asked.size(), 1u);
+    expectQuestion (
+        dialogs.asked[0], "yesNoCancel", Dialogs::Icon::warning, "QVX Stackard update",
+        "QVX Stackard version 1.0.4 is ready for installation. Do you want to run the installer (recommended)?",
+        juce::StringArray ("Yes", "No", "Don't show this again"));
+    EXPECT_TRUE (m.updateOfferAnswered);
+
+    m.refreshLibrary();
+    ASSERT_TRUE (waitForRequests ("/api/library.php", 4));
+    ASSERT_TRUE (waitForIdle (m));
+    EXPECT_EQ (dialogs.asked.size(), 1u);
+    EXPECT_EQ (requestsTo ("/files/update.zip").size(), 1u);
+    EXPECT_EQ (quits, 0);
+}
+
+TEST_F (ClientUpdateSessionGui, AnswersToTheOfferOfACachedUpdate)
+{
+    struct Case
+    {
+        const char* what;
+        bool goodPackage;
+        int answer;
+        int quits;
+        bool installed, muted;
+    };
+
+    const Case cases[] = {
+        { "Yes", true, 1, 1, true, false },
+        { "Yes, but the installation fails", false, 1, 0, false, false },
+        { "No", true, 2, 0, false, false },
+        { "Don't show this again", true, 0, 0, false, true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        store.clearRequests();
+        quits = 0;
+        dialogs.asked.clear();
+        installedVersionFile().deleteFile();
+        preferences().setPreference ("muteClientUpdateNotifications", "");
+        cacheUpdate ("1.0.4", c.goodPackage);
+        store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.0.0", "1.0.4")));
+        dialogs.answer ({ c.answer });
+
+        auto& m = start();
+        ASSERT_TRUE (waitForIdle (m));
+
+        ASSERT_GE (dialogs.asked.size(), 1u);
+        EXPECT_EQ (dialogs.asked[0].kind, "yesNoCancel");
+        EXPECT_EQ (quits, c.quits);
+        EXPECT_EQ (installedVersionFile().existsAsFile(), c.installed);
+        EXPECT_EQ (preferences().getPreference ("muteClientUpdateNotifications"), c.muted ? "true" : "");
+        EXPECT_EQ (m.updateOfferAnswered, c.quits == 0);
+        EXPECT_TRUE (requestsTo ("/files/update.zip").empty()) << "a cached package is not fetched again";
+
+        if (c.quits == 0)
+        {
+            // No second offer in this run.
+            const auto asked = dialogs.asked.size();
+            m.refreshLibrary();
+            ASSERT_TRUE (waitForRequests ("/api/library.php", 2));
+            ASSERT_TRUE (waitForIdle (m));
+            EXPECT_EQ (dialogs.asked.size(), asked);
+        }
+
+        main = nullptr;
+        updateFolder().deleteRecursively();
+    }
+
+    // Muted, an optional update is not offered in a later run either.
+    preferences().setPreference ("muteClientUpdateNotifications", "true");
+    cacheUpdate ("1.0.4");
+    dialogs.asked.clear();
+    auto& m = start();
+    ASSERT_TRUE (waitForIdle (m));
+    EXPECT_TRUE (dialogs.asked.empty());
+}
+
+TEST_F (ClientUpdateSessionGui, RequiredUpdateInTheCacheEndsTheRunWhateverTheAnswer)
+{
+    for (auto ok : { true, false })
+    {
+        SCOPED_TRACE (ok ? "Ok" : "Cancel and quit application");
+        quits = 0;
+        dialogs.asked.clear();
+        installedVersionFile().deleteFile();
+        cacheUpdate ("1.1.0");
+        preferences().setPreference ("muteClientUpdateNotifications", "true"); // does not silence a required one
+        store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.1.0", "1.1.0")));
+        dialogs.answer ({ ok ? 1 : 0 });
+
+        auto& m = start();
+        ASSERT_TRUE (waitForIdle (m));
+
+        ASSERT_EQ (dialogs.asked.size(), 1u);
+        expectQuestion (
+            dialogs.asked[0], "okCancel", Dialogs::Icon::warning, "QVX Stackard update",
+            "This version of QVX Stackard is no more compatible. Press 'Ok' to install the latest version 1.1.0",
+            juce::StringArray ("Ok", "Cancel and quit application"));
+        EXPECT_EQ (quits, 1);
+        EXPECT_EQ (installedVersionFile().existsAsFile(), ok);
+        EXPECT_TRUE (cacheFile().existsAsFile()) << "the answer is still cached before the program ends";
+        main = nullptr;
+    }
+}
+
+TEST_F (ClientUpdateSessionGui, RequiredUpdateNotYetCachedIsDownloadedOrTheProgramGoesOffline)
+{
+    for (auto ok : { true, false })
+    {
+        SCOPED_TRACE (ok ? "OK" : "Cancel");
+        store.clearRequests();
+        store.setReply ("/files/update.zip", Reply::bytes ("PK-not-really"));
+        store.setReply ("/api/library.php", Reply::json (catalog()));
+        auto& m = startSignedIn();
+        ASSERT_TRUE (m.onlineModeToggle.isEnabled());
+
+        dialogs.asked.clear();
+        dialogs.answer ({ ok ? 1 : 0 });
+        store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.1.0", "1.1.0")));
+        m.refreshLibrary();
+        ASSERT_TRUE (waitForRequests ("/api/library.php", 2));
+        ASSERT_TRUE (waitForIdle (m));
+
+        ASSERT_EQ (dialogs.asked.size(), 1u);
+        expectQuestion (dialogs.asked[0], "okCancel", Dialogs::Icon::none, "API minimum version error",
+                        "This client version is outdated and no more compatible with the latest API. Press Ok to "
+                        "download the latest version of QVX Stackard.",
+                        juce::StringArray ("", ""));
+        EXPECT_EQ (quits, 0);
+
+        if (ok)
+        {
+            ASSERT_TRUE (waitForRequests ("/files/update.zip", 1));
+            ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return ! m.clientUpdateTransfer.isThreadRunning(); }));
+            EXPECT_TRUE (updateFolder().getChildFile ("1.1.0/QVX Stackard Mac.zip").existsAsFile());
+            EXPECT_EQ (preferences().getPreference ("onlineMode"), "true");
+            EXPECT_TRUE (m.onlineModeToggle.isEnabled());
+        }
+        else
+        {
+            // Offline with the toggle disabled; the account stays.
+            EXPECT_EQ (preferences().getPreference ("onlineMode"), "false");
+            EXPECT_FALSE (m.onlineModeToggle.isEnabled());
+            EXPECT_NE (currentAccount, nullptr);
+            EXPECT_TRUE (requestsTo ("/files/update.zip").empty());
+        }
+
+        main = nullptr;
+        clearAccount();
+        updateFolder().deleteRecursively();
+        preferences().setPreference ("onlineMode", "true");
+    }
+}
+
+TEST_F (ClientUpdateSessionGui, UpdateIsNotDownloadedOfflineNorFromAnAddressThatIsNeitherHttpsNorTheStore)
+{
+    // Switched offline while the catalog answer was on its way (the store holds it back).
+    auto held = Reply::json (activeCatalog ("1.0.0", "1.0.4"));
+    held.stallAfterBytes = 0;
+    store.setReply ("/api/library.php", held);
+    store.setReply ("/files/update.zip", Reply::bytes ("data"));
+
+    auto& m = start();
+    ASSERT_TRUE (waitForRequests ("/api/library.php", 1));
+    preferences().setPreference ("onlineMode", "false");
+    store.releaseStalls();
+    ASSERT_TRUE (waitForIdle (m));
+    EXPECT_TRUE (m.clientUpdateAvailable);
+    ASSERT_TRUE (waitForTimerTick (m));
+    EXPECT_FALSE (m.clientUpdateTransfer.isThreadRunning());
+
+    // Plain http away from the store: refused (here another loopback address, where the store also
+    // listens on the same port, so a request would be seen).
+    preferences().setPreference ("onlineMode", "true");
+    const auto elsewhere = store.getOrigin().replace ("127.0.0.1", "localhost") + "/files/update.zip";
+    store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.0.0", "1.0.4", elsewhere)));
+    m.refreshLibrary();
+    ASSERT_TRUE (waitForRequests ("/api/library.php", 2));
+    ASSERT_TRUE (waitForIdle (m));
+    ASSERT_TRUE (waitForTimerTick (m));
+    EXPECT_FALSE (m.clientUpdateTransfer.isThreadRunning());
+    EXPECT_TRUE (requestsTo ("/files/update.zip").empty());
+    EXPECT_FALSE (updateFolder().exists());
+
+    // A version text that is no folder name is not downloaded either.
+    store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.0.0", "1.0.4/../../../x")));
+    m.refreshLibrary();
+    ASSERT_TRUE (waitForRequests ("/api/library.php", 3));
+    ASSERT_TRUE (waitForIdle (m));
+    ASSERT_TRUE (waitForTimerTick (m));
+    EXPECT_FALSE (m.clientUpdateTransfer.isThreadRunning());
+    EXPECT_TRUE (requestsTo ("/files/update.zip").empty());
+
+    // From the store itself it is, and that is the only download the store saw.
+    store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.0.0", "1.0.4")));
+    m.refreshLibrary();
+    ASSERT_TRUE (waitForRequests ("/files/update.zip", 1));
+    ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return ! m.clientUpdateTransfer.isThreadRunning(); }));
+    EXPECT_EQ (requestsTo ("/files/update.zip").size(), 1u);
+}
+
+TEST_F (ClientUpdateSessionGui, UpToDateClientAsksAndFetchesNothing)
+{
+    store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.0.0", "1.0.3")));
+    auto& m = start();
+    ASSERT_TRUE (waitForIdle (m));
+    ASSERT_TRUE (waitForTimerTick (m));
+
+    EXPECT_FALSE (m.clientUpdateAvailable);
+    EXPECT_TRUE (dialogs.asked.empty());
+    EXPECT_TRUE (requestsTo ("/files/update.zip").empty());
+    EXPECT_EQ (m.versionButton.getButtonText(), "Version 1.0.3");
+}

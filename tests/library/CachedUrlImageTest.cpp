@@ -1,0 +1,317 @@
+#include "library/CachedUrlImage.h"
+#include "settings/PreferenceStore.h"
+#include "support/MessageQueue.h"
+#include "support/TestSupport.h"
+
+#include "FixtureStore.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::Image makeImage (int width, int height, juce::Colour colour)
+{
+    juce::Image image (juce::Image::RGB, width, height, false);
+    image.clear (image.getBounds(), colour);
+    return image;
+}
+
+std::string encodePng (const juce::Image& image)
+{
+    juce::MemoryOutputStream out;
+    juce::PNGImageFormat().writeImageToStream (image, out);
+    return std::string (static_cast<const char*> (out.getData()), out.getDataSize());
+}
+
+bool fileIs (const juce::File& file, juce::ImageFileFormat&& format)
+{
+    juce::FileInputStream in (file);
+    return in.openedOk() && format.canUnderstand (in);
+}
+
+/** The colour at the centre of what the view shows. */
+juce::Colour shownColour (const CachedUrlImage& view)
+{
+    const auto& image = view.getImage();
+    return image.getPixelAt (image.getWidth() / 2, image.getHeight() / 2);
+}
+
+class CachedUrlImageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qvxtest::resetProgramData();
+        setOnline (true);
+        ASSERT_TRUE (store.isRunning());
+    }
+
+    void TearDown() override { qvxtest::resetProgramData(); }
+
+    static void setOnline (bool online)
+    {
+        PreferenceStore::getInstance()->setPreference ("onlineMode", online ? "true" : "false");
+    }
+
+    /** Serves a PNG of the colour at path and answers with its address. */
+    juce::String serveImage (const juce::String& path, juce::Colour colour, juce::int64 stallAfterBytes = -1)
+    {
+        auto reply = qvxfixture::Reply::bytes (encodePng (makeImage (200, 120, colour)), "image/png");
+        reply.stallAfterBytes = stallAfterBytes;
+        store.setReply (path, reply);
+        return store.getAddress (path);
+    }
+
+    static juce::File cacheFileOf (const juce::String& address)
+    {
+        return CachedUrlImage::getCacheFolder().getChildFile (CachedUrlImage::getCacheFileName (address));
+    }
+
+    static std::unique_ptr<CachedUrlImage> makeView()
+    {
+        auto view = std::make_unique<CachedUrlImage>();
+        view->setSize (100, 60);
+        return view;
+    }
+
+    qvxfixture::FixtureStore store;
+};
+} // namespace
+
+TEST_F (CachedUrlImageTest, CacheNamesAndTheSizeAnImageIsShownAt)
+{
+    const std::pair<const char*, const char*> names[] {
+        { "https://www.brinmoor.example/images/products/tidewell.png", "64d427d75ca7eb99fd505b68e897c583.png" },
+        { "https://x.example/a.PNG", ".PNG" },
+        { "https://x.example/a.jpg", ".jpg" },
+        { "https://x.example/a.JpG", ".JpG" },
+        { "https://x.example/a.gif", "" },
+        { "https://x.example/a.png?v=2", "" },
+        { "product", "" },
+        { "png", ".png" }, // a name without a dot is its own extension
+        { "", "" },
+    };
+
+    for (auto& [address, name] : names)
+    {
+        const auto cacheName = CachedUrlImage::getCacheFileName (address);
+
+        if (juce::String (name).startsWith ("."))
+        {
+            EXPECT_TRUE (cacheName.endsWith (name)) << address;
+            EXPECT_EQ (cacheName.length(), 32 + (int) strlen (name)) << address;
+            EXPECT_TRUE (cacheName.substring (0, 32).containsOnly ("0123456789abcdef")) << address;
+        }
+        else
+        {
+            EXPECT_EQ (cacheName, name) << address;
+        }
+    }
+
+    EXPECT_EQ (CachedUrlImage::getCacheFolder().getFullPathName(),
+               juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                   .getChildFile ("Brinmoor Labs/QVX Stackard/cache/images")
+                   .getFullPathName());
+
+    // In the 100 x 60 view.
+    struct SizeCase
+    {
+        int imageWidth, imageHeight, width, height;
+        juce::Rectangle<int> fitted;
+    };
+
+    for (const auto& s : { SizeCase { 100, 60, 100, 60, { 100, 60 } }, SizeCase { 200, 120, 100, 60, { 100, 60 } },
+                           SizeCase { 400, 200, 100, 60, { 100, 50 } }, SizeCase { 60, 100, 100, 60, { 36, 60 } },
+                           SizeCase { 50, 30, 100, 60, { 100, 60 } }, SizeCase { 1000, 1, 100, 60, { 100, 0 } },
+                           SizeCase { 0, 0, 100, 60, {} }, SizeCase { 100, 60, 0, 0, {} } })
+        EXPECT_EQ (CachedUrlImage::getFittedSize (s.imageWidth, s.imageHeight, s.width, s.height), s.fitted)
+            << s.imageWidth << " x " << s.imageHeight << " in " << s.width << " x " << s.height;
+
+    // What the view shows: the source scaled from scratch at every layout, the spinner centred.
+    auto view = makeView();
+    EXPECT_EQ (view->spinner.getBounds(), juce::Rectangle<int> (30, 10, 40, 40));
+    EXPECT_FALSE (view->getImage().isValid()) << "no image, no division by zero";
+
+    view->sourceImage = makeImage (400, 200, juce::Colours::red);
+    view->resized();
+    EXPECT_EQ (view->getImage().getBounds(), juce::Rectangle<int> (100, 50));
+
+    view->sourceImage = makeImage (200, 120, juce::Colours::red);
+    view->resized();
+    EXPECT_EQ (view->getImage().getBounds(), juce::Rectangle<int> (100, 60)) << "fits the view, not clipped by it";
+
+    view->sourceImage = makeImage (1000, 1, juce::Colours::red);
+    view->resized();
+    EXPECT_FALSE (view->getImage().isValid()) << "too thin to show";
+}
+
+TEST_F (CachedUrlImageTest, BuiltInThumbnailsUnderBothResourceNamesAreShownAndCached)
+{
+    setOnline (false);
+
+    // The first digest starts with a digit (resource "_<md5>_png"), the second with a letter.
+    for (const auto* address : { "https://www.brinmoor.example/images/products/tidewell.png",
+                                 "https://www.brinmoor.example/images/products/ferrule-trim.png" })
+    {
+        auto view = makeView();
+        view->lookUpImage (address);
+
+        EXPECT_TRUE (view->hasImage()) << address;
+        EXPECT_EQ (view->sourceImage.getBounds(), juce::Rectangle<int> (200, 120)) << address;
+        EXPECT_EQ (view->getImage().getBounds(), juce::Rectangle<int> (100, 60)) << address;
+        EXPECT_FALSE (view->spinner.isVisible());
+        EXPECT_TRUE (fileIs (cacheFileOf (address), juce::PNGImageFormat())) << address;
+    }
+}
+
+TEST_F (CachedUrlImageTest, TheCacheComesBeforeTheStoreAndADamagedCopyIsFetchedAgain)
+{
+    const auto address = serveImage ("/images/product.png", juce::Colours::blue);
+    const auto cacheFile = cacheFileOf (address);
+    cacheFile.getParentDirectory().createDirectory();
+
+    // A good copy: shown at once, nothing fetched.
+    juce::MemoryOutputStream red;
+    juce::PNGImageFormat().writeImageToStream (makeImage (50, 30, juce::Colours::red), red);
+    cacheFile.replaceWithData (red.getData(), red.getDataSize());
+    {
+        auto view = makeView();
+        view->lookUpImage (address);
+        EXPECT_TRUE (view->hasImage());
+        EXPECT_EQ (shownColour (*view), juce::Colours::red);
+        EXPECT_FALSE (view->spinner.isVisible());
+    }
+
+    // A copy that does not decode: deleted, fetched and written again.
+    cacheFile.replaceWithText ("not an image at all");
+    auto view = makeView();
+    view->lookUpImage (address);
+    EXPECT_FALSE (cacheFile.exists());
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return view->hasImage(); }));
+    EXPECT_EQ (shownColour (*view), juce::Colours::blue);
+    EXPECT_TRUE (fileIs (cacheFile, juce::PNGImageFormat()));
+    EXPECT_EQ (store.getNumRequests(), 1u) << "the good copy was used without a request";
+}
+
+TEST_F (CachedUrlImageTest, AFetchTurnsTheSpinnerUntilTheImageArrivesAndIsCached)
+{
+    for (const auto* path : { "/images/a.png", "/images/b.PNG" })
+    {
+        store.clearRequests();
+        const auto address = serveImage (path, juce::Colours::green, 16);
+        const auto cacheFile = cacheFileOf (address);
+
+        auto view = makeView();
+        view->lookUpImage (address);
+        EXPECT_TRUE (view->spinner.isVisible()) << path;
+        EXPECT_TRUE (view->spinner.isTimerRunning()) << path;
+        ASSERT_TRUE (qvxtest::pumpUntil ([&] { return store.getNumRequests() == 1; })) << path;
+
+        // Another refresh of the row while the fetch runs starts nothing.
+        view->lookUpImage (address);
+        store.releaseStalls();
+
+        ASSERT_TRUE (qvxtest::pumpUntil ([&] { return view->hasImage(); })) << path;
+        EXPECT_FALSE (view->spinner.isVisible()) << path;
+        EXPECT_FALSE (view->spinner.isTimerRunning()) << path;
+        EXPECT_EQ (view->getImage().getBounds(), juce::Rectangle<int> (100, 60)) << path;
+        EXPECT_EQ (store.getNumRequests(), 1u) << path;
+
+        // Written whole under its name (".PNG" too, as a PNG), nothing else left in the folder.
+        EXPECT_TRUE (fileIs (cacheFile, juce::PNGImageFormat())) << path;
+        EXPECT_EQ (cacheFile.getFileName(), CachedUrlImage::getCacheFileName (address)) << path;
+        EXPECT_EQ (juce::String (path).endsWith ("PNG"), cacheFile.getFileName().endsWith (".PNG")) << path;
+    }
+
+    EXPECT_EQ (CachedUrlImage::getCacheFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
+
+    // A JPEG address gets a JPEG copy.
+    const auto jpegAddress = serveImage ("/images/c.jpg", juce::Colours::green);
+    auto view = makeView();
+    view->lookUpImage (jpegAddress);
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return view->hasImage(); }));
+    EXPECT_TRUE (fileIs (cacheFileOf (jpegAddress), juce::JPEGImageFormat()));
+}
+
+TEST_F (CachedUrlImageTest, OfflineOtherExtensionsAndLocalAddressesFetchNothing)
+{
+    const auto address = serveImage ("/images/product.png", juce::Colours::blue);
+
+    // A picture on this machine that a catalog names.
+    qvxtest::ScratchFolder scratch;
+    const auto local = scratch / "local.png";
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat().writeImageToStream (makeImage (100, 60, juce::Colours::red), png);
+    local.replaceWithData (png.getData(), png.getDataSize());
+
+    setOnline (false);
+    auto offline = makeView();
+    offline->lookUpImage (address);
+
+    setOnline (true);
+    auto gif = makeView();
+    gif->lookUpImage (store.getAddress ("/images/product.gif"));
+    auto bare = makeView();
+    bare->lookUpImage ("product");
+    auto fileAddress = makeView();
+    fileAddress->lookUpImage (juce::URL (local).toString (false));
+    auto path = makeView();
+    path->lookUpImage (local.getFullPathName());
+
+    for (auto* view : { offline.get(), gif.get(), bare.get(), fileAddress.get(), path.get() })
+    {
+        EXPECT_FALSE (view->spinner.isVisible());
+        EXPECT_FALSE (view->transfer.isThreadRunning());
+    }
+
+    // A later fetch arrives first at the store: none of the above asked for anything.
+    auto online = makeView();
+    online->lookUpImage (address);
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return online->hasImage(); }));
+    ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
+    EXPECT_EQ (store.getNumRequests(), 1u);
+
+    for (auto* view : { offline.get(), gif.get(), bare.get(), fileAddress.get(), path.get() })
+        EXPECT_FALSE (view->hasImage());
+}
+
+TEST_F (CachedUrlImageTest, WhatArrivesFromElsewhereOrEmptyChangesNothing)
+{
+    qvxtest::ScriptedDialogs dialogs;
+    const juce::String address ("https://x.example/product.png");
+    const auto cacheFile = cacheFileOf (address);
+
+    auto view = makeView();
+    view->imageName = address;
+    view->cacheFolder = CachedUrlImage::getCacheFolder();
+    view->cacheFileName = CachedUrlImage::getCacheFileName (address);
+    view->spinner.setVisible (true);
+
+    AsyncUrl otherTransfer;
+    view->imageLoaded (&otherTransfer, makeImage (100, 60, juce::Colours::red));
+    view->requestFailed (&otherTransfer, "0");
+    EXPECT_FALSE (view->hasImage());
+    EXPECT_TRUE (view->spinner.isVisible());
+    EXPECT_TRUE (dialogs.asked.empty());
+
+    // Nothing readable arrived: no file, no image, and the next refresh looks again.
+    view->imageLoaded (&view->transfer, {});
+    EXPECT_FALSE (view->spinner.isVisible());
+    EXPECT_FALSE (view->hasImage());
+    EXPECT_FALSE (cacheFile.exists());
+
+    // A copy in the cache already is left as it is; the image is shown all the same.
+    cacheFile.getParentDirectory().createDirectory();
+    cacheFile.replaceWithText ("older copy");
+    view->imageLoaded (&view->transfer, makeImage (100, 60, juce::Colours::red));
+    EXPECT_TRUE (view->hasImage());
+    EXPECT_EQ (cacheFile.loadFileAsString(), "older copy");
+
+    // A reported failure says so.
+    view->requestFailed (&view->transfer, "0");
+    ASSERT_EQ (dialogs.asked.size(), 1u);
+    EXPECT_EQ (dialogs.asked[0].kind, "message");
+    EXPECT_EQ (dialogs.asked[0].icon, Dialogs::Icon::warning);
+    EXPECT_EQ (dialogs.asked[0].title, "Image data not accessible");
+    EXPECT_EQ (dialogs.asked[0].message, "");
+}

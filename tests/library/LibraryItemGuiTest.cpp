@@ -1,0 +1,197 @@
+// A few rows on the desktop, as the library page shows them: the hover highlight from the real
+// pointer, both menus opening from the row, and pictures of rows and menus in build/library-rows/.
+
+#include "library/LibraryItem.h"
+#include "library/LibraryItemStatus.h"
+#include "library/MenuState.h"
+#include "settings/PreferenceStore.h"
+#include "support/TestSupport.h"
+#include "theme/LookAndFeelCustom.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::File pictureFolder()
+{
+    return juce::File (QVX_BINARY_DIR).getChildFile ("library-rows");
+}
+
+void writePng (const juce::Image& image, const juce::String& name)
+{
+    pictureFolder().createDirectory();
+    const auto file = pictureFolder().getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
+/** The library's nesting: a window, a viewport showing part of a list, rows in the list. */
+struct RowWindow : juce::Component
+{
+    RowWindow()
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (&look);
+        setOpaque (true);
+
+        for (
+            auto* json : {
+                R"j({"title":"Quillon EQ","miniDesc":"Surgical six-band equaliser","hasLicense":true,"isFreeware":false,
+                     "versionHistory":["2.1.0","2.0.0","1.0.0"],"hasAnyInstallation":true,"hasAllInstallations":true,
+                     "hasConsistentBinaryVersions":true,"highestBinaryVersion":"2.0.0",
+                     "productPage":"https://x.example/q","productManual":"https://x.example/m",
+                     "additionalInfo":[{"title":"Walkthrough (video)","url":"https://x.example/v"},
+                                       {"title":"Mixing tips (article)","url":"https://x.example/a"}]})j",
+                R"j({"title":"Ferrule Compressor","miniDesc":"Program-dependent bus compressor","productId":"12",
+                     "price":"49.9","hasLicense":false,"isFreeware":false,"versionHistory":["1.2.0"],
+                     "hasAnyInstallation":false})j",
+                R"j({"title":"Lumen Tuner","miniDesc":"Free chromatic tuner","hasLicense":false,"isFreeware":true,
+                     "versionHistory":["1.1.0"],"hasAnyInstallation":true,"hasAllInstallations":false,
+                     "hasConsistentBinaryVersions":true,"highestBinaryVersion":"1.0.0"})j" })
+        {
+            auto* row = rows.add (new LibraryItem());
+            list.addAndMakeVisible (row);
+            row->setBounds (0, 1 + 86 * (rows.size() - 1), 640, row->itemHeight);
+            row->product = juce::JSON::parse (json);
+            row->updateContent();
+        }
+
+        list.setSize (640, 1 + 86 * rows.size());
+        viewport.setViewedComponent (&list, false);
+        viewport.setScrollBarsShown (false, false, true, false);
+        addAndMakeVisible (viewport);
+        addChildComponent (filterBox);
+        setSize (640, 260);
+        viewport.setBounds (0, 0, 640, 150); // the third row lies outside, the second half inside
+        addToDesktop (0);
+        setVisible (true);
+        toFront (false);
+    }
+
+    ~RowWindow() override
+    {
+        rows.clear();
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff202020)); }
+
+    LookAndFeelCustom look;
+    juce::ComboBox filterBox;
+    juce::Viewport viewport;
+    juce::Component list;
+    juce::OwnedArray<LibraryItem> rows;
+};
+
+class LibraryItemGui : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qvxtest::resetProgramData();
+        PreferenceStore::getInstance()->setPreference ("onlineMode", "true");
+        popupMenuOpen = false;
+        libraryFilterComboBox = &window.filterBox;
+
+        for (auto* row : window.rows)
+            row->updateContent();
+
+        ASSERT_TRUE (qvxtest::pumpUntil ([this] { return window.isShowing(); }));
+    }
+
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        qvxtest::pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; });
+        libraryFilterComboBox = nullptr;
+        popupMenuOpen = false;
+        qvxtest::resetProgramData();
+    }
+
+    static void movePointerTo (juce::Component& component, juce::Point<int> local)
+    {
+        juce::Desktop::setMousePosition (component.localPointToGlobal (local));
+    }
+
+    static bool settlesAt (LibraryItem& row, int state)
+    {
+        return qvxtest::pumpUntil ([&] { return row.background.state == state; });
+    }
+
+    /** The menu window that is open now, or nullptr. */
+    static juce::Component* findMenuWindow()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+            if (auto* c = desktop.getComponent (i); c != nullptr && c->isCurrentlyModal (false))
+                return c;
+
+        return nullptr;
+    }
+
+    RowWindow window;
+};
+} // namespace
+
+TEST_F (LibraryItemGui, HoverHighlightFollowsThePointerOverTheVisibleRow)
+{
+    auto& first = *window.rows[0];
+    auto& second = *window.rows[1];
+
+    movePointerTo (first, { 300, 40 });
+    ASSERT_TRUE (settlesAt (first, LibraryItemStatus::hovered));
+    EXPECT_EQ (second.background.state, LibraryItemStatus::idle);
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return first.background.currentColour == juce::Colour (0xff303030); }));
+    writePng (window.createComponentSnapshot (window.getLocalBounds()), "hovered-row");
+
+    // The pointer moves on to the second row: the first fades back.
+    movePointerTo (second, { 300, 20 });
+    ASSERT_TRUE (settlesAt (second, LibraryItemStatus::hovered));
+    EXPECT_EQ (first.background.state, LibraryItemStatus::idle);
+
+    // Over the part of the second row that the list has scrolled out of sight: no highlight.
+    movePointerTo (second, { 300, 75 });
+    ASSERT_TRUE (settlesAt (second, LibraryItemStatus::idle));
+
+    // Over the row while a menu is open, or without a filter box: no highlight.
+    movePointerTo (first, { 300, 40 });
+    ASSERT_TRUE (settlesAt (first, LibraryItemStatus::hovered));
+    popupMenuOpen = true;
+    ASSERT_TRUE (settlesAt (first, LibraryItemStatus::idle));
+    popupMenuOpen = false;
+    ASSERT_TRUE (settlesAt (first, LibraryItemStatus::hovered));
+    libraryFilterComboBox = nullptr;
+    ASSERT_TRUE (settlesAt (first, LibraryItemStatus::idle));
+}
+
+TEST_F (LibraryItemGui, BothMenusOpenFromTheRowAndClearTheFlagWhenTheyClose)
+{
+    auto& row = *window.rows[0];
+    movePointerTo (window, { 5, 255 });
+
+    struct Case
+    {
+        juce::Button* button;
+        const char* picture;
+    };
+
+    for (const auto& c : { Case { &row.imageButton, "information-menu" }, Case { &row.menuButton, "action-menu" } })
+    {
+        c.button->triggerClick();
+        ASSERT_TRUE (qvxtest::pumpUntil ([] { return findMenuWindow() != nullptr; })) << c.picture;
+        EXPECT_TRUE (popupMenuOpen) << c.picture;
+
+        auto* menu = findMenuWindow();
+        ASSERT_TRUE (qvxtest::pumpUntil ([menu] { return menu->getWidth() > 0 && menu->isShowing(); }));
+        EXPECT_GE (menu->getWidth(), c.button->getWidth()) << c.picture;
+        writePng (menu->createComponentSnapshot (menu->getLocalBounds()), c.picture);
+
+        juce::PopupMenu::dismissAllActiveMenus();
+        ASSERT_TRUE (qvxtest::pumpUntil ([] { return ! popupMenuOpen; })) << c.picture;
+    }
+
+    // The rows as they look, for a person to check.
+    window.viewport.setBounds (window.getLocalBounds());
+    writePng (window.createComponentSnapshot (window.getLocalBounds()), "rows");
+}

@@ -1,0 +1,89 @@
+#include "library/LibraryItem.h"
+#include "library/LibraryItemStatus.h"
+#include "support/InstallerFixtures.h"
+#include "support/MessageQueue.h"
+
+#include "FixtureStore.h"
+
+#include <gtest/gtest.h>
+
+// A row owns a transfer and two worker threads: deleting it must end them without killing a thread
+// or waiting for a stalled server, and nothing they posted may reach the row afterwards.
+
+namespace
+{
+/** Hears what a row's transfer reports. */
+struct DownloadRecorder : AsyncUrl::Listener
+{
+    void downloadFinished (AsyncUrl*) override { results.add ("finished"); }
+    void requestFailed (AsyncUrl*, const juce::String& message) override { results.add (message); }
+
+    juce::StringArray results;
+};
+} // namespace
+
+TEST (LibraryItemLifecycle, DeletingARowDuringAStalledDownloadEndsItAtOnce)
+{
+    qvxtest::resetProgramData();
+    qvxfixture::FixtureStore store;
+    ASSERT_TRUE (store.isRunning());
+
+    auto reply = qvxfixture::Reply::bytes ({});
+    reply.generatedBytes = 200000;
+    reply.stallAfterBytes = 100000;
+    store.setReply ("/api/download.php", reply);
+
+    qvxtest::ScratchFolder cache;
+    DownloadRecorder recorder;
+    auto row = std::make_unique<LibraryItem>();
+    row->setSize (640, row->itemHeight);
+    row->installerDownload.addListener (&recorder);
+    row->installerDownload.download (juce::URL (store.getAddress ("/api/download.php")), cache / "Product.zip");
+
+    // The status timer shows the download's progress, the cancel button and the download colour.
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return row->statusLabel.getText().startsWith ("Downloading: "); }));
+    EXPECT_TRUE (row->cancelButton.isVisible());
+    EXPECT_EQ (row->background.state, LibraryItemStatus::downloading);
+    EXPECT_EQ (row->background.targetColour, LibraryItemStatus::getBackgroundColour (LibraryItemStatus::downloading));
+
+    row.reset();
+
+    ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
+    EXPECT_TRUE (recorder.results.isEmpty());
+    EXPECT_FALSE ((cache / "Product.zip").exists());
+    EXPECT_FALSE ((cache / "Product.zip.part").exists());
+    store.releaseStalls();
+}
+
+TEST (LibraryItemLifecycle, DeletingARowDuringAnInstallationEndsTheInstallerAndWaitsForIt)
+{
+    qvxtest::ScratchMachine machine;
+    const juce::String title ("Echo Tape");
+    const auto pidFile = machine.scratch / "pid";
+
+    // A disk image whose own install script runs for ten minutes.
+    const auto work = machine.scratch / "image";
+    qvxtest::writeTextFile (work.getChildFile (title).getChildFile (".scripts/install.sh"),
+                            "#!/bin/bash\necho $$ > '" + pidFile.getFullPathName() + "'\nsleep 600\n");
+    const auto image = machine.scratch / (title + ".dmg");
+    qvxtest::writeZip (image, work);
+
+    qvxtest::RecordingListener late;
+    auto row = std::make_unique<LibraryItem>();
+    row->setSize (640, row->itemHeight);
+    row->installer.addListener (&late);
+    row->installer.title = title;
+    row->installer.packageFile = image;
+    row->installer.startThread();
+
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return pidFile.loadFileAsString().trim().isNotEmpty(); }, 30000));
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return row->statusLabel.getText() == "Installing..."; }));
+    EXPECT_FALSE (row->cancelButton.isVisible()) << "only a download can be cancelled";
+    EXPECT_EQ (row->background.state, LibraryItemStatus::installing);
+
+    row.reset();
+
+    EXPECT_FALSE (qvxtest::isProcessRunning (pidFile.loadFileAsString().trim().getIntValue()));
+    ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
+    EXPECT_TRUE (late.results.isEmpty());
+}
