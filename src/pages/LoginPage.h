@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/ClosablePageView.h"
+#include "store/StoredLogin.h"
 
 /** Where the user signs into the store account (page 8). The page does not talk to the store: a
     submit with both fields filled tells its listener (the main component), which reads the fields,
@@ -34,9 +35,9 @@ public:
     juce::String getUsername() const { return usernameEditor.getText(); }
     juce::String getPassword() const { return passwordEditor.getText(); }
 
-    /** After a successful login: keeps it in "user.conf" when "remember" is ticked, deletes the
-        stored login otherwise. */
-    void rememberOrForgetCredentials();
+    /** After a successful login: keeps the login that was sent in "user.conf" when "remember" is
+        ticked, deletes the stored login otherwise. */
+    void rememberOrForgetCredentials (const StoredLogin::Credentials& sent);
 
     /** After a refused login: empties the password field and deletes the stored login. */
     void forgetPassword();

@@ -184,8 +184,6 @@ TEST_F (StoreSessionGui, FailedLoginsAndWhatStaysOfTheCredentials)
     const Case cases[] = {
         { "refused with the store's error", Reply::json (juce::JSON::parse (R"({"error": "Wrong password."})"), 401),
           "", "Wrong password.", false },
-        { "error beside a token", Reply::json (juce::JSON::parse (R"({"error": "Wrong password.", "token": "t"})")), "",
-          "Wrong password.", false },
         { "refused without a text", Reply::text ("Forbidden", 403), "", "403", false },
         { "answer that is no JSON", Reply::text ("<html>"), "", "JSON Error", false },
         { "no connection", cutShort, noConnection.toRawUTF8(), incorrect.toRawUTF8(), true },
@@ -306,6 +304,37 @@ TEST_F (StoreSessionGui, FailedLoginAtStartGoesOnWithoutAccount)
     }
 }
 
+TEST_F (StoreSessionGui, AnErrorBesideATokenIsShownAndTheLoginGoesAheadWithTheLoginThatWasSent)
+{
+    rememberLogin (" ann ", "secret");
+    store.setReply ("/api/login.php",
+                    Reply::json (juce::JSON::parse (R"({"error": "Please confirm your e-mail.", "token": "tok-3"})")));
+
+    auto& m = start();
+    ASSERT_TRUE (waitForIdle (m));
+
+    // The failure is shown as for a refusal: its text, and an empty password field.
+    EXPECT_EQ (m.loginPage.descriptionLabel.getText(), "Please confirm your e-mail.");
+    EXPECT_EQ (m.loginPage.descriptionLabel.findColour (juce::Label::textColourId), juce::Colour (0xfffcc137));
+    EXPECT_EQ (m.loginPage.passwordEditor.getText(), "");
+
+    // Then the login goes ahead: one catalog request, with the session.
+    ASSERT_NE (currentAccount, nullptr);
+    EXPECT_EQ (currentAccount->token, "tok-3");
+    EXPECT_EQ (currentAccount->username, " ann ");
+    EXPECT_EQ (currentAccount->password, "secret");
+    const auto catalogs = requestsTo ("/api/library.php");
+    ASSERT_EQ (catalogs.size(), 1u);
+    EXPECT_EQ (catalogs[0].field ("t"), "tok-3");
+    EXPECT_EQ (m.getShownPage(), &m.libraryPage);
+
+    // The stored login is the one that was sent, not the emptied field.
+    StoredLogin::Credentials stored;
+    ASSERT_EQ (StoredLogin::read (stored), StoredLogin::ReadResult::ok);
+    EXPECT_EQ (stored.username, " ann ");
+    EXPECT_EQ (stored.password, "secret");
+}
+
 //==============================================================================
 TEST_F (StoreSessionGui, FailedCatalogRequestsLeaveTheCatalogAndItsCache)
 {
@@ -326,8 +355,10 @@ TEST_F (StoreSessionGui, FailedCatalogRequestsLeaveTheCatalogAndItsCache)
         { "server 503", Reply::text ("busy", 503), false, "Server error, HTTP status 503" },
         { "not JSON", Reply::text ("<html>maintenance</html>"), false, "Server error, HTTP status JSON Error" },
         { "a JSON array", Reply::text ("[1, 2]"), false, "Server error, HTTP status JSON Error" },
-        { "the store's error", Reply::json (juce::JSON::parse (R"({"error": "Catalog closed", "software": []})")),
-          false, "Server error, HTTP status Catalog closed" },
+        { "the store's error", Reply::json (juce::JSON::parse (R"({"error": "Catalog closed"})")), false,
+          "Server error, HTTP status Catalog closed" },
+        { "an object that is no catalog", Reply::json (juce::JSON::parse (R"({"apiStatus": "active"})")), false,
+          "Server error, HTTP status JSON Error" },
     };
 
     for (auto& c : cases)
@@ -357,6 +388,19 @@ TEST_F (StoreSessionGui, FailedCatalogRequestsLeaveTheCatalogAndItsCache)
         EXPECT_EQ (cacheFile().loadFileAsString(), cachedText);
         main = nullptr;
     }
+}
+
+TEST_F (StoreSessionGui, ACatalogThatAlsoCarriesAnErrorTextIsTaken)
+{
+    store.setReply ("/api/library.php", Reply::json (catalog ({ { "error", "Some prices are out of date." } })));
+    auto& m = start();
+    ASSERT_TRUE (waitForIdle (m));
+
+    EXPECT_TRUE (dialogs.asked.empty());
+    EXPECT_EQ (preferences().getPreference ("onlineMode"), "true");
+    EXPECT_EQ (m.libraryData["software"].size(), 11);
+    EXPECT_EQ (juce::JSON::parse (cacheFile().loadFileAsString())["software"].size(), 11);
+    EXPECT_EQ (m.getShownPage(), &m.libraryPage);
 }
 
 TEST_F (StoreSessionGui, TryAgainAfterAFailedCatalogRequestAsksAgain)
