@@ -117,6 +117,27 @@ TEST_F (StoreSessionGui, AutoLoginSignsInThenFetchesCachesAndScansTheCatalog)
     EXPECT_EQ (requestsTo ("/api/login.php").size(), 1u);
 }
 
+TEST_F (StoreSessionGui, TheSessionThatTheFirstLaunchsConfirmationStartsShowsItsProgress)
+{
+    // The catalog's answer is held back until the test has seen its progress.
+    auto heldCatalog = Reply::json (catalog());
+    heldCatalog.stallAfterBytes = 0;
+    store.setReply ("/api/library.php", heldCatalog);
+
+    auto& m = start (Launch::first);
+    m.pluginDirPage.confirmButton.triggerClick();
+    ASSERT_TRUE (waitForRequests ("/api/library.php", 1));
+
+    EXPECT_EQ (m.getShownPage(), &m.initialPage);
+    EXPECT_TRUE (isChild (m, m.progressOverlay));
+    EXPECT_EQ (m.progressOverlay.getTextLabel().getText(), "Fetching...");
+    EXPECT_NEAR (m.initialPage.getAlpha(), 0.1f, 0.005f);
+
+    store.releaseStalls();
+    ASSERT_TRUE (waitForIdle (m));
+    EXPECT_EQ (m.getShownPage(), &m.libraryPage);
+}
+
 TEST_F (StoreSessionGui, WithoutAReadableRememberedLoginTheStartAsksForTheCatalogWithoutSession)
 {
     // "autoLogin" is on, but there is nothing to sign in with: no file, or one of another machine.
