@@ -1,5 +1,6 @@
 #include "app/MainComponent.h"
 
+#include "settings/LanguageFile.h"
 #include "settings/PreferenceStore.h"
 #include "store/AccountRecord.h"
 #include "store/SessionRules.h"
@@ -92,6 +93,9 @@ MainComponent::MainComponent()
     preferencesPage.addListener (this);
     changelogPage.addPageListener (this);
     systemReportPage.addPageListener (this);
+
+    // The language the user chose in an earlier run; the pages take their texts just below.
+    applyStoredLanguage();
     TextResource::getInstance()->addListener (this);
 
     updateUserButtonText();

@@ -18,6 +18,7 @@
 #include "pages/SystemReportPage.h"
 #include "pages/UserPage.h"
 #include "settings/TextResource.h"
+#include "theme/DesktopBubble.h"
 #include "theme/LookAndFeelButtonLabel.h"
 #include "theme/LookAndFeelButtonLabelBold.h"
 #include "theme/LookAndFeelCustom.h"
@@ -143,6 +144,10 @@ public:
     /** Sets the user button's text and refreshes the texts of the login, about and user pages. */
     void updateUserButtonText();
 
+    /** Builds the system report from the catalog in hand, the preferences, this machine and the
+        clock, hands it to the system report page and shows that page. */
+    void createSystemReport();
+
     //==============================================================================
     int lastMainPage = PageIndex::initialPage;
     int currentPage = PageIndex::initialPage;
@@ -185,7 +190,7 @@ public:
     juce::var libraryData;
     InstallationAnalyzer installationAnalyzer;
 
-    juce::BubbleMessageComponent loginHint;
+    DesktopBubble loginHint;
     bool loginHintShown = false;
     bool downloadCodePending = false;
     bool keepAliveInFlight = false;

@@ -1,6 +1,9 @@
 #include "app/MainComponent.h"
 
+#include "app/SystemReport.h"
 #include "settings/PreferenceStore.h"
+#include "store/AccountRecord.h"
+#include "store/SessionRules.h"
 
 // Page switching, the progress overlay over the shown page, and what the pages ask of the main
 // component.
@@ -178,6 +181,22 @@ void MainComponent::showClientChangelog()
 
 void MainComponent::systemReportRequested()
 {
+    createSystemReport();
+}
+
+void MainComponent::createSystemReport()
+{
+    SystemReport::Inputs inputs;
+    inputs.created = juce::Time::getCurrentTime();
+    inputs.machine = SessionRules::describeThisMachine();
+    inputs.catalog = libraryData;
+    inputs.preferences = PreferenceStore::getInstance()->getAllPreferences();
+
+    if (currentAccount != nullptr)
+        inputs.secrets = { currentAccount->token, currentAccount->password };
+
+    systemReportPage.showReport (SystemReport::build (inputs));
+    showPage (PageIndex::systemReportPage);
 }
 
 void MainComponent::languageSelected()

@@ -1,5 +1,7 @@
 #include "library/LibraryContent.h"
 
+#include "library/CartRules.h"
+#include "settings/PreferenceStore.h"
 #include "theme/FontResource.h"
 
 LibraryContent::LibraryContent()
@@ -79,9 +81,6 @@ void LibraryContent::addProduct (const juce::var& product, bool isBundle)
 
     resized();
 
-    if (auto* parent = getParentComponent())
-        parent->resized();
-
     item->product = product;
 
     if (isBundle)
@@ -92,21 +91,56 @@ void LibraryContent::addProduct (const juce::var& product, bool isBundle)
 
 void LibraryContent::applyFilter (int newFilterId)
 {
-    // Every row stays listed until the view filters come with the library page itself.
     filterId = newFilterId;
+    auto anyListed = false;
 
     for (auto* item : items)
     {
-        const auto shop = (filterId == shopFilterId);
+        const auto listed = LibraryFilter::isListed (item->product, item->isBundle, filterId);
+        item->setVisible (listed);
+        anyListed = anyListed || listed;
+    }
 
+    const auto shop = (filterId == shopFilterId);
+
+    for (auto* item : items)
+    {
         if (item->shopMode != shop)
         {
             item->shopMode = shop;
             item->updateContent();
         }
     }
+
+    emptyLabel.setVisible (! anyListed);
+
+    if (const auto text = LibraryFilter::getEmptyListText (filterId); text.isNotEmpty())
+        emptyLabel.setText (text, juce::dontSendNotification);
+
+    resized();
 }
 
 void LibraryContent::cleanUpCart()
 {
+    if (items.isEmpty())
+        return;
+
+    auto& preferences = *PreferenceStore::getInstance();
+    const auto cart = CartRules::splitCart (preferences.getPreference ("cart").trim());
+    preferences.setPreference ("cart", CartRules::joinCart (CartRules::cleanUp (cart, getRecords())));
+}
+
+bool LibraryContent::isPurchasable (const juce::String& productId) const
+{
+    return CartRules::isPurchasable (productId, getRecords());
+}
+
+juce::Array<juce::var> LibraryContent::getRecords() const
+{
+    juce::Array<juce::var> records;
+
+    for (auto* item : items)
+        records.add (item->product);
+
+    return records;
 }

@@ -17,7 +17,8 @@ void LibraryItem::downloadInstaller (const juce::String&)
 
 void LibraryItem::toggleCartItem()
 {
-    // The cart is not kept yet.
+    if (page != nullptr)
+        page->toggleCartItem (product["productId"].toString());
 }
 
 void LibraryItem::uninstallProduct()

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "pages/AutoSizeLabel.h"
 #include "pages/ClosablePageView.h"
+#include "pages/WebLink.h"
 
-/** About the program (page 6): its version, the store's API state, the changelog and the system
-    report. The main component hands it the store's state after each catalog answer
-    (showStoreState). */
+/** About the program (page 6): its description, links to the maker's site and contact page, the
+    version and build date (with the store's newest client version when online), the store's API
+    version and status, the credits, and the buttons for the program's changelog and the system
+    report, which the main component shows (AboutPage::Listener). The main component hands the page
+    the store's state after each catalog answer (showStoreState). */
 class AboutPage : public ClosablePageView
 {
 public:
@@ -25,18 +29,34 @@ public:
 
     void resized() override;
     void buttonClicked (juce::Button* button) override;
+
+    /** Rebuilds the version and API lines from the store's state and "onlineMode", and lays the
+        page out again. */
+    void pageShown() override;
+
+    /** The texts of the current language and the fixed ones; the layout follows at the next
+        resized (every pageShown ends with one). */
     void updateTexts() override;
 
     /** Takes the store's state from a catalog answer ("apiVersion", "apiStatus", "minClientVersion",
-        "latestClientVersion") and whether a newer client exists, and shows it. */
+        "latestClientVersion") and whether a newer client exists. It shows at the next showing. */
     void showStoreState (const juce::var& catalog, bool clientUpdateAvailable);
 
     /** Adds listener unless it is already there. */
     void addListener (Listener* listener);
 
+    /** The version line: "Client version: 1.0.3", then either a line end, or (online with a known
+        API version) " (Up to date)" or " (Latest version: x)" and a line end, then the build date. */
+    static juce::String makeVersionText (bool storeStateKnown, bool newerClient, const juce::String& latestVersion);
+
+    /** The API lines: "API version: …\nAPI status: …\n" while online with a known API version, else
+        nothing. */
+    static juce::String makeApiText (bool storeStateKnown, const juce::String& version, const juce::String& status);
+
     juce::Label titleLabel;
-    juce::TextButton changelogButton { "Changelog" };
-    juce::TextButton systemReportButton { "System Report" };
+    AutoSizeLabel descriptionLabel, versionLabel, apiLabel, creditsLabel;
+    WebLink websiteLink, supportLink;
+    juce::TextButton changelogButton, systemReportButton;
 
     juce::String apiVersion, apiStatus, minClientVersion, latestClientVersion;
     bool updateAvailable = false;

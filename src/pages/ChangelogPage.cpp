@@ -1,12 +1,31 @@
 #include "pages/ChangelogPage.h"
 
+#include "settings/ProgramInfo.h"
+#include "theme/FontResource.h"
+
 void ChangelogPage::buildProductChangelogText (const juce::var& product)
 {
-    // The styled changelog text comes with the changelog page; the heading is set already.
-    titleLabel.setText (product["title"].toString() + " - Changelog", juce::dontSendNotification);
+    showChangelog (product["title"].toString() + " - Changelog", product["changeLog"].toString());
 }
 
-void ChangelogPage::buildClientChangelogText (const juce::String&)
+void ChangelogPage::buildClientChangelogText (const juce::String& changelog)
 {
-    titleLabel.setText ("QVX Stackard - Changelog", juce::dontSendNotification);
+    showChangelog (juce::String (ProgramInfo::name) + " - Changelog", changelog);
+}
+
+void ChangelogPage::showChangelog (const juce::String& title, const juce::String& changelog)
+{
+    titleLabel.setText (title, juce::dontSendNotification);
+    showLines (changelog, styleChangelogLine);
+}
+
+TextPageView::StyledLine ChangelogPage::styleChangelogLine (const juce::String& line)
+{
+    if (line.startsWithChar ('#'))
+        return { line.replaceCharacter ('#', (juce::juce_wchar) 0x2022), getRegularFont (18.0f) };
+
+    if (beginsWithDigit (line))
+        return { line, getBoldFont (18.0f) };
+
+    return { line, getRegularFont (18.0f) };
 }

@@ -1,10 +1,24 @@
 #include "pages/LoginPage.h"
 
 #include "core/Listeners.h"
+#include "platform/KeyboardState.h"
 #include "settings/PreferenceStore.h"
 #include "settings/TextResource.h"
+#include "store/StoreEndpoints.h"
 #include "store/StoredLogin.h"
 #include "theme/FontResource.h"
+
+namespace
+{
+const juce::Colour messageColour (0xfffcc137);
+const juce::Colour hintColour (0xff808080);
+const juce::Colour linkColour (0xff00d5ff);
+const juce::Colour submitColour (0xff2e7f9a);
+} // namespace
+
+const char* const LoginPage::accountInfoText =
+    "An account is only necessary if you own purchased licenses. Freeware can be accessed without login.\n\r"
+    "Accounts are created during purchase or when redeeming a download code.";
 
 LoginPage::LoginPage()
 {
@@ -18,48 +32,152 @@ LoginPage::LoginPage()
     for (auto* editor : { &usernameEditor, &passwordEditor })
     {
         editor->setInputRestrictions (64, {});
+        editor->setBorder ({ 12, 0, 0, 0 });
+        editor->setIndents (10, -1);
         editor->setFont (getRegularFont (18.0f));
     }
 
+    for (auto* toggle : { &rememberToggle, &autoLoginToggle })
+    {
+        toggle->setClickingTogglesState (true);
+        toggle->setToggleState (false, juce::dontSendNotification);
+    }
+
+    accountInfoButton.setColour (juce::TextButton::textColourOffId, linkColour);
+    accountInfoButton.setColour (juce::TextButton::textColourOnId, linkColour);
+    accountInfoButton.setLookAndFeel (&linkLook);
+    accountInfoButton.addListener (this);
+
+    // The bubble finds its place (a window of its own, or over ours) when it is first shown.
+    accountInfoBubble.setAllowedPlacement (juce::BubbleComponent::below);
+    accountInfoBubble.setColour (juce::BubbleComponent::backgroundColourId, juce::Colours::white);
+
+    rememberToggle.addListener (this);
+    autoLoginToggle.addListener (this);
+
+    submitButton.setColour (juce::TextButton::buttonColourId, submitColour);
+    submitButton.setColour (juce::TextButton::buttonOnColourId, submitColour);
+    submitButton.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
+    submitButton.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
     submitButton.addListener (this);
 
-    for (auto* child :
-         std::initializer_list<juce::Component*> { &titleLabel, &descriptionLabel, &usernameEditor, &passwordEditor,
-                                                   &rememberToggle, &autoLoginToggle, &submitButton })
+    auto linkFont = getRegularFont (18.0f);
+    linkFont.setUnderline (true);
+    forgotPasswordLink.setFont (linkFont, false, juce::Justification::centredRight);
+    forgotPasswordLink.setURL (LostPasswordPageUrl);
+    forgotPasswordLink.setTooltip ({});
+
+    setWantsKeyboardFocus (true);
+
+    // A click on a switch or a link leaves the keyboard focus where it was: a focused button takes
+    // Return for itself, so "Remember" ticked with the mouse would be unticked again by the Return
+    // that was meant to sign in.
+    for (auto* button : std::initializer_list<juce::Button*> { &rememberToggle, &autoLoginToggle, &accountInfoButton,
+                                                               &forgotPasswordLink })
+        button->setMouseClickGrabsKeyboardFocus (false);
+
+    for (auto* component : std::initializer_list<juce::Component*> { this, &usernameEditor, &passwordEditor })
+        component->addKeyListener (this);
+
+    for (auto* child : std::initializer_list<juce::Component*> {
+             &titleLabel, &descriptionLabel, &usernameEditor, &passwordEditor, &rememberToggle, &autoLoginToggle,
+             &accountInfoButton, &submitButton, &forgotPasswordLink })
         addAndMakeVisible (child);
+}
+
+LoginPage::~LoginPage()
+{
+    accountInfoButton.setLookAndFeel (nullptr);
 }
 
 void LoginPage::resized()
 {
     ClosablePageView::resized();
 
-    auto column = getLocalBounds().withSizeKeepingCentre (juce::jmin (360, getWidth() - 40), getHeight());
-    column.removeFromTop (40);
-    titleLabel.setBounds (column.removeFromTop (44));
-    descriptionLabel.setBounds (column.removeFromTop (60));
-    usernameEditor.setBounds (column.removeFromTop (46).withTrimmedTop (10));
-    passwordEditor.setBounds (column.removeFromTop (46).withTrimmedTop (10));
+    // A centred column at most 270 pixels wide; the controls on the right end on its right edge.
+    const auto w = juce::jmin (getWidth(), 330);
+    const auto left = (getWidth() - (w - 20)) / 2 + 20;
+    const auto column = juce::jmax (w - 60, 0);
+    const auto right = left + column;
 
-    auto toggles = column.removeFromTop (40).withTrimmedTop (10);
-    rememberToggle.setBounds (toggles.removeFromLeft (toggles.getWidth() / 2));
-    autoLoginToggle.setBounds (toggles);
-    submitButton.setBounds (column.removeFromTop (50).withTrimmedTop (10));
+    titleLabel.setBounds (left, 44, column, 35);
+    descriptionLabel.setBounds (left, 88, column, 40);
+    accountInfoButton.setBounds (right - 22, 106, 18, 22);
+    usernameEditor.setBounds (left, 150, column, 36);
+    passwordEditor.setBounds (left, 202, column, 36);
+    rememberToggle.setBounds (left, 243, 110, 36);
+    autoLoginToggle.setBounds (right - 110, 243, 110, 36);
+    forgotPasswordLink.setBounds (right - 150, 301, 150, 22);
+    submitButton.setBounds (right - 100, 348, 100, 34);
 }
 
 void LoginPage::buttonClicked (juce::Button* button)
 {
     ClosablePageView::buttonClicked (button);
 
-    if (button != &submitButton)
-        return;
-
-    if (! hasCredentials())
+    if (button == &submitButton)
     {
+        // Blanks are text: the store decides what a user name or a password may be.
+        if (hasCredentials())
+        {
+            callListenersLastToFirst (listeners, [this] (Listener& listener) { listener.loginRequested (this); });
+            return;
+        }
+
+        descriptionLabel.setColour (juce::Label::textColourId, messageColour);
         descriptionLabel.setText (TextResource::getInstance()->getText ("login_message_1"), juce::dontSendNotification);
-        return;
+    }
+    else if (button == &autoLoginToggle)
+    {
+        PreferenceStore::getInstance()->setPreference ("autoLogin",
+                                                       autoLoginToggle.getToggleState() ? "true" : "false");
+    }
+    else if (button == &rememberToggle)
+    {
+        // Signing in by itself needs a remembered login: forgetting it ends auto-login too.
+        if (! rememberToggle.getToggleState() && isPreferenceOn ("autoLogin"))
+        {
+            autoLoginToggle.setToggleState (false, juce::dontSendNotification);
+            PreferenceStore::getInstance()->setPreference ("autoLogin", "false");
+        }
+
+        autoLoginToggle.setEnabled (rememberToggle.getToggleState());
+    }
+    else if (button == &accountInfoButton)
+    {
+        showAccountInfo();
+    }
+}
+
+void LoginPage::showAccountInfo()
+{
+    // A window of its own, where windows can be see-through. Where they cannot (an X server without
+    // a compositor) the bubble's margins around its rounded shape would show black, so it is laid
+    // over our own window instead.
+    if (juce::Desktop::canUseSemiTransparentWindows())
+    {
+        if (! accountInfoBubble.isOnDesktop())
+            accountInfoBubble.addToDesktop (0);
+    }
+    else
+    {
+        getTopLevelComponent()->addChildComponent (accountInfoBubble);
+        accountInfoBubble.toFront (false);
     }
 
-    callListenersLastToFirst (listeners, [this] (Listener& listener) { listener.loginRequested (this); });
+    juce::AttributedString text;
+    text.setJustification (juce::Justification::left);
+    text.setWordWrap (juce::AttributedString::byWord);
+    text.append (accountInfoText, getRegularFont (18.0f), juce::Colours::black);
+
+    // No time limit: the bubble stays until the next mouse click anywhere.
+    accountInfoBubble.showAt (&accountInfoButton, text, 0, true, false);
+}
+
+void LoginPage::pageShown()
+{
+    // The page itself, not a field: Return submits from here too, and nothing is typed by accident.
+    grabKeyboardFocus();
 }
 
 void LoginPage::updateTexts()
@@ -68,11 +186,22 @@ void LoginPage::updateTexts()
 
     titleLabel.setText (texts.getText ("login_main_title"), juce::dontSendNotification);
     descriptionLabel.setText (texts.getText ("login_main_title_desc"), juce::dontSendNotification);
-    usernameEditor.setTextToShowWhenEmpty (texts.getText ("login_username_when_empty"), juce::Colour (0xff777777));
-    passwordEditor.setTextToShowWhenEmpty (texts.getText ("login_password_when_empty"), juce::Colour (0xff777777));
+    accountInfoButton.setButtonText ("[?]");
+    usernameEditor.setTextToShowWhenEmpty (texts.getText ("login_username_when_empty"), hintColour);
+    passwordEditor.setTextToShowWhenEmpty (texts.getText ("login_password_when_empty"), hintColour);
     rememberToggle.setButtonText (texts.getText ("login_password_remember"));
     autoLoginToggle.setButtonText (texts.getText ("login_auto_login"));
     submitButton.setButtonText (texts.getText ("login_submit"));
+    forgotPasswordLink.setButtonText (texts.getText ("login_forgot_password"));
+}
+
+bool LoginPage::keyPressed (const juce::KeyPress&, juce::Component*)
+{
+    // Only the held-down state of Return counts, so Return with another key submits as well.
+    if (isReturnKeyDown())
+        submitButton.triggerClick();
+
+    return false;
 }
 
 void LoginPage::addListener (Listener* listener)
@@ -101,10 +230,9 @@ void LoginPage::forgetPassword()
 
 void LoginPage::showFailureMessage (const juce::String& text)
 {
-    descriptionLabel.setColour (juce::Label::textColourId, juce::Colour (0xfffcc137));
+    descriptionLabel.setColour (juce::Label::textColourId, messageColour);
     descriptionLabel.setText (text.isNotEmpty() ? text : TextResource::getInstance()->getText ("login_message_2"),
                               juce::dontSendNotification);
-    resized();
 }
 
 void LoginPage::submitAgain()

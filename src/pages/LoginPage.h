@@ -1,12 +1,22 @@
 #pragma once
 
 #include "pages/ClosablePageView.h"
+#include "pages/WebLink.h"
 #include "store/StoredLogin.h"
+#include "theme/LookAndFeelButtonLabelBold.h"
 
-/** Where the user signs into the store account (page 8). The page does not talk to the store: a
-    submit with both fields filled tells its listener (the main component), which reads the fields,
-    sends the login and handles the answer. */
-class LoginPage : public ClosablePageView
+#include <juce_gui_extra/juce_gui_extra.h>
+
+/** Where the user signs into the store account (page 8): user name, password, the remember and
+    auto-login switches, the submit button, the lost-password link and the "[?]" bubble that says
+    what an account is for.
+
+    The page does not talk to the store. A submit with both fields filled tells its listener (the
+    main component), which reads the fields, sends the login and handles the answer. Return held
+    down while the page or a field has the keyboard focus submits too. The remember state lives only
+    in its switch (read after a successful login); the auto-login switch is the preference
+    "autoLogin", written at once. */
+class LoginPage : public ClosablePageView, public juce::KeyListener
 {
 public:
     class Listener
@@ -19,16 +29,22 @@ public:
     };
 
     LoginPage();
-    ~LoginPage() override = default;
+    ~LoginPage() override;
 
     void resized() override;
     void buttonClicked (juce::Button* button) override;
+    void pageShown() override;
     void updateTexts() override;
+
+    /** For the page and both fields: while Return is held down, posts a click of the submit button
+        (whatever key was reported). The key always goes on to the component as usual. */
+    bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
+    using juce::Component::keyPressed;
 
     /** Adds listener unless it is already there. */
     void addListener (Listener* listener);
 
-    /** True when both the user name and the password field hold text. */
+    /** True when both the user name and the password field hold text (blanks count as text). */
     bool hasCredentials() const;
 
     /** The user name and the password as typed. */
@@ -57,6 +73,10 @@ public:
         "autoLogin" and "onlineMode" are on, so one start sends one login. */
     void loadStoredCredentials();
 
+    /** The account text of the "[?]" bubble. */
+    static const char* const accountInfoText;
+
+    LookAndFeelButtonLabelBold linkLook;
     juce::Label titleLabel;
     juce::Label descriptionLabel;
     juce::TextEditor usernameEditor;
@@ -64,8 +84,13 @@ public:
     juce::ToggleButton rememberToggle;
     juce::ToggleButton autoLoginToggle;
     juce::TextButton submitButton;
+    WebLink forgotPasswordLink;
+    juce::TextButton accountInfoButton;
+    juce::BubbleMessageComponent accountInfoBubble { 150 };
 
 private:
+    void showAccountInfo();
+
     juce::Array<Listener*> listeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoginPage)

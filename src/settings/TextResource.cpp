@@ -73,11 +73,15 @@ juce::String TextResource::getLanguageCode (const juce::String& name) const
     return {};
 }
 
-void TextResource::setLanguage (const juce::String& code)
+bool TextResource::hasLanguage (const juce::String& code) const
 {
     auto* object = table.getDynamicObject();
+    return code.isNotEmpty() && object != nullptr && object->hasProperty (code);
+}
 
-    if (code.isEmpty() || object == nullptr || ! object->hasProperty (code))
+void TextResource::setLanguage (const juce::String& code)
+{
+    if (! hasLanguage (code))
         return;
 
     currentLanguage = code;
@@ -87,4 +91,18 @@ void TextResource::setLanguage (const juce::String& code)
 void TextResource::sendLanguageSelected()
 {
     callListenersLastToFirst (listeners, [] (Listener& l) { l.languageSelected(); });
+}
+
+void TextResource::setStoredLanguage (const juce::String& code)
+{
+    if (hasLanguage (code))
+        currentLanguage = code;
+}
+
+void TextResource::setTable (const juce::var& newTable)
+{
+    table = newTable;
+
+    if (! hasLanguage (currentLanguage))
+        currentLanguage = "en";
 }

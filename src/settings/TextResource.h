@@ -44,6 +44,18 @@ public:
     /** Tells the listeners that a language was chosen while the user page was showing. */
     void sendLanguageSelected();
 
+    /** True when the table has a language of this code. */
+    bool hasLanguage (const juce::String& code) const;
+
+    /** Makes code the current language when the table has it, telling nobody: the stored choice,
+        applied at start before anything shows a text. */
+    void setStoredLanguage (const juce::String& code);
+
+    /** Replaces the whole table (an object of language codes, each an object of key to text); the
+        current language falls back to "en" when the new table lacks it. For tables other than the
+        built-in one, such as the tests' tables of several languages. */
+    void setTable (const juce::var& newTable);
+
     const juce::var& getTable() const noexcept { return table; }
     const juce::String& getCurrentLanguage() const noexcept { return currentLanguage; }
 

@@ -1,63 +1,106 @@
 #include "pages/ChangelogPage.h"
 #include "pages/EulaPage.h"
 #include "pages/SystemReportPage.h"
+#include "support/ShownLines.h"
+#include "theme/FontResource.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-TEST (TextPageView, EveryTextPageShowsItsHeadingOverItsTextBesideTheCloseButton)
+using qvxtest::readShownLines;
+
+TEST (TextPageView, HeadingAndTextShareACentredColumnBesideTheCloseButton)
 {
+    // The reading pages' column is at most 620 wide, the report's 700; on a narrow page the column
+    // keeps 10 px on either side, and below 60 px nothing is left of it.
     struct Case
     {
         const char* description;
-        std::unique_ptr<TextPageView> page;
-        juce::String heading;
-        int spaceBelowText;
+        std::function<std::unique_ptr<TextPageView>()> make;
+        int width;
+        juce::Rectangle<int> title, text;
     };
 
-    Case cases[3] = {
-        { "licence agreement", std::make_unique<EulaPage>(), "End User License Agreement (EULA)", 0 },
-        { "changelog", std::make_unique<ChangelogPage>(), "", 0 },
-        { "system report, with its buttons under the text", std::make_unique<SystemReportPage>(), "", 44 },
+    const auto eula = [] { return std::make_unique<EulaPage>(); };
+    const auto changelog = [] { return std::make_unique<ChangelogPage>(); };
+    const auto report = [] { return std::make_unique<SystemReportPage>(); };
+
+    const Case cases[] = {
+        { "licence, wide", eula, 800, { 120, 44, 560, 35 }, { 119, 98, 560, 480 } },
+        { "licence, at the limit", eula, 620, { 30, 44, 560, 35 }, { 29, 98, 560, 480 } },
+        { "changelog, narrow", changelog, 300, { 30, 44, 240, 35 }, { 29, 98, 240, 480 } },
+        { "changelog, too narrow", changelog, 50, { 30, 44, 0, 35 }, { 29, 98, 0, 480 } },
+        { "report, wide", report, 800, { 80, 44, 640, 35 }, { 79, 98, 640, 480 } },
+        { "report, narrow", report, 640, { 30, 44, 580, 35 }, { 29, 98, 580, 480 } },
     };
 
-    for (auto& c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE (c.description);
-        auto& page = *c.page;
-        page.setSize (800, 600);
-        page.setVisible (true); // hit-testing finds children of a visible component only
+        auto page = c.make();
+        page->setSize (c.width, 600);
 
-        EXPECT_EQ (page.titleLabel.getText(), c.heading);
-        EXPECT_EQ (page.titleLabel.getFont().getHeight(), 35.0f);
-        EXPECT_EQ (page.titleLabel.getBounds(), juce::Rectangle<int> (20, 10, 706, 40));
-        EXPECT_EQ (page.textView.getBounds(), juce::Rectangle<int> (10, 60, 780, 540 - c.spaceBelowText));
-        EXPECT_EQ (page.textView.getScrollBarThickness(), 20);
-        EXPECT_TRUE (page.titleLabel.isVisible() && page.textView.isVisible());
-
-        // The heading stops short of the close button, which stays above everything.
-        EXPECT_EQ (page.closeButton.getBounds(), juce::Rectangle<int> (746, 10, 34, 34));
-        EXPECT_FALSE (page.titleLabel.getBounds().intersects (page.closeButton.getBounds()));
-        EXPECT_EQ (page.getComponentAt (760, 20), &page.closeButton);
+        EXPECT_EQ (page->titleLabel.getBounds(), c.title);
+        EXPECT_EQ (page->textView.getBounds(), c.text);
+        EXPECT_EQ (page->closeButton.getBounds(), juce::Rectangle<int> (c.width - 54, 10, 34, 34));
+        EXPECT_EQ (page->titleLabel.getFont().getHeight(), 35.0f);
+        EXPECT_EQ (page->textView.getScrollBarThickness(), 20);
     }
 
-    auto& report = dynamic_cast<SystemReportPage&> (*cases[2].page);
-    EXPECT_EQ (report.copyButton.getBounds(), juce::Rectangle<int> (20, 562, 160, 34));
-    EXPECT_EQ (report.saveButton.getBounds(), juce::Rectangle<int> (190, 562, 120, 34));
-    EXPECT_EQ (report.getComponentAt (100, 580), &report.copyButton);
-    EXPECT_EQ (report.getComponentAt (200, 580), &report.saveButton);
+    // A page lower than its heading keeps a text view of no height.
+    EulaPage low;
+    low.setSize (700, 100);
+    EXPECT_EQ (low.textView.getHeight(), 0);
 }
 
-TEST (TextPageView, TheChangelogHeadingNamesWhoseChangelogItIs)
+TEST (TextPageView, LineTextKeepsEveryLineAsItIsAndEndsEachWithALineFeed)
+{
+    const auto bold = [] (const juce::String& line) {
+        return TextPageView::StyledLine { line.toUpperCase(), getBoldFont (18.0f) };
+    };
+
+    // Empty lines stay, "\r" stays at a line's end, nothing is trimmed, and the last line gets its
+    // line end too; an empty text gives no line at all.
+    const auto styled = TextPageView::buildLineText ("one\r\n\n  two \nthree", bold);
+    EXPECT_EQ (styled.getText(), "ONE\r\n\n  TWO \nTHREE\n");
+
+    const auto lines = readShownLines (styled);
+    ASSERT_EQ (lines.size(), 4u);
+
+    for (const auto& line : lines)
+    {
+        EXPECT_EQ (line.face, "Bold");
+        EXPECT_EQ (line.colour, juce::Colour (0xfff0f0f0));
+    }
+
+    EXPECT_TRUE (TextPageView::buildLineText ({}, bold).getText().isEmpty());
+    EXPECT_EQ (TextPageView::buildLineText ("\n", bold).getText(), "\n\n");
+}
+
+TEST (TextPageView, ANewTextKeepsTheScrollPositionAsFarAsItReaches)
 {
     ChangelogPage page;
+    page.setSize (700, 400);
 
-    auto* product = new juce::DynamicObject();
-    product->setProperty ("title", "Echo Tape");
-    page.buildProductChangelogText (juce::var (product));
-    EXPECT_EQ (page.titleLabel.getText(), "Echo Tape - Changelog");
+    juce::String longText, shortText;
 
-    page.buildClientChangelogText ("1.0.3: first release");
-    EXPECT_EQ (page.titleLabel.getText(), "QVX Stackard - Changelog");
+    for (int i = 0; i < 200; ++i)
+        longText << "Line " << i << "\n";
+
+    for (int i = 0; i < 30; ++i)
+        shortText << "Line " << i << "\n";
+
+    page.buildClientChangelogText (longText);
+    page.textView.setViewPosition (0, 1000);
+    ASSERT_EQ (page.textView.getViewPositionY(), 1000);
+
+    page.buildClientChangelogText (longText + "one more");
+    EXPECT_EQ (page.textView.getViewPositionY(), 1000);
+
+    // A shorter text scrolls back only as far as it must: its end sits at the view's bottom.
+    page.buildClientChangelogText (shortText);
+    const auto& content = page.textView.getContainer();
+    EXPECT_GT (page.textView.getViewPositionY(), 0);
+    EXPECT_EQ (page.textView.getViewPositionY(), content.getHeight() - page.textView.getViewHeight());
 }

@@ -245,6 +245,9 @@ TEST_F (AppleScriptRunner, AStopRequestEndsTheRunningCommandsGroup)
     EXPECT_EQ (runner.result, "The operation was stopped.");
     EXPECT_FALSE ((scratch / "next").exists());
 
+    // The signal reaches the background child as it reaches the shell, but a loaded machine may
+    // take a moment to schedule its end.
     for (auto& pid : juce::StringArray::fromLines (pids.loadFileAsString().trim()))
-        EXPECT_FALSE (qvxtest::isProcessRunning (pid.getIntValue())) << "process " << pid << " still runs";
+        EXPECT_TRUE (qvxtest::pumpUntil ([&] { return ! qvxtest::isProcessRunning (pid.getIntValue()); }))
+            << "process " << pid << " still runs";
 }

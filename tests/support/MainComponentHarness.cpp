@@ -99,6 +99,17 @@ bool MainComponentHarness::waitForTimerTick (MainComponent& m)
     return pumpUntil ([&m, cleared] { return *cleared && m.versionButton.getButtonText().isNotEmpty(); });
 }
 
+juce::Image MainComponentHarness::snapshot (MainComponent& m, const juce::String& name)
+{
+    const auto image = m.createComponentSnapshot (m.getLocalBounds(), true, 1.0f);
+    const auto file = juce::File (QVX_BINARY_DIR).getChildFile ("page-snapshots").getChildFile (name + ".png");
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    juce::PNGImageFormat().writeImageToStream (image, stream);
+    return image;
+}
+
 bool MainComponentHarness::isAnyTransferRunning (MainComponent& m)
 {
     for (auto* transfer : { &m.loginTransfer, &m.libraryTransfer, &m.keepAliveTransfer, &m.clientUpdateTransfer })
@@ -129,5 +140,11 @@ bool waitForPostedMessages()
     auto delivered = std::make_shared<bool> (false);
     juce::MessageManager::callAsync ([delivered] { *delivered = true; });
     return pumpUntil ([delivered] { return *delivered; });
+}
+
+bool click (juce::Button& button)
+{
+    button.triggerClick();
+    return waitForPostedMessages();
 }
 } // namespace qvxtest

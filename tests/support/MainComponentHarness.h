@@ -63,6 +63,10 @@ protected:
         writes the version button's text on every tick). */
     static bool waitForTimerTick (MainComponent& m);
 
+    /** The main component as it draws now, also written to build/page-snapshots/<name>.png for a
+        look by eye. */
+    static juce::Image snapshot (MainComponent& m, const juce::String& name);
+
     /** True while any of the main component's four transfers runs. */
     static bool isAnyTransferRunning (MainComponent& m);
 
@@ -84,4 +88,8 @@ protected:
 
 /** Runs the message loop until every message posted before the call has been delivered. */
 bool waitForPostedMessages();
+
+/** Clicks button as the user does (the click travels through the message queue) and waits until
+    it has been handled. */
+bool click (juce::Button& button);
 } // namespace qvxtest
