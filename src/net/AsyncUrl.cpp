@@ -5,17 +5,17 @@
 #include "core/WeakCallAsync.h"
 #include "net/DownloadFileWriter.h"
 #include "net/TransferRules.h"
+#include "platform/CurlStream.h"
 
 #include <cstring>
 
 namespace
 {
-// The body is copied in steps. A read of JUCE's curl stream returns only when its whole step has
-// arrived, and a step smaller than what libcurl hands over at once (up to about 1.6 MB on a fast
-// link) makes the stream shift its buffer at every read, which slows a local download tenfold. So
-// the step adapts: it doubles while steps arrive quickly and halves when one is slow, so that a fast
-// link is read in large steps and a slow one still shows its progress several times a second.
-// Cancelling does not wait for a step: it aborts the connection itself.
+// The body is copied in steps. A read of the connection returns only when its whole step has
+// arrived, so the step adapts: it doubles while steps arrive quickly and halves when one is slow, so
+// that a fast link is read in large steps (few calls, few writes) and a slow one still shows its
+// progress several times a second. Cancelling does not wait for a step: it aborts the connection
+// itself.
 constexpr int smallestStepBytes = 1 << 16;
 constexpr int largestStepBytes = 1 << 23;
 constexpr double quickStepMs = 50.0;
@@ -42,21 +42,6 @@ struct AsyncUrl::ExitWatcher final : public juce::Thread::Listener
     AsyncUrl& owner;
 };
 
-struct AsyncUrl::ProgressForwarder final : public juce::WebInputStream::Listener
-{
-    explicit ProgressForwarder (AsyncUrl& transfer)
-        : owner (transfer)
-    {
-    }
-
-    bool postDataSendProgress (juce::WebInputStream&, int bytesSent, int totalBytes) override
-    {
-        return AsyncUrl::openStreamProgressCallback (&owner, bytesSent, totalBytes);
-    }
-
-    AsyncUrl& owner;
-};
-
 /** What the server answered to the last request of a chain of redirects. */
 struct AsyncUrl::Answer
 {
@@ -69,7 +54,6 @@ struct AsyncUrl::Answer
 AsyncUrl::AsyncUrl()
     : juce::Thread ("url")
     , exitWatcher (std::make_unique<ExitWatcher> (*this))
-    , progressForwarder (std::make_unique<ProgressForwarder> (*this))
 {
     // Made here, on the owner's thread: the worker only copies it when it posts a result.
     selfReference = this;
@@ -252,11 +236,11 @@ bool AsyncUrl::connectOnce (const juce::URL& address, bool post, int timeoutMs, 
     releaseStream();
     answer = {};
 
-    auto stream = std::make_unique<juce::WebInputStream> (address, post);
-    stream->withNumRedirectsToFollow (0); // followed below, where each step can be checked
+    // The connection follows no redirect: openStream looks at each one.
+    auto stream = std::make_unique<CurlStream> (address, post);
 
     if (timeoutMs > 0)
-        stream->withConnectionTimeout (timeoutMs);
+        stream->setConnectionTimeout (timeoutMs);
 
     auto* connection = stream.get();
 
@@ -269,7 +253,11 @@ bool AsyncUrl::connectOnce (const juce::URL& address, bool post, int timeoutMs, 
         currentStream = std::move (stream);
     }
 
-    if (! connection->connect (progressForwarder.get()) || connection->isError() || shouldStop())
+    const auto progress = [this] (int bytesSent, int totalBytes) {
+        return openStreamProgressCallback (this, bytesSent, totalBytes);
+    };
+
+    if (! connection->connect (progress) || shouldStop())
     {
         releaseStream();
         return false;
@@ -321,7 +309,7 @@ AsyncUrl::Answer AsyncUrl::openStream (const juce::URL& address, bool post, int 
 
 void AsyncUrl::releaseStream()
 {
-    std::unique_ptr<juce::WebInputStream> finished;
+    std::unique_ptr<CurlStream> finished;
 
     {
         const juce::ScopedLock sl (streamLock);
@@ -426,8 +414,7 @@ void AsyncUrl::runDownload()
 
     const auto requestedTarget = getTargetFile();
     const auto target = applyContentDispositionExtension (requestedTarget, answer.headers["Content-Disposition"]);
-    // libcurl's own reading of "Content-Length" (-1 without one): JUCE 7.0.5 on Linux loses the
-    // first header line of an answer, so the header list may lack it.
+    // libcurl's own reading of "Content-Length" (-1 without one).
     const auto announcedLength = currentStream->getTotalLength();
     const auto hasLength = announcedLength >= 0;
     contentLength = hasLength ? announcedLength : 0;

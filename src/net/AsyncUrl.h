@@ -6,6 +6,8 @@
 #include <atomic>
 #include <memory>
 
+class CurlStream;
+
 /** The program's one HTTP transport: one text request, file download or image request at a time,
     on a thread of its own named "url", with every result delivered to the listeners on the message
     thread.
@@ -106,7 +108,6 @@ public:
 
 private:
     struct ExitWatcher;
-    struct ProgressForwarder;
     struct Answer;
 
     bool beginStart();
@@ -144,10 +145,9 @@ private:
     std::atomic<int> cancelGeneration { 0 };
 
     juce::CriticalSection streamLock;
-    std::unique_ptr<juce::WebInputStream> currentStream;
+    std::unique_ptr<CurlStream> currentStream;
 
     std::unique_ptr<ExitWatcher> exitWatcher;
-    std::unique_ptr<ProgressForwarder> progressForwarder;
 
     juce::WeakReference<AsyncUrl> selfReference;
 
