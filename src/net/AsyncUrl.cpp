@@ -228,6 +228,7 @@ void AsyncUrl::run()
         case Mode::image: runImageRequest(); break;
     }
 
+    // Also when nothing was posted (a cancelled transfer).
     runFinished = true;
 }
 
@@ -382,11 +383,11 @@ void AsyncUrl::runTextRequest()
 
     // A redirect that was not followed (refused, or one too many) is no answer either.
     if (text.isEmpty() || status >= 300)
-        postResult ([status] (AsyncUrl& sender, Listener& listener) {
+        postFinalResult ([status] (AsyncUrl& sender, Listener& listener) {
             listener.requestFailed (&sender, juce::String (status));
         });
     else
-        postResult ([text] (AsyncUrl& sender, Listener& listener) { listener.requestFinished (&sender, text); });
+        postFinalResult ([text] (AsyncUrl& sender, Listener& listener) { listener.requestFinished (&sender, text); });
 }
 
 void AsyncUrl::runDownload()
@@ -472,7 +473,7 @@ void AsyncUrl::runDownload()
         targetFile = target;
     }
 
-    postResult ([] (AsyncUrl& sender, Listener& listener) { listener.downloadFinished (&sender); });
+    postFinalResult ([] (AsyncUrl& sender, Listener& listener) { listener.downloadFinished (&sender); });
 }
 
 void AsyncUrl::runImageRequest()
@@ -518,7 +519,7 @@ void AsyncUrl::runImageRequest()
         image = decoded;
     }
 
-    postResult ([decoded] (AsyncUrl& sender, Listener& listener) { listener.imageLoaded (&sender, decoded); });
+    postFinalResult ([decoded] (AsyncUrl& sender, Listener& listener) { listener.imageLoaded (&sender, decoded); });
 }
 
 //==============================================================================
@@ -535,7 +536,15 @@ void AsyncUrl::postResult (std::function<void (AsyncUrl&, Listener&)> call)
         });
 }
 
+void AsyncUrl::postFinalResult (std::function<void (AsyncUrl&, Listener&)> call)
+{
+    // Marked before the result is posted: the message thread may deliver it before this thread
+    // takes another step, and a listener may start the next transfer from that very callback.
+    runFinished = true;
+    postResult (std::move (call));
+}
+
 void AsyncUrl::postDownloadFailure (const juce::String& message)
 {
-    postResult ([message] (AsyncUrl& sender, Listener& listener) { listener.requestFailed (&sender, message); });
+    postFinalResult ([message] (AsyncUrl& sender, Listener& listener) { listener.requestFailed (&sender, message); });
 }

@@ -126,6 +126,7 @@ private:
     void runImageRequest();
 
     void postResult (std::function<void (AsyncUrl&, Listener&)> call);
+    void postFinalResult (std::function<void (AsyncUrl&, Listener&)> call);
     void postDownloadFailure (const juce::String& message);
 
     juce::Array<Listener*> listeners;
