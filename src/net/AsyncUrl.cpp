@@ -13,11 +13,12 @@ namespace
 {
 // The body is copied in steps. A read of the connection returns only when its whole step has
 // arrived, so the step adapts: it doubles while steps arrive quickly and halves when one is slow, so
-// that a fast link is read in large steps (few calls, few writes) and a slow one still shows its
-// progress several times a second. Cancelling does not wait for a step: it aborts the connection
-// itself.
+// that a fast link is read in large steps (few calls, few hand-overs to the file writer) and a slow
+// one still shows its progress several times a second. Steps of a megabyte at most stay in the
+// processor's caches on their way to the file; larger ones make a fast download slower. Cancelling
+// does not wait for a step: it aborts the connection itself.
 constexpr int smallestStepBytes = 1 << 16;
-constexpr int largestStepBytes = 1 << 23;
+constexpr int largestStepBytes = 1 << 20;
 constexpr double quickStepMs = 50.0;
 constexpr double slowStepMs = 200.0;
 

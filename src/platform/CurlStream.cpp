@@ -9,8 +9,9 @@
 
 namespace
 {
-/** What libcurl hands over at once at most: large pieces keep a fast download cheap. */
-constexpr long receiveBufferBytes = 256 * 1024;
+/** What libcurl hands over at once at most. Pieces of about a hundred kilobytes stay in the
+    processor's caches on their way to the reader; much larger ones make a fast download slower. */
+constexpr long receiveBufferBytes = 128 * 1024;
 
 /** An answer slower than this, for as long as the connection time-out, has stalled. */
 constexpr long lowestBytesPerSecond = 100;
