@@ -153,7 +153,9 @@ void MainComponent::rescanRequested()
 void MainComponent::preferencesChanged()
 {
     const auto stored = PreferenceStore::getInstance()->getPreference ("scrollStepSize");
-    const auto step = stored.isEmpty() ? 8 : leadingInteger (stored);
+    // The preferences page stores 1 to 50; a hand-edited value outside that (0 would stop the
+    // wheel, a negative step would scroll backwards) is held within it.
+    const auto step = stored.isEmpty() ? 8 : juce::jlimit (1, 50, leadingInteger (stored));
 
     // A viewport whose steps are these already is left alone (JUCE's own check).
     for (auto* view :

@@ -89,7 +89,9 @@ void MainComponent::setOnlineMode (bool online)
     {
         PreferenceStore::getInstance()->setPreference ("onlineMode", "true");
 
-        if (isPreferenceOn ("autoLogin"))
+        // As at the start: a login with empty fields could only be refused, and the catalog would
+        // then stay the one in hand.
+        if (isPreferenceOn ("autoLogin") && loginPage.hasCredentials())
             requestLogin();
         else
             requestLibrary();

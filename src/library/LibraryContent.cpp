@@ -48,8 +48,20 @@ void LibraryContent::buttonClicked (juce::Button*)
 
 void LibraryContent::rebuildRows (const juce::var& catalog)
 {
-    for (int i = items.size(); --i >= 0;)
-        items.remove (i);
+    // Every scan rebuilds the rows; deleting a working row would cut its download, installation or
+    // uninstallation off, so it is kept aside (without waiting for anything).
+    juce::OwnedArray<LibraryItem> workingRows;
+
+    for (auto* rows : { &items, &retiredItems })
+    {
+        for (int i = rows->size(); --i >= 0;)
+        {
+            if ((*rows)[i]->isWorking())
+                workingRows.add (rows->removeAndReturn (i));
+            else
+                rows->remove (i);
+        }
+    }
 
     resized();
     libraryData = catalog;
@@ -65,6 +77,40 @@ void LibraryContent::rebuildRows (const juce::var& catalog)
             applyFilter (filterId);
         }
     }
+
+    keepWorkingRows (workingRows);
+}
+
+void LibraryContent::keepWorkingRows (juce::OwnedArray<LibraryItem>& workingRows)
+{
+    if (workingRows.isEmpty())
+        return;
+
+    // A product is known by its title, which also names its installed files.
+    for (int i = 0; i < items.size() && ! workingRows.isEmpty(); ++i)
+    {
+        for (int k = 0; k < workingRows.size(); ++k)
+        {
+            auto* kept = workingRows[k];
+
+            if (kept->isBundle == items[i]->isBundle
+                && kept->product["title"].toString() == items[i]->product["title"].toString())
+            {
+                kept->product = items[i]->product;
+                items.set (i, workingRows.removeAndReturn (k), true);
+                kept->updateContent();
+                break;
+            }
+        }
+    }
+
+    for (int k = workingRows.size(); --k >= 0;)
+    {
+        workingRows[k]->setVisible (false);
+        retiredItems.add (workingRows.removeAndReturn (k));
+    }
+
+    applyFilter (filterId);
 }
 
 void LibraryContent::updateRows()

@@ -21,7 +21,10 @@ public:
     void buttonClicked (juce::Button* button) override;
 
     /** Replaces every row by one row per bundle of catalog, then one per product, each sharing its
-        record with the catalog, and applies the current filter after each kind. */
+        record with the catalog, and applies the current filter after each kind. A row that is
+        downloading, installing or uninstalling is kept instead: it takes the place of its product's
+        new row (and its new record), or, when the catalog no longer lists the product, stays
+        hidden until its work has ended. */
     void rebuildRows (const juce::var& catalog);
 
     /** Refreshes every row from its record (after something they show changed, such as the
@@ -60,5 +63,12 @@ public:
     juce::OwnedArray<LibraryItem> items;
 
 private:
+    /** Puts each working row in the place of the new row of its product. */
+    void keepWorkingRows (juce::OwnedArray<LibraryItem>& workingRows);
+
+    /** Working rows whose product the catalog no longer lists, hidden until the next rebuild after
+        their work has ended. */
+    juce::OwnedArray<LibraryItem> retiredItems;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LibraryContent)
 };

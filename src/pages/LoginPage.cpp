@@ -151,19 +151,9 @@ void LoginPage::buttonClicked (juce::Button* button)
 
 void LoginPage::showAccountInfo()
 {
-    // A window of its own, where windows can be see-through. Where they cannot (an X server without
-    // a compositor) the bubble's margins around its rounded shape would show black, so it is laid
-    // over our own window instead.
-    if (juce::Desktop::canUseSemiTransparentWindows())
-    {
-        if (! accountInfoBubble.isOnDesktop())
-            accountInfoBubble.addToDesktop (0);
-    }
-    else
-    {
-        getTopLevelComponent()->addChildComponent (accountInfoBubble);
-        accountInfoBubble.toFront (false);
-    }
+    // A window of its own; where windows cannot be see-through it draws itself as an opaque box.
+    if (! accountInfoBubble.isOnDesktop())
+        accountInfoBubble.addToDesktop (0);
 
     juce::AttributedString text;
     text.setJustification (juce::Justification::left);

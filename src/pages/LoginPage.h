@@ -3,6 +3,7 @@
 #include "pages/ClosablePageView.h"
 #include "pages/WebLink.h"
 #include "store/StoredLogin.h"
+#include "theme/DesktopBubble.h"
 #include "theme/LookAndFeelButtonLabelBold.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -86,7 +87,7 @@ public:
     juce::TextButton submitButton;
     WebLink forgotPasswordLink;
     juce::TextButton accountInfoButton;
-    juce::BubbleMessageComponent accountInfoBubble { 150 };
+    DesktopBubble accountInfoBubble { 150 };
 
 private:
     void showAccountInfo();

@@ -279,7 +279,16 @@ TEST_F (MainComponentGui, ScrollStepComesFromThePreferenceForTheLibraryAndTheTwo
     auto& m = start (Launch::first);
     const auto reportStep = m.systemReportPage.textView.getVerticalScrollBar().getSingleStepSize();
 
-    for (auto [stored, step] : { std::pair<const char*, int> { "", 8 }, { "20", 20 }, { " 7 lines", 7 }, { "x", 0 } })
+    // A hand-edited value outside the slider's 1..50 is held within it: 0 would stop the wheel and a
+    // negative step would scroll the wrong way.
+    for (auto [stored, step] : { std::pair<const char*, int> { "", 8 },
+                                 { "20", 20 },
+                                 { " 7 lines", 7 },
+                                 { "x", 1 },
+                                 { "0", 1 },
+                                 { "-3", 1 },
+                                 { "50", 50 },
+                                 { "51", 50 } })
     {
         SCOPED_TRACE (stored);
         preferences().setPreference ("scrollStepSize", stored);
