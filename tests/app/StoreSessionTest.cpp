@@ -544,9 +544,14 @@ TEST_F (StoreSessionGui, FailedKeepAliveEndsTheSessionAndAsks)
         store.setReply ("/api/keepAlive.php", Reply::text ("", 500));
         dialogs.asked.clear();
         dialogs.answer ({ tryAgain ? 1 : 0 });
-        bool signedOutWhenAsked = false;
+        // Seen as the question is asked: "Try Again" sends the login at once, and its answer may
+        // arrive before the wait below returns.
+        bool signedOutWhenAsked = false, inFlightWhenAsked = true;
+        juce::int64 dueTimeWhenAsked = -1;
         dialogs.onAsk = [&] (const qvxtest::ScriptedDialogs::Asked&) {
             signedOutWhenAsked = currentAccount == nullptr;
+            inFlightWhenAsked = m.keepAliveInFlight;
+            dueTimeWhenAsked = m.keepAliveDueTime;
         };
 
         m.libraryData.getDynamicObject()->removeProperty ("ownsAllProducts");
@@ -555,8 +560,8 @@ TEST_F (StoreSessionGui, FailedKeepAliveEndsTheSessionAndAsks)
         EXPECT_TRUE (signedOutWhenAsked);
         expectQuestion (dialogs.asked[0], "okCancel", Dialogs::Icon::none, "Network Error", "Failed to refresh token.",
                         juce::StringArray ("Try Again", "Switch to offline mode"));
-        EXPECT_FALSE (m.keepAliveInFlight);
-        EXPECT_EQ (m.keepAliveDueTime, 0);
+        EXPECT_FALSE (inFlightWhenAsked);
+        EXPECT_EQ (dueTimeWhenAsked, 0);
 
         if (tryAgain)
         {
