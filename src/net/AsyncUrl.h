@@ -14,7 +14,7 @@ class CurlStream;
 
     - Text requests and downloads are POST requests that carry the address's parameters as form
       data, with a 30000 ms connection time-out; image requests are plain GETs (a local file address
-      is read directly).
+      is read directly). Each request is one CurlStream of the platform layer.
     - Redirects are followed by the transfer itself, up to 5, and never from https to plain http.
     - A download is written to "<target>.part" and renamed to its target only when the answer was
       complete (no stream error, a status below 300 and, when the server sent "Content-Length", that
