@@ -230,6 +230,7 @@ public:
     int loginHintDelayMs = 3000; // from a completed scan to the hint
     bool downloadCodePending = false;
     bool keepAliveInFlight = false;
+    StoredLogin::Credentials sentLogin; // the login fields as typed when the login in flight was sent
     juce::int64 keepAliveDueTime = 0;
     bool clientUpdateAvailable = false;
     bool updateOfferAnswered = false;
@@ -263,7 +264,7 @@ private:
 
     void handleCatalogFailure (const juce::String& message);
     void handleKeepAliveFailure();
-    void handleLoginFailure (const juce::String& message);
+    void handleLoginFailure (const juce::String& message, bool loginGoesAhead = false);
 
     /** The online mode toggle was clicked: on, the session opens again (login or catalog); off, the
         keep-alive stops. Every library row shows the new mode. */

@@ -39,6 +39,23 @@ void MainComponent::checkClientVersion (const juce::var& cacheCopy)
     const juce::String title (ProgramInfo::updateDialogTitle);
     const juce::String name (ProgramInfo::name);
 
+    const auto askToDownloadRequired = [this, &name] {
+        if (Dialogs::get().showOkCancel (Dialogs::Icon::none, "API minimum version error",
+                                         "This client version is outdated and no more compatible with the "
+                                         "latest API. Press Ok to download the latest version of "
+                                             + name + "."))
+        {
+            downloadClientUpdate();
+            return;
+        }
+
+        // The account stays; only the store is out of reach for this version.
+        PreferenceStore::getInstance()->setPreference ("onlineMode", "false");
+        updateUserButtonText();
+        onlineModeToggle.setEnabled (false);
+        rescanCatalog();
+    };
+
     switch (decision.step)
     {
         case Step::nothing: break;
@@ -65,35 +82,31 @@ void MainComponent::checkClientVersion (const juce::var& cacheCopy)
         }
 
         case Step::insistOnCachedUpdate:
-            if (Dialogs::get().showOkCancel (Dialogs::Icon::warning, title,
+        {
+            const auto install =
+                Dialogs::get().showOkCancel (Dialogs::Icon::warning, title,
                                              "This version of " + name
                                                  + " is no more compatible. Press 'Ok' to install the latest version "
                                                  + state.cachedVersion,
-                                             "Ok", "Cancel and quit application"))
-                installClientUpdate (archive);
+                                             "Ok", "Cancel and quit application");
 
-            quitApplication();
+            if (! install || installClientUpdate (archive))
+            {
+                quitApplication();
+                break;
+            }
+
+            // The package did not install (the installer's message is shown). Kept, it would be
+            // insisted on at every start and lock the user out: it goes, and the required update
+            // is treated as not cached (download it again, or work offline).
+            archive.deleteFile();
+            askToDownloadRequired();
             break;
+        }
 
         case Step::download: downloadClientUpdate(); break;
 
-        case Step::askToDownloadRequired:
-            if (Dialogs::get().showOkCancel (Dialogs::Icon::none, "API minimum version error",
-                                             "This client version is outdated and no more compatible with the "
-                                             "latest API. Press Ok to download the latest version of "
-                                                 + name + "."))
-            {
-                downloadClientUpdate();
-            }
-            else
-            {
-                // The account stays; only the store is out of reach for this version.
-                PreferenceStore::getInstance()->setPreference ("onlineMode", "false");
-                updateUserButtonText();
-                onlineModeToggle.setEnabled (false);
-                rescanCatalog();
-            }
-            break;
+        case Step::askToDownloadRequired: askToDownloadRequired(); break;
     }
 }
 

@@ -121,7 +121,7 @@ bool installClientUpdate (const juce::File& archive)
     if (packages.size() != 1 || ! packages[0].existsAsFile())
         return false;
 
-    const auto script = buildClientUpdateScript (InstallerPlatform::getScriptEnv(), packages[0]);
+    const auto script = buildPackageInstallScript (InstallerPlatform::getScriptEnv(), packages[0]);
     juce::String result;
 
     if (! script.wasBuilt() || ! runAppleScript (script.text, result))

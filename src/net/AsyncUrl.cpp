@@ -6,21 +6,22 @@
 #include "net/DownloadFileWriter.h"
 #include "net/IdleWatchdog.h"
 #include "net/TransferRules.h"
+#include "platform/CurlStream.h"
 
 #include <cstring>
 
 namespace
 {
-// The body is copied in steps. A read of JUCE's curl stream returns only when its whole step has
-// arrived, and a step smaller than what libcurl hands over at once (up to about 1.6 MB on a fast
-// link) makes the stream shift its buffer at every read, which slows a local download tenfold. So
-// the step adapts: it doubles while steps arrive quickly and halves when one is slow, so that a fast
-// link is read in large steps and a slow one still shows its progress several times a second.
-// Cancelling does not wait for a step: it aborts the connection itself. The smallest step is small
-// enough that even a very slow link completes one well within the idle time-out, which looks only
-// at completed steps.
+// The body is copied in steps. A read of the connection returns only when its whole step has
+// arrived, so the step adapts: it doubles while steps arrive quickly and halves when one is slow, so
+// that a fast link is read in large steps (few calls, few hand-overs to the file writer) and a slow
+// one still shows its progress several times a second. Steps of a megabyte at most stay in the
+// processor's caches on their way to the file; larger ones make a fast download slower. Cancelling
+// does not wait for a step: it aborts the connection itself. The smallest step is small enough that
+// even a very slow link completes one well within the idle time-out, which looks only at completed
+// steps.
 constexpr int smallestStepBytes = 1 << 12;
-constexpr int largestStepBytes = 1 << 23;
+constexpr int largestStepBytes = 1 << 20;
 constexpr double quickStepMs = 50.0;
 constexpr double slowStepMs = 200.0;
 
@@ -45,21 +46,6 @@ struct AsyncUrl::ExitWatcher final : public juce::Thread::Listener
     AsyncUrl& owner;
 };
 
-struct AsyncUrl::ProgressForwarder final : public juce::WebInputStream::Listener
-{
-    explicit ProgressForwarder (AsyncUrl& transfer)
-        : owner (transfer)
-    {
-    }
-
-    bool postDataSendProgress (juce::WebInputStream&, int bytesSent, int totalBytes) override
-    {
-        return AsyncUrl::openStreamProgressCallback (&owner, bytesSent, totalBytes);
-    }
-
-    AsyncUrl& owner;
-};
-
 /** What the server answered to the last request of a chain of redirects. */
 struct AsyncUrl::Answer
 {
@@ -72,7 +58,6 @@ struct AsyncUrl::Answer
 AsyncUrl::AsyncUrl()
     : juce::Thread ("url")
     , exitWatcher (std::make_unique<ExitWatcher> (*this))
-    , progressForwarder (std::make_unique<ProgressForwarder> (*this))
 {
     // Made here, on the owner's thread: the worker only copies it when it posts a result.
     selfReference = this;
@@ -265,6 +250,7 @@ void AsyncUrl::run()
         case Mode::image: runImageRequest(); break;
     }
 
+    // Also when nothing was posted (a cancelled transfer).
     endIdleWatch();
     runFinished = true;
 }
@@ -274,11 +260,11 @@ bool AsyncUrl::connectOnce (const juce::URL& address, bool post, int timeoutMs, 
     releaseStream();
     answer = {};
 
-    auto stream = std::make_unique<juce::WebInputStream> (address, post);
-    stream->withNumRedirectsToFollow (0); // followed below, where each step can be checked
+    // The connection follows no redirect: openStream looks at each one.
+    auto stream = std::make_unique<CurlStream> (address, post);
 
     if (timeoutMs > 0)
-        stream->withConnectionTimeout (timeoutMs);
+        stream->setConnectionTimeout (timeoutMs);
 
     auto* connection = stream.get();
 
@@ -291,7 +277,11 @@ bool AsyncUrl::connectOnce (const juce::URL& address, bool post, int timeoutMs, 
         currentStream = std::move (stream);
     }
 
-    if (! connection->connect (progressForwarder.get()) || connection->isError() || shouldStop() || timedOut)
+    const auto progress = [this] (int bytesSent, int totalBytes) {
+        return openStreamProgressCallback (this, bytesSent, totalBytes);
+    };
+
+    if (! connection->connect (progress) || shouldStop() || timedOut)
     {
         releaseStream();
         return false;
@@ -347,7 +337,7 @@ AsyncUrl::Answer AsyncUrl::openStream (const juce::URL& address, bool post, int 
 
 void AsyncUrl::releaseStream()
 {
-    std::unique_ptr<juce::WebInputStream> finished;
+    std::unique_ptr<CurlStream> finished;
 
     {
         const juce::ScopedLock sl (streamLock);
@@ -451,10 +441,11 @@ void AsyncUrl::runTextRequest()
             : ! complete && timedOut                  ? juce::String (timedOutMessage)
                                                       : juce::String (status);
 
-        postResult ([message] (AsyncUrl& sender, Listener& listener) { listener.requestFailed (&sender, message); });
+        postFinalResult (
+            [message] (AsyncUrl& sender, Listener& listener) { listener.requestFailed (&sender, message); });
     }
     else
-        postResult ([text] (AsyncUrl& sender, Listener& listener) { listener.requestFinished (&sender, text); });
+        postFinalResult ([text] (AsyncUrl& sender, Listener& listener) { listener.requestFinished (&sender, text); });
 }
 
 void AsyncUrl::runDownload()
@@ -483,8 +474,7 @@ void AsyncUrl::runDownload()
 
     const auto requestedTarget = getTargetFile();
     const auto target = applyContentDispositionExtension (requestedTarget, answer.headers["Content-Disposition"]);
-    // libcurl's own reading of "Content-Length" (-1 without one): JUCE 7.0.5 on Linux loses the
-    // first header line of an answer, so the header list may lack it.
+    // libcurl's own reading of "Content-Length" (-1 without one).
     const auto announcedLength = currentStream->getTotalLength();
     const auto hasLength = announcedLength >= 0;
     contentLength = hasLength ? announcedLength : 0;
@@ -544,7 +534,7 @@ void AsyncUrl::runDownload()
         targetFile = target;
     }
 
-    postResult ([] (AsyncUrl& sender, Listener& listener) { listener.downloadFinished (&sender); });
+    postFinalResult ([] (AsyncUrl& sender, Listener& listener) { listener.downloadFinished (&sender); });
 }
 
 void AsyncUrl::runImageRequest()
@@ -596,7 +586,7 @@ void AsyncUrl::runImageRequest()
         image = decoded;
     }
 
-    postResult ([decoded] (AsyncUrl& sender, Listener& listener) { listener.imageLoaded (&sender, decoded); });
+    postFinalResult ([decoded] (AsyncUrl& sender, Listener& listener) { listener.imageLoaded (&sender, decoded); });
 }
 
 //==============================================================================
@@ -613,7 +603,15 @@ void AsyncUrl::postResult (std::function<void (AsyncUrl&, Listener&)> call)
         });
 }
 
+void AsyncUrl::postFinalResult (std::function<void (AsyncUrl&, Listener&)> call)
+{
+    // Marked before the result is posted: the message thread may deliver it before this thread
+    // takes another step, and a listener may start the next transfer from that very callback.
+    runFinished = true;
+    postResult (std::move (call));
+}
+
 void AsyncUrl::postDownloadFailure (const juce::String& message)
 {
-    postResult ([message] (AsyncUrl& sender, Listener& listener) { listener.requestFailed (&sender, message); });
+    postFinalResult ([message] (AsyncUrl& sender, Listener& listener) { listener.requestFailed (&sender, message); });
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 
+class CurlStream;
 class IdleWatchdog;
 
 /** The program's one HTTP transport: one text request, file download or image request at a time,
@@ -14,7 +15,7 @@ class IdleWatchdog;
 
     - Text requests and downloads are POST requests that carry the address's parameters as form
       data, with a 30000 ms connection time-out; image requests are plain GETs (a local file address
-      is read directly).
+      is read directly). Each request is one CurlStream of the platform layer.
     - Redirects are followed by the transfer itself, up to 5, and never from https to plain http.
     - A download is written to "<target>.part" and renamed to its target only when the answer was
       complete (no stream error, a status below 300 and, when the server sent "Content-Length", that
@@ -132,7 +133,6 @@ public:
 
 private:
     struct ExitWatcher;
-    struct ProgressForwarder;
     struct Answer;
 
     /** How reading a body ended. */
@@ -162,6 +162,7 @@ private:
     void runImageRequest();
 
     void postResult (std::function<void (AsyncUrl&, Listener&)> call);
+    void postFinalResult (std::function<void (AsyncUrl&, Listener&)> call);
     void postDownloadFailure (const juce::String& message);
 
     juce::Array<Listener*> listeners;
@@ -184,12 +185,11 @@ private:
     std::atomic<int> cancelGeneration { 0 };
 
     juce::CriticalSection streamLock;
-    std::unique_ptr<juce::WebInputStream> currentStream;
+    std::unique_ptr<CurlStream> currentStream;
 
     std::unique_ptr<IdleWatchdog> idleWatchdog; // exists while the transfer's thread runs
 
     std::unique_ptr<ExitWatcher> exitWatcher;
-    std::unique_ptr<ProgressForwarder> progressForwarder;
 
     juce::WeakReference<AsyncUrl> selfReference;
 

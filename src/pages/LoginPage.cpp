@@ -205,10 +205,10 @@ bool LoginPage::hasCredentials() const
     return ! usernameEditor.isEmpty() && ! passwordEditor.isEmpty();
 }
 
-void LoginPage::rememberOrForgetCredentials()
+void LoginPage::rememberOrForgetCredentials (const StoredLogin::Credentials& sent)
 {
     if (rememberToggle.getToggleState())
-        StoredLogin::write ({ getUsername(), getPassword() });
+        StoredLogin::write (sent);
     else
         StoredLogin::remove();
 }

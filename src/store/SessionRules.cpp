@@ -113,18 +113,28 @@ LoginAnswer readLoginAnswer (const juce::String& response)
     LoginAnswer answer;
     const auto parsed = parseJson (response);
 
-    if (isJsonObject (parsed) && parsed["token"].isString() && ! parsed["error"].isString())
+    if (parsed["error"].isString())
     {
+        answer.failed = true;
+        answer.failure = parsed["error"].toString();
+    }
+
+    if (parsed["token"].isString())
+    {
+        answer.signedIn = true;
         answer.token = parsed["token"].toString();
         answer.firstname = parsed["firstname"].toString();
         answer.lastname = parsed["lastname"].toString();
         answer.company = parsed["company"].toString();
-        return answer;
     }
 
-    // A store that says "error" has refused the login, whatever else the answer holds.
-    answer.failed = true;
-    answer.failure = parsed["error"].isString() ? parsed["error"].toString() : jsonError;
+    // Neither key (or no object at all): nothing the login could go on with.
+    if (! answer.failed && ! answer.signedIn)
+    {
+        answer.failed = true;
+        answer.failure = jsonError;
+    }
+
     return answer;
 }
 
@@ -133,11 +143,12 @@ CatalogAnswer readCatalogAnswer (const juce::String& response)
     CatalogAnswer answer;
     const auto parsed = parseJson (response);
 
-    const auto error = parsed["error"].toString();
-
-    if (! isJsonObject (parsed) || (parsed["error"].isString() && error.isNotEmpty()))
+    // Only a catalog may replace the one in hand and its cache; its own "error" key is not a
+    // reason to refuse it.
+    if (! isJsonObject (parsed) || ! (parsed["software"].isArray() || parsed["bundles"].isArray()))
     {
-        answer.failure = isJsonObject (parsed) ? error : jsonError;
+        const auto error = parsed["error"].toString();
+        answer.failure = parsed["error"].isString() && error.isNotEmpty() ? error : jsonError;
         return answer;
     }
 

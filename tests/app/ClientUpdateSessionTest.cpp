@@ -1,4 +1,5 @@
 #include "DemoStore.h"
+#include "platform/InstallerPlatform.h"
 #include "platform/SystemInfo.h"
 #include "settings/DataFolders.h"
 #include "store/AccountRecord.h"
@@ -218,6 +219,59 @@ TEST_F (ClientUpdateSessionGui, RequiredUpdateInTheCacheEndsTheRunWhateverTheAns
         EXPECT_EQ (installedVersionFile().existsAsFile(), ok);
         EXPECT_TRUE (cacheFile().existsAsFile()) << "the answer is still cached before the program ends";
         main = nullptr;
+    }
+}
+
+TEST_F (ClientUpdateSessionGui, RequiredUpdateInTheCacheThatFailsToInstallIsDiscardedAndNotInsistedOnAgain)
+{
+    // The password prompt is refused: the installer's message, then the cached package goes and
+    // the update counts as not cached (download it again, or work offline).
+    InstallerPlatform::setElevation (InstallerPlatform::Elevation::deny);
+
+    for (auto downloadAgain : { true, false })
+    {
+        SCOPED_TRACE (downloadAgain ? "download again" : "offline");
+        quits = 0;
+        dialogs.asked.clear();
+        store.clearRequests();
+        // The store's package differs from the cached one by its filler, so the fresh download shows.
+        const auto fresh = updatePackageBytes ("1.1.0", 7);
+        const auto archive = cacheUpdate ("1.1.0");
+        store.setReply ("/files/update.zip", Reply::bytes (fresh));
+        store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.1.0", "1.1.0")));
+        dialogs.answer ({ 1, downloadAgain ? 1 : 0 });
+
+        auto& m = start();
+        ASSERT_TRUE (waitForIdle (m));
+
+        ASSERT_EQ (dialogs.asked.size(), 3u);
+        EXPECT_EQ (dialogs.asked[0].title, "QVX Stackard update");
+        expectQuestion (dialogs.asked[1], "message", Dialogs::Icon::warning, "QVX Stackard update",
+                        "Failed to run installer: User canceled.", juce::StringArray (""));
+        EXPECT_EQ (dialogs.asked[2].title, "API minimum version error");
+        EXPECT_EQ (quits, 0);
+        EXPECT_FALSE (installedVersionFile().exists());
+
+        if (downloadAgain)
+        {
+            ASSERT_TRUE (waitForRequests ("/files/update.zip", 1));
+            ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return ! m.clientUpdateTransfer.isThreadRunning(); }));
+            juce::MemoryBlock downloaded;
+            archive.loadFileAsData (downloaded);
+            EXPECT_EQ (downloaded, juce::MemoryBlock (fresh.data(), fresh.size())) << "the fresh download";
+            EXPECT_EQ (preferences().getPreference ("onlineMode"), "true");
+        }
+        else
+        {
+            EXPECT_FALSE (archive.exists());
+            EXPECT_EQ (preferences().getPreference ("onlineMode"), "false");
+            EXPECT_FALSE (m.onlineModeToggle.isEnabled());
+            EXPECT_TRUE (requestsTo ("/files/update.zip").empty());
+        }
+
+        main = nullptr;
+        updateFolder().deleteRecursively();
+        preferences().setPreference ("onlineMode", "true");
     }
 }
 

@@ -8,9 +8,19 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
+
 using qvxfixture::FixtureStore;
 using qvxfixture::Reply;
 using qvxtest::TransferRecorder;
+
+namespace juce
+{
+// The dispatch step of JUCE's own message loop (the one the program runs): it waits on the message
+// queue until something arrives.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -169,25 +179,67 @@ TEST_F (AsyncUrlFixture, AListenerMayStartTheNextTransferFromItsCallback)
 {
     store.setReply ("/next", Reply::text ("again"));
 
+    // As in the program, the message thread waits on its queue and runs the moment a result is
+    // posted, and here it shares one processor with the transfer's thread, which has the lowest
+    // priority: the callback runs before the transfer's thread takes another step. A start from
+    // the callback must not depend on that step.
+    constexpr int turns = 200;
+    cpu_set_t all, one;
+    ASSERT_EQ (::sched_getaffinity (0, sizeof (all), &all), 0);
+    CPU_ZERO (&one);
+    CPU_SET (0, &one);
+    ASSERT_EQ (::sched_setaffinity (0, sizeof (one), &one), 0);
+
     struct Chain final : public AsyncUrl::Listener
     {
         void requestFinished (AsyncUrl* sender, const juce::String&) override
         {
-            if (++answers < 20)
-                sender->start (url);
+            if (++answers < turns)
+                startOn (*sender);
+        }
+
+        void startOn (AsyncUrl& transfer) const
+        {
+            transfer.start (url);
+            sched_param lowest {};
+            ::pthread_setschedparam ((pthread_t) transfer.getThreadId(), SCHED_IDLE, &lowest);
         }
 
         juce::URL url;
         int answers = 0;
     } chain;
 
+    // Wakes the waiting message loop now and then, so that a chain that stalled is seen.
+    struct Ticker final : public juce::Timer
+    {
+        void timerCallback() override {}
+    } ticker;
+
+    ticker.startTimer (20);
     chain.url = address ("/next");
     transfer.addListener (&chain);
-    transfer.start (chain.url);
+    chain.startOn (transfer);
 
-    EXPECT_TRUE (qvxtest::pumpUntil ([&] { return chain.answers == 20; }, 20000));
-    EXPECT_EQ (store.getNumRequests(), 20u);
+    // The chain ends with its last answer, or stalls where a start was dropped: then the transfer
+    // is idle with nothing of it still on its way.
+    while (chain.answers < turns)
+    {
+        juce::dispatchNextMessageOnSystemQueue (false);
+
+        if (transfer.isThreadRunning())
+            continue;
+
+        const auto answered = chain.answers;
+        ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
+
+        if (chain.answers == answered && ! transfer.isThreadRunning())
+            break;
+    }
+
+    EXPECT_EQ (chain.answers, turns);
+    EXPECT_EQ (store.getNumRequests(), (size_t) turns);
     transfer.removeListener (&chain);
+    ::sched_setaffinity (0, sizeof (all), &all);
 }
 
 //==============================================================================
