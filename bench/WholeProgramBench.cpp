@@ -17,10 +17,6 @@
 //
 // Counters are medians over the runs. Environment: QVX_BENCH_PRODUCTS (500), QVX_BENCH_RUNS (5),
 // QVX_BENCH_SETTLE_MS (3000), QVX_BENCH_IDLE_MS (5000). Every run's values go to standard error.
-//
-// The program's single-instance lock lives in /var/tmp for the whole machine: scripts/bench runs
-// this benchmark with a private /var/tmp where it can, so other tests that start the program are
-// not disturbed (and do not disturb it).
 
 #include "BenchProcesses.h"
 #include "CatalogGenerator.h"

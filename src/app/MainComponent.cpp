@@ -6,9 +6,9 @@
 #include "store/SessionRules.h"
 #include "theme/IconGlyphs.h"
 
-// Construction, layout, the header and footer buttons, the main timer and teardown. The rest of the
-// main component lives in MainComponentPages.cpp, MainComponentSession.cpp, MainComponentLibrary.cpp
-// and MainComponentUpdate.cpp.
+// Construction, layout, the main timer and teardown. The rest of the main component lives in
+// MainComponentPages.cpp, MainComponentSession.cpp, MainComponentLibrary.cpp, MainComponentUpdate.cpp
+// and MainComponentMenu.cpp (the header and footer buttons, the main menu).
 
 namespace
 {
@@ -179,49 +179,9 @@ void MainComponent::resized()
 }
 
 //==============================================================================
-void MainComponent::buttonClicked (juce::Button* button)
-{
-    if (button == &userButton)
-    {
-        if (currentPage == PageIndex::userPage || currentPage == PageIndex::loginPage)
-            showPage (lastMainPage);
-        else
-            showPage (currentAccount != nullptr ? PageIndex::userPage : PageIndex::loginPage);
-    }
-    else if (button == &onlineModeToggle)
-    {
-        setOnlineMode (onlineModeToggle.getToggleState());
-    }
-    else if (button == &versionButton)
-    {
-        showPage (PageIndex::aboutPage);
-    }
-    else if (button == &discountBadge)
-    {
-        libraryPage.showShop();
-    }
-}
-
-void MainComponent::updateUserButtonText()
-{
-    const auto text =
-        currentAccount != nullptr ? currentAccount->username : TextResource::getInstance()->getText ("menu_user_login");
-
-    if (text != userButton.getButtonText())
-        userButton.setButtonText (text);
-
-    loginPage.updateTexts();
-    aboutPage.updateTexts();
-    userPage.updateTexts();
-}
-
 void MainComponent::languageChanged()
 {
     updateUserButtonText();
-}
-
-void MainComponent::focusGained (juce::Component::FocusChangeType)
-{
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 
 #include "app/BackgroundComponent.h"
 #include "app/DiscountBadge.h"
+#include "app/LoginHintBubble.h"
 #include "app/ProgressOverlay.h"
 #include "installations/InstallationAnalyzer.h"
 #include "library/LibraryPage.h"
@@ -48,6 +49,27 @@ enum : int
 };
 } // namespace PageIndex
 
+/** The result ids of the main menu's items, as menuItemChosen knows them (1 and 4 are not used). */
+namespace MainMenuId
+{
+enum : int
+{
+    pluginDirectories = 2,
+    about = 3,
+    bugReport = 5,
+    supportRequest = 6,
+    knowledgeBase = 7,
+    rescan = 8,
+    redeemDownloadCode = 9,
+    preferences = 10,
+    website = 11,
+    facebook = 12,
+    twitter = 13,
+    youtube = 14,
+    manual = 15
+};
+} // namespace MainMenuId
+
 /** The content of the main window and the controller of the whole program: it owns every page, the
     header and footer widgets, the overlays, the four transfers of the store session, the installation
     analyzer and the catalog, and it listens to all of them.
@@ -59,7 +81,8 @@ enum : int
     The implementation is spread by subject: MainComponent.cpp (construction, layout, header and
     footer buttons, the main timer, teardown), MainComponentPages.cpp (page switching and the pages'
     callbacks), MainComponentSession.cpp (the store session), MainComponentLibrary.cpp (scan, library,
-    sale badge, login hint) and MainComponentUpdate.cpp (the program's own update).
+    sale badge, login hint), MainComponentUpdate.cpp (the program's own update) and
+    MainComponentMenu.cpp (the header and footer buttons, the main menu, the return from the browser).
 */
 class MainComponent : public juce::Component,
                       public juce::Button::Listener,
@@ -143,6 +166,19 @@ public:
     /** Sets the user button's text and refreshes the texts of the login, about and user pages. */
     void updateUserButtonText();
 
+    /** The main menu: the "Installations" and "Feedback and support" sub-menus, then the
+        preferences and the about page, each item with its icon. */
+    juce::PopupMenu createMainMenu();
+
+    /** Opens the main menu under its button and marks a popup menu as open; the result arrives
+        later in menuItemChosen. */
+    void showMainMenu();
+
+    /** The main menu's result: does what the item of that id does (nothing for 0, a dismissed menu,
+        or an unknown id) and then clears popupMenuOpen. component is null when the main component
+        went while the menu was open; the flag is cleared all the same. */
+    static void menuItemChosen (int result, MainComponent* component);
+
     /** Builds the system report from the catalog in hand, the preferences, this machine and the
         clock, hands it to the system report page and shows that page. */
     void createSystemReport();
@@ -189,10 +225,12 @@ public:
     juce::var libraryData;
     InstallationAnalyzer installationAnalyzer;
 
-    juce::BubbleMessageComponent loginHint;
+    LoginHintBubble loginHint;
     bool loginHintShown = false;
+    int loginHintDelayMs = 3000; // from a completed scan to the hint
     bool downloadCodePending = false;
     bool keepAliveInFlight = false;
+    StoredLogin::Credentials sentLogin; // the login fields as typed when the login in flight was sent
     juce::int64 keepAliveDueTime = 0;
     bool clientUpdateAvailable = false;
     bool updateOfferAnswered = false;
@@ -211,6 +249,10 @@ private:
     /** Dims the shown page to alpha 0.1 while long work runs. */
     void dimShownPage();
 
+    /** The user came back from the store's checkout (or download-code) page: a rescan when signed
+        in (asked, unless the user chose to always rescan), the login page when not (asked). */
+    void askAfterReturnFromBrowser (bool fromCheckout);
+
     /** Hands the catalog in hand to the analyzer for a new scan. */
     void rescanCatalog();
 
@@ -222,7 +264,7 @@ private:
 
     void handleCatalogFailure (const juce::String& message);
     void handleKeepAliveFailure();
-    void handleLoginFailure (const juce::String& message);
+    void handleLoginFailure (const juce::String& message, bool loginGoesAhead = false);
 
     /** The online mode toggle was clicked: on, the session opens again (login or catalog); off, the
         keep-alive stops. Every library row shows the new mode. */

@@ -48,6 +48,12 @@ PageView* MainComponent::getShownPage() const
 
 void MainComponent::showPage (int index)
 {
+    // Every switch takes the progress overlay away, before the switch: work that the pages start
+    // while they change (the first launch's confirmation starts the session from pageHidden) shows
+    // its own progress, which must stay.
+    if (progressOverlay.getParentComponent() == this)
+        removeChildComponent (&progressOverlay);
+
     PageView* current = nullptr;
 
     for (auto* child : getChildren())
@@ -65,9 +71,6 @@ void MainComponent::showPage (int index)
     }
 
     currentPage = index;
-
-    if (progressOverlay.getParentComponent() == this)
-        removeChildComponent (&progressOverlay);
 }
 
 void MainComponent::switchToPage (PageView* current, PageView* next)
@@ -150,7 +153,9 @@ void MainComponent::rescanRequested()
 void MainComponent::preferencesChanged()
 {
     const auto stored = PreferenceStore::getInstance()->getPreference ("scrollStepSize");
-    const auto step = stored.isEmpty() ? 8 : leadingInteger (stored);
+    // The preferences page stores 1 to 50; a hand-edited value outside that (0 would stop the
+    // wheel, a negative step would scroll backwards) is held within it.
+    const auto step = stored.isEmpty() ? 8 : juce::jlimit (1, 50, leadingInteger (stored));
 
     // A viewport whose steps are these already is left alone (JUCE's own check).
     for (auto* view :

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/InstanceLock.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class BenchMarks;
 
-/** The application object: one instance, one main window. */
+/** The application object: one instance per user, one main window. */
 class QVXLibrary : public juce::JUCEApplication
 {
 public:
@@ -48,7 +50,11 @@ public:
 
     MainWindow* getMainWindow() const noexcept { return mainWindow.get(); }
 
+    /** The file whose lock the running copy holds: "instance.lock" in the data folder. */
+    static juce::File getInstanceLockFile();
+
 private:
+    std::unique_ptr<InstanceLock> instanceLock;
     std::unique_ptr<MainWindow> mainWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QVXLibrary)

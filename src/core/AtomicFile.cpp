@@ -2,37 +2,63 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace
+{
+constexpr const char* temporaryMarker = ".tmp-";
+constexpr int numRandomCharacters = 6; // mkstemp's XXXXXX
+} // namespace
+
+bool isAtomicWriteTemporaryName (const juce::String& name)
+{
+    const auto marker = name.lastIndexOf (temporaryMarker);
+
+    // A dot, at least one character of the target's name, the marker, six letters or digits.
+    return name.startsWithChar ('.') && marker > 1
+        && name.length() == marker + (int) std::strlen (temporaryMarker) + numRandomCharacters
+        && name.substring (name.length() - numRandomCharacters)
+               .containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+}
+
+int removeStaleTemporaryFiles (const juce::File& folder, juce::int64 olderThanMs)
+{
+    const auto now = juce::Time::currentTimeMillis();
+    int removed = 0;
+
+    for (const auto& entry :
+         juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles, juce::File::FollowSymlinks::no))
+    {
+        const auto file = entry.getFile();
+
+        if (! isAtomicWriteTemporaryName (file.getFileName()))
+            continue;
+
+        // lstat: a link of that name is not ours to follow, only a regular file is.
+        struct stat info
+        {
+        };
+
+        const auto path = file.getFullPathName();
+
+        if (::lstat (path.toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+            continue;
+
+        const auto modifiedMs = (juce::int64) info.st_mtim.tv_sec * 1000 + info.st_mtim.tv_nsec / 1000000;
+
+        if (now - modifiedMs >= olderThanMs && ::unlink (path.toRawUTF8()) == 0)
+            ++removed;
+    }
+
+    return removed;
+}
+
 bool replaceFileAtomically (const juce::File& source, const juce::File& target)
 {
     return std::rename (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
-}
-
-namespace
-{
-juce::String getTemporaryPrefix (const juce::File& target)
-{
-    return "." + target.getFileName() + ".tmp-";
-}
-} // namespace
-
-void removeLeftoverTemporaryFiles (const juce::File& target, int minimumAgeMs)
-{
-    const auto prefix = getTemporaryPrefix (target);
-    const auto newest = juce::Time::getCurrentTime() - juce::RelativeTime::milliseconds (minimumAgeMs);
-
-    for (const auto& entry :
-         juce::RangedDirectoryIterator (target.getParentDirectory(), false, ".*.tmp-*", juce::File::findFiles))
-    {
-        const auto name = entry.getFile().getFileName();
-
-        // mkstemp's six characters after the prefix, and nothing else.
-        if (name.startsWith (prefix) && name.length() == prefix.length() + 6 && entry.getModificationTime() <= newest)
-            entry.getFile().deleteFile();
-    }
 }
 
 bool writeFileAtomically (const juce::File& target, const void* data, size_t numBytes, int permissions)
@@ -42,7 +68,7 @@ bool writeFileAtomically (const juce::File& target, const void* data, size_t num
     if (! folder.isDirectory())
         return false;
 
-    auto pattern = folder.getChildFile (getTemporaryPrefix (target) + "XXXXXX").getFullPathName().toStdString();
+    auto pattern = folder.getChildFile ("." + target.getFileName() + ".tmp-XXXXXX").getFullPathName().toStdString();
     const int fd = ::mkstemp (pattern.data());
 
     if (fd < 0)
@@ -73,8 +99,6 @@ bool writeFileAtomically (const juce::File& target, const void* data, size_t num
 
     if (! ok)
         temporary.deleteFile();
-    else
-        removeLeftoverTemporaryFiles (target);
 
     return ok;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "library/LibraryFilter.h"
 #include "library/LibraryItem.h"
 
-/** The list of library rows inside the library page's viewport. The library page rebuilds the rows
-    from every scanned catalog (LibraryPage::showCatalog). */
+/** The list of library rows inside the library page's viewport: one row per catalog record, the rows
+    the selected view filter lists stacked from the top, and a message when it lists none. The
+    library page rebuilds the rows from every scanned catalog (LibraryPage::showCatalog). */
 class LibraryContent : public juce::Component, public juce::Button::Listener
 {
 public:
@@ -12,30 +14,44 @@ public:
 
     void paint (juce::Graphics& g) override;
 
-    /** Stacks the visible rows from y = 1, each as wide as the content. */
+    /** Stacks the visible rows from y = 1, each as wide as the content; the empty-list message sits
+        in the middle. */
     void resized() override;
 
     void buttonClicked (juce::Button* button) override;
 
     /** Replaces every row by one row per bundle of catalog, then one per product, each sharing its
-        record with the catalog, and applies the current filter to them. */
+        record with the catalog, and applies the current filter after each kind. A row that is
+        downloading, installing or uninstalling is kept instead: it takes the place of its product's
+        new row (and its new record), or, when the catalog no longer lists the product, stays
+        hidden until its work has ended. */
     void rebuildRows (const juce::var& catalog);
 
     /** Refreshes every row from its record (after something they show changed, such as the
-        online mode). */
+        online mode or the cart). */
     void updateRows();
 
     /** Appends one row for product, which the row shares with the catalog (no copy). */
     void addProduct (const juce::var& product, bool isBundle);
 
     /** The filter that lists the shop: every row in its shop mode. */
-    static constexpr int shopFilterId = 5;
+    static constexpr int shopFilterId = LibraryFilter::shop;
 
-    /** Applies view filter filterId (1 to 5): which rows are shown, and the shop mode of each. */
+    /** Applies view filter newFilterId (1 to 5; any other lists nothing): which rows are shown, the
+        shop mode of each (a row whose mode changed refreshes itself), the empty-list message, and
+        the rows' places. */
     void applyFilter (int newFilterId);
 
-    /** Keeps the cart free of duplicates and of products that cannot be bought. */
+    /** Rewrites the preference "cart" without repeats and without products that cannot be bought.
+        Only against rows: while there are none (before the first scan has filled the list) nothing
+        can be judged and the cart stays as stored. */
     void cleanUpCart();
+
+    /** Whether the first row with this product id is a product the user does not own. */
+    bool isPurchasable (const juce::String& productId) const;
+
+    /** The rows' records, in row order. */
+    juce::Array<juce::var> getRecords() const;
 
     /** The height of the visible rows together, plus the one pixel above the first. */
     int getListHeight() const;
@@ -43,9 +59,16 @@ public:
     LibraryPage* page = nullptr;
     juce::Label emptyLabel;
     juce::var libraryData;
-    int filterId = 1;
+    int filterId = LibraryFilter::allPlugins;
     juce::OwnedArray<LibraryItem> items;
 
 private:
+    /** Puts each working row in the place of the new row of its product. */
+    void keepWorkingRows (juce::OwnedArray<LibraryItem>& workingRows);
+
+    /** Working rows whose product the catalog no longer lists, hidden until the next rebuild after
+        their work has ended. */
+    juce::OwnedArray<LibraryItem> retiredItems;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LibraryContent)
 };

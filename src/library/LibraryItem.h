@@ -99,6 +99,10 @@ public:
     /** Entry index of "versionHistory" as text ("" when there is none). */
     juce::String getVersion (int index) const;
 
+    /** True while the row downloads, installs or uninstalls (or is about to): deleting it now would
+        cut that work off. */
+    bool isWorking() const;
+
     const int itemHeight = 86;
 
     LookAndFeelNiceTabs menuLook;
@@ -142,6 +146,12 @@ private:
 
     /** The row's work has ended: it is idle again and shows so. */
     void endWork();
+
+    /** Scans the row's own product again, in the record the catalog shares. */
+    void rescanProduct();
+
+    /** Applies the page's selected filter again after the product's installation changed. */
+    void reapplyPageFilter();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LibraryItem)
 };

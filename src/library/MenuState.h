@@ -7,6 +7,6 @@
     result. The rows read it to hold back their hover highlight. Message thread only. */
 extern bool popupMenuOpen;
 
-/** The library page's filter box, null until the page is built and never reset; the rows read it to
-    hold back their hover highlight while its list is open. Message thread only. */
+/** The library page's filter box, null until the page is built and again once it is gone; the rows
+    read it to hold back their hover highlight while its list is open. Message thread only. */
 extern juce::ComboBox* libraryFilterComboBox;

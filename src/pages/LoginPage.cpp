@@ -1,5 +1,6 @@
 #include "pages/LoginPage.h"
 
+#include "core/DisplayText.h"
 #include "core/Listeners.h"
 #include "platform/KeyboardState.h"
 #include "settings/PreferenceStore.h"
@@ -151,19 +152,9 @@ void LoginPage::buttonClicked (juce::Button* button)
 
 void LoginPage::showAccountInfo()
 {
-    // A window of its own, where windows can be see-through. Where they cannot (an X server without
-    // a compositor) the bubble's margins around its rounded shape would show black, so it is laid
-    // over our own window instead.
-    if (juce::Desktop::canUseSemiTransparentWindows())
-    {
-        if (! accountInfoBubble.isOnDesktop())
-            accountInfoBubble.addToDesktop (0);
-    }
-    else
-    {
-        getTopLevelComponent()->addChildComponent (accountInfoBubble);
-        accountInfoBubble.toFront (false);
-    }
+    // A window of its own; where windows cannot be see-through it draws itself as an opaque box.
+    if (! accountInfoBubble.isOnDesktop())
+        accountInfoBubble.addToDesktop (0);
 
     juce::AttributedString text;
     text.setJustification (juce::Justification::left);
@@ -214,10 +205,10 @@ bool LoginPage::hasCredentials() const
     return ! usernameEditor.isEmpty() && ! passwordEditor.isEmpty();
 }
 
-void LoginPage::rememberOrForgetCredentials()
+void LoginPage::rememberOrForgetCredentials (const StoredLogin::Credentials& sent)
 {
     if (rememberToggle.getToggleState())
-        StoredLogin::write ({ getUsername(), getPassword() });
+        StoredLogin::write (sent);
     else
         StoredLogin::remove();
 }
@@ -231,7 +222,9 @@ void LoginPage::forgetPassword()
 void LoginPage::showFailureMessage (const juce::String& text)
 {
     descriptionLabel.setColour (juce::Label::textColourId, messageColour);
-    descriptionLabel.setText (text.isNotEmpty() ? text : TextResource::getInstance()->getText ("login_message_2"),
+    // The text may be the store's own error text, of any length.
+    descriptionLabel.setText (text.isNotEmpty() ? shortenForDisplay (text)
+                                                : TextResource::getInstance()->getText ("login_message_2"),
                               juce::dontSendNotification);
 }
 

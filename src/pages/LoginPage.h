@@ -2,6 +2,8 @@
 
 #include "pages/ClosablePageView.h"
 #include "pages/WebLink.h"
+#include "store/StoredLogin.h"
+#include "theme/DesktopBubble.h"
 #include "theme/LookAndFeelButtonLabelBold.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -50,9 +52,9 @@ public:
     juce::String getUsername() const { return usernameEditor.getText(); }
     juce::String getPassword() const { return passwordEditor.getText(); }
 
-    /** After a successful login: keeps it in "user.conf" when "remember" is ticked, deletes the
-        stored login otherwise. */
-    void rememberOrForgetCredentials();
+    /** After a successful login: keeps the login that was sent in "user.conf" when "remember" is
+        ticked, deletes the stored login otherwise. */
+    void rememberOrForgetCredentials (const StoredLogin::Credentials& sent);
 
     /** After a refused login: empties the password field and deletes the stored login. */
     void forgetPassword();
@@ -85,7 +87,7 @@ public:
     juce::TextButton submitButton;
     WebLink forgotPasswordLink;
     juce::TextButton accountInfoButton;
-    juce::BubbleMessageComponent accountInfoBubble { 150 };
+    DesktopBubble accountInfoBubble { 150 };
 
 private:
     void showAccountInfo();

@@ -8,6 +8,7 @@ struct StoreAddresses
 {
     juce::String origin, apiBase;
     juce::URL manual, knowledgeBase, lostPassword, storeLogin, downloadCode, contact, bugReport, makerHome;
+    juce::URL facebook, twitter, youtubePlaylist;
 
     void build (const juce::String& storeOrigin)
     {
@@ -24,6 +25,9 @@ struct StoreAddresses
         contact = juce::URL (web + "/contact/");
         bugReport = juce::URL (web + "/fill-a-bug-report/");
         makerHome = juce::URL (web + "/");
+        facebook = juce::URL ("https://www.facebook.example/brinmoorlabs/");
+        twitter = juce::URL ("https://twitter.example/brinmoorlabs");
+        youtubePlaylist = juce::URL ("https://www.youtube.example/playlist").withParameter ("list", "PLbrinmoorlabs");
     }
 
     StoreAddresses() { configure(); }
@@ -77,6 +81,9 @@ const juce::URL& DownloadCodePageUrl = addresses.downloadCode;
 const juce::URL& ContactPageUrl = addresses.contact;
 const juce::URL& BugReportPageUrl = addresses.bugReport;
 const juce::URL& MakerHomePageUrl = addresses.makerHome;
+const juce::URL& FacebookPageUrl = addresses.facebook;
+const juce::URL& TwitterPageUrl = addresses.twitter;
+const juce::URL& YoutubePlaylistUrl = addresses.youtubePlaylist;
 
 juce::String resolveStoreOrigin (const juce::String& overrideValue, juce::String& warning)
 {

@@ -36,6 +36,11 @@ extern const juce::URL& ContactPageUrl;
 extern const juce::URL& BugReportPageUrl;
 extern const juce::URL& MakerHomePageUrl;
 
+// The maker's own pages on the social services (their hosts are placeholders as well).
+extern const juce::URL& FacebookPageUrl;
+extern const juce::URL& TwitterPageUrl;
+extern const juce::URL& YoutubePlaylistUrl;
+
 /** The store origin to use for a value of QVX_STORE_URL: the value itself (without a trailing
     "/") when it is a valid override, otherwise the real store's "https://" origin. warning is set
     to a text that explains why a non-empty value was refused. */

@@ -111,6 +111,10 @@ void remove()
     file.deleteFile();
 
     // A write cut off by a crash leaves a temporary file that holds the enciphered password too.
-    removeLeftoverTemporaryFiles (file, 0);
+    // The clean-up at start waits until such files are old; forgetting the login does not.
+    for (const auto& entry : juce::RangedDirectoryIterator (file.getParentDirectory(), false,
+                                                            "." + file.getFileName() + ".tmp-*", juce::File::findFiles))
+        if (isAtomicWriteTemporaryName (entry.getFile().getFileName()))
+            entry.getFile().deleteFile();
 }
 } // namespace StoredLogin

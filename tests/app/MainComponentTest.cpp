@@ -279,7 +279,16 @@ TEST_F (MainComponentGui, ScrollStepComesFromThePreferenceForTheLibraryAndTheTwo
     auto& m = start (Launch::first);
     const auto reportStep = m.systemReportPage.textView.getVerticalScrollBar().getSingleStepSize();
 
-    for (auto [stored, step] : { std::pair<const char*, int> { "", 8 }, { "20", 20 }, { " 7 lines", 7 }, { "x", 0 } })
+    // A hand-edited value outside the slider's 1..50 is held within it: 0 would stop the wheel and a
+    // negative step would scroll the wrong way.
+    for (auto [stored, step] : { std::pair<const char*, int> { "", 8 },
+                                 { "20", 20 },
+                                 { " 7 lines", 7 },
+                                 { "x", 1 },
+                                 { "0", 1 },
+                                 { "-3", 1 },
+                                 { "50", 50 },
+                                 { "51", 50 } })
     {
         SCOPED_TRACE (stored);
         preferences().setPreference ("scrollStepSize", stored);
@@ -308,14 +317,15 @@ TEST_F (MainComponentGui, SnapshotShowsTheHeaderFooterAndBodyBands)
     const juce::Colour band (BackgroundComponent::bandColour), body (BackgroundComponent::bodyColour);
 
     // Header band, clear of the logo, the name and the buttons; footer band, clear of the toggle
-    // and the version text; the body, where the folder page draws nothing.
+    // and the version text; the body, below the folder page's rows and its button, where it draws
+    // nothing.
     for (auto x : { 300, 400 })
     {
         EXPECT_EQ (snapshot.getPixelAt (x, 3), band) << x;
         EXPECT_EQ (snapshot.getPixelAt (x, 66), band) << x;
         EXPECT_EQ (snapshot.getPixelAt (x, h - 3), band) << x;
         EXPECT_EQ (snapshot.getPixelAt (x, h - 36), band) << x;
-        EXPECT_EQ (snapshot.getPixelAt (x, 400), body) << x;
+        EXPECT_EQ (snapshot.getPixelAt (x, 650), body) << x;
         EXPECT_EQ (snapshot.getPixelAt (x, 72), body) << x;
     }
 

@@ -2,6 +2,7 @@
 #include "settings/DataFolders.h"
 #include "support/MessageQueue.h"
 #include "support/PluginTree.h"
+#include "support/ScanFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -63,24 +64,6 @@ protected:
         const auto before = recorder.completions;
         analyzer->startAnalysis (catalog);
         ASSERT_TRUE (qvxtest::pumpUntil ([&] { return recorder.completions > before; }, 20000));
-    }
-
-    /** A catalog of n plug-ins titled prefix + index, with nothing installed. */
-    static juce::var bigCatalog (const juce::String& prefix, int n)
-    {
-        juce::Array<juce::var> software;
-
-        for (int i = 0; i < n; ++i)
-        {
-            auto* record = new juce::DynamicObject();
-            record->setProperty ("title", prefix + juce::String (i));
-            record->setProperty ("type", "Plugin");
-            software.add (juce::var (record));
-        }
-
-        auto* catalog = new juce::DynamicObject();
-        catalog->setProperty ("software", software);
-        return juce::var (catalog);
     }
 
     static juce::StringArray keysOf (const juce::var& record)
@@ -259,7 +242,7 @@ TEST_F (InstallationAnalyzerTest, StopDuringAScanDeliversNothingMore)
         }
     };
 
-    analyzer->startAnalysis (bigCatalog ("P", 20000));
+    analyzer->startAnalysis (qvxtest::makePluginCatalog ("P", 20000));
     ASSERT_TRUE (qvxtest::pumpUntil ([&] { return recorder.events.contains ("status:P0"); }));
     ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
 
@@ -274,7 +257,7 @@ TEST_F (InstallationAnalyzerTest, StopDuringAScanDeliversNothingMore)
 
 TEST_F (InstallationAnalyzerTest, RestartDuringAScanCompletesOnceForTheLastCatalog)
 {
-    auto last = bigCatalog ("B", 2);
+    auto last = qvxtest::makePluginCatalog ("B", 2);
     last.getDynamicObject()->setProperty ("catalog", "last");
 
     // From inside a callback, while the first scan runs.
@@ -283,7 +266,7 @@ TEST_F (InstallationAnalyzerTest, RestartDuringAScanCompletesOnceForTheLastCatal
             a.startAnalysis (last);
     };
 
-    scan (bigCatalog ("A", 20000));
+    scan (qvxtest::makePluginCatalog ("A", 20000));
     ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
 
     EXPECT_EQ (recorder.completions, 1);
@@ -296,7 +279,7 @@ TEST_F (InstallationAnalyzerTest, RestartDuringAScanCompletesOnceForTheLastCatal
     // Back to back from the message thread: what the first had posted is dropped.
     recorder.onStatus = nullptr;
     recorder.events.clear();
-    analyzer->startAnalysis (bigCatalog ("A", 20000));
+    analyzer->startAnalysis (qvxtest::makePluginCatalog ("A", 20000));
     scan (last);
     ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
 
@@ -306,7 +289,7 @@ TEST_F (InstallationAnalyzerTest, RestartDuringAScanCompletesOnceForTheLastCatal
 
 TEST_F (InstallationAnalyzerTest, AStoppedOrDestroyedAnalyzerDeliversNothing)
 {
-    const auto catalog = bigCatalog ("P", 3);
+    const auto catalog = qvxtest::makePluginCatalog ("P", 3);
 
     // Finished but not yet delivered: a stop drops it.
     analyzer->startAnalysis (catalog);
@@ -325,7 +308,7 @@ TEST_F (InstallationAnalyzerTest, AStoppedOrDestroyedAnalyzerDeliversNothing)
     // Destroyed while scanning: the destructor waits for the thread.
     analyzer = std::make_unique<InstallationAnalyzer>();
     analyzer->addListener (&recorder);
-    analyzer->startAnalysis (bigCatalog ("P", 20000));
+    analyzer->startAnalysis (qvxtest::makePluginCatalog ("P", 20000));
     analyzer.reset();
     ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
     EXPECT_TRUE (recorder.events.isEmpty());

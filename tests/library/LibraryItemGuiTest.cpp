@@ -148,7 +148,9 @@ TEST_F (LibraryItemGui, HoverHighlightFollowsThePointerOverTheVisibleRow)
     // The pointer moves on to the second row: the first fades back.
     movePointerTo (second, { 300, 20 });
     ASSERT_TRUE (settlesAt (second, LibraryItemStatus::hovered));
-    EXPECT_EQ (first.background.state, LibraryItemStatus::idle);
+
+    // Each row's own timer notices the pointer, so the first may follow a tick later.
+    EXPECT_TRUE (settlesAt (first, LibraryItemStatus::idle));
 
     // Over the part of the second row that the list has scrolled out of sight: no highlight.
     movePointerTo (second, { 300, 75 });

@@ -3,6 +3,7 @@
 #include "library/MenuState.h"
 #include "settings/DataFolders.h"
 #include "settings/PreferenceStore.h"
+#include "support/MenuDescription.h"
 #include "support/RecordingDesktop.h"
 #include "support/TestSupport.h"
 #include "theme/IconGlyphs.h"
@@ -35,52 +36,9 @@ juce::String glyphName (juce::juce_wchar glyph)
     return "?";
 }
 
-/** A menu as lines: "id text [icon] (off)", separators as "---", the caution item as "caution",
-    a submenu's entries indented below it. Icons must be one white glyph at 18 unless coloured. */
-juce::StringArray describe (const juce::PopupMenu& menu, const juce::String& indent = {})
+juce::StringArray describe (const juce::PopupMenu& menu)
 {
-    juce::StringArray lines;
-
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-    {
-        const auto& item = it.getItem();
-
-        if (item.isSeparator)
-        {
-            lines.add (indent + "---");
-            continue;
-        }
-
-        if (item.customComponent != nullptr)
-        {
-            lines.add (indent + juce::String (item.itemID) + " caution");
-            continue;
-        }
-
-        auto line = indent + juce::String (item.itemID) + " " + item.text;
-
-        if (auto* icon = dynamic_cast<juce::DrawableText*> (item.image.get()))
-        {
-            line << " [" << glyphName (icon->getText()[0]) << "]";
-            EXPECT_EQ (icon->getFont().getHeight(), 18.0f) << item.text;
-
-            if (icon->getColour() != juce::Colour (0xffffffff))
-                line << " #" << icon->getColour().toDisplayString (true).toLowerCase();
-        }
-
-        if (item.colour != juce::Colour())
-            line << " text #" << item.colour.toDisplayString (true).toLowerCase();
-
-        if (! item.isEnabled)
-            line << " (off)";
-
-        lines.add (line);
-
-        if (item.subMenu != nullptr)
-            lines.addArray (describe (*item.subMenu, indent + "  "));
-    }
-
-    return lines;
+    return qvxtest::describeMenu (menu, glyphName);
 }
 
 class LibraryItemMenus : public ::testing::Test

@@ -460,12 +460,9 @@ TEST_F (LoginPageGui, AccountBubbleShowsBelowTheQuestionMarkUntilTheNextClick)
     ASSERT_TRUE (qvxtest::click (page.accountInfoButton));
     EXPECT_TRUE (page.accountInfoBubble.isShowing());
 
-    // Without a compositor (as on Xvfb) a window of its own would draw its transparent margins
-    // black: the bubble lies over the page's window instead.
-    if (juce::Desktop::canUseSemiTransparentWindows())
-        EXPECT_TRUE (page.accountInfoBubble.isOnDesktop());
-    else
-        EXPECT_EQ (page.accountInfoBubble.getParentComponent(), &page);
+    // A window of its own, opaque where the desktop cannot show see-through windows (as on Xvfb).
+    EXPECT_TRUE (page.accountInfoBubble.isOnDesktop());
+    EXPECT_EQ (page.accountInfoBubble.getFadeOutLength(), juce::Desktop::canUseSemiTransparentWindows() ? 150 : 0);
 
     const auto button = page.accountInfoButton.getScreenBounds();
     const auto bubble = page.accountInfoBubble.getScreenBounds();

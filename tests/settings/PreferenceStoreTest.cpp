@@ -93,9 +93,13 @@ TEST_F (PreferenceStoreTest, OtherJsonTypesReadAsText)
 TEST_F (PreferenceStoreTest, FilesThatHoldNoObjectAreReplacedByAnEmptyObject)
 {
     // An array is no set of preferences either: keeping it would make every later write vanish.
-    for (auto* content : { "not json", "", "   \r\n ", "[]", "[1, 2]", "\"text\"", "{ \"a\": " })
+    // A hand-edited file nested tens of thousands deep would overflow the parser's stack.
+    const juce::String deep = R"({ "a": )" + qvxtest::nestedJsonArrays (40000) + "}";
+
+    for (auto content : { juce::String ("not json"), juce::String(), juce::String ("   \r\n "), juce::String ("[]"),
+                          juce::String ("[1, 2]"), juce::String ("\"text\""), juce::String ("{ \"a\": "), deep })
     {
-        SCOPED_TRACE (content);
+        SCOPED_TRACE (content.substring (0, 20));
         qvxtest::resetProgramData();
         juce::File (getClientDataFolder()).createDirectory();
         file().replaceWithText (content);
@@ -248,47 +252,4 @@ TEST (AtomicFile, ReplacesTheTargetWithTheGivenModeAndLeavesNoTemporaryFile)
     // No folder, no file: a failure, and nothing is created.
     EXPECT_FALSE (writeFileAtomically (scratch / "missing/x.conf", juce::String ("x")));
     EXPECT_FALSE ((scratch / "missing").exists());
-}
-
-TEST (AtomicFile, LeftoversOfInterruptedWritesGoWithTheNextWriteOfTheSameTarget)
-{
-    qvxtest::ScratchFolder scratch;
-    const auto target = scratch / "preferences.conf";
-    const auto aMinuteAgo = juce::Time::getCurrentTime() - juce::RelativeTime::minutes (1);
-
-    // What a killed writer leaves, and what merely looks like it.
-    struct Entry
-    {
-        const char* name;
-        bool old, staysAfterWrite;
-    };
-
-    const Entry entries[] = {
-        { ".preferences.conf.tmp-AbC123", true, false }, // an earlier write of this target
-        { ".preferences.conf.tmp-XyZ789", false, true }, // young: may be a write in progress
-        { ".library.conf.tmp-QwE456", true, true },      // another target's
-        { ".preferences.conf.tmp-AbC1234", true, true }, // not a name mkstemp makes
-        { "preferences.conf.tmp-AbC123", true, true },   // not hidden
-    };
-
-    for (auto& entry : entries)
-    {
-        const auto file = scratch / entry.name;
-        ASSERT_TRUE (file.replaceWithText ("half"));
-
-        if (entry.old)
-        {
-            ASSERT_TRUE (file.setLastModificationTime (aMinuteAgo));
-        }
-    }
-
-    ASSERT_TRUE (writeFileAtomically (target, juce::String ("{}")));
-
-    for (auto& entry : entries)
-        EXPECT_EQ ((scratch / entry.name).exists(), entry.staysAfterWrite) << entry.name;
-
-    // With no minimum age, the young one goes too.
-    removeLeftoverTemporaryFiles (target, 0);
-    EXPECT_FALSE ((scratch / ".preferences.conf.tmp-XyZ789").exists());
-    EXPECT_EQ (target.loadFileAsString(), "{}");
 }

@@ -20,6 +20,9 @@ TEST (StoreEndpoints, AddressesOfTheRealStore)
     EXPECT_EQ (ContactPageUrl.toString (false), "https://www.brinmoor.example/contact/");
     EXPECT_EQ (BugReportPageUrl.toString (false), "https://www.brinmoor.example/fill-a-bug-report/");
     EXPECT_TRUE (MakerHomePageUrl.toString (false).startsWith ("https://www.brinmoor.example/"));
+    EXPECT_EQ (FacebookPageUrl.toString (true), "https://www.facebook.example/brinmoorlabs/");
+    EXPECT_EQ (TwitterPageUrl.toString (true), "https://twitter.example/brinmoorlabs");
+    EXPECT_EQ (YoutubePlaylistUrl.toString (true), "https://www.youtube.example/playlist?list=PLbrinmoorlabs");
 }
 
 TEST (StoreEndpoints, StoreUrlOverrideTable)
@@ -86,6 +89,7 @@ TEST (StoreEndpoints, OverrideReplacesEveryStoreAddressButNotTheOtherHosts)
     EXPECT_EQ (StoreLoginPageUrl.toString (false), "http://127.0.0.1:4567/login.php");
     EXPECT_EQ (LostPasswordPageUrl.toString (false), "http://127.0.0.1:4567/lostpassword/");
     EXPECT_EQ (ContactPageUrl.toString (false), "https://www.brinmoor.example/contact/");
+    EXPECT_EQ (YoutubePlaylistUrl.toString (true), "https://www.youtube.example/playlist?list=PLbrinmoorlabs");
     EXPECT_TRUE (isStoreOrigin ("http://127.0.0.1:4567/api/download.php"));
     EXPECT_FALSE (isStoreOrigin ("http://127.0.0.1:45678/api/download.php"));
 

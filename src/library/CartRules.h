@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The cart's rules: the preference "cart" holds product ids ("productId" of catalog records) joined
+    by ",", in the order they were added. These pure functions read and change such a list against
+    the records of the library's rows, in row order; the library page stores the result.
+
+    A record matches an id when it has a "productId" whose text is that id (case-sensitive); a record
+    without "productId" matches none. */
+namespace CartRules
+{
+/** The ids of a cart text, split at every "," (two commas in a row give an empty id); an empty text
+    is the empty cart. The text is taken as it is (callers trim where they mean to). */
+juce::StringArray splitCart (const juce::String& text);
+
+/** The ids joined by ",", as the preference stores them. */
+juce::String joinCart (const juce::StringArray& ids);
+
+/** An exclusive product is never in the cart with another: its "exclusive" read as text is "true"
+    (a JSON true reads "1" and does not count; a missing key reads "false"). */
+bool isExclusive (const juce::var& record);
+
+/** A product can be bought when the first record with its id is not owned ("hasLicense" false); an
+    id that no record has cannot. */
+bool isPurchasable (const juce::String& productId, const juce::Array<juce::var>& records);
+
+/** Adds productId to cart, or removes every occurrence of it when it is there already. An exclusive
+    product empties the cart before it goes in; any other product takes every exclusive one out.
+    True when the product was added. */
+bool toggle (juce::StringArray& cart, const juce::String& productId, const juce::Array<juce::var>& records);
+
+/** The cart without repeats (the first of each stays, in order) and without ids that cannot be
+    bought. */
+juce::StringArray cleanUp (const juce::StringArray& cart, const juce::Array<juce::var>& records);
+
+/** A price in cents: the record's "price" read as text, its leading decimal number (white space
+    and a sign may come first) rounded to whole cents; 0 when the text does not begin with one. */
+juce::int64 parsePriceCents (const juce::var& price);
+
+/** The sum of the cart's prices in cents: each product once, at the price of the first record with
+    its id (a product listed as a bundle and as software is bought once). */
+juce::int64 getTotalCents (const juce::StringArray& cart, const juce::Array<juce::var>& records);
+
+/** An amount as the checkout button shows it: "€", the whole euros and two decimals ("€49.90"). */
+juce::String formatPrice (juce::int64 cents);
+
+/** The cart button's text: "1 item in cart", otherwise the count and " items in cart". */
+juce::String makeCartButtonText (int count);
+} // namespace CartRules

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The number a text begins with, as the stored filter and the catalog's prices are read: white
+    space, then one optional sign, then decimal digits (none give 0). The whole part stops growing at
+    limit, so no text can overflow it; position is where the digits end. */
+struct LeadingNumber
+{
+    LeadingNumber (const juce::String& text, juce::int64 limit)
+        : position (text.getCharPointer().findEndOfWhitespace())
+    {
+        negative = (*position == '-');
+
+        if (*position == '-' || *position == '+')
+            ++position;
+
+        for (; *position >= '0' && *position <= '9'; ++position)
+            whole = juce::jmin (whole * 10 + (*position - '0'), limit);
+    }
+
+    juce::int64 getSigned (juce::int64 magnitude) const noexcept { return negative ? -magnitude : magnitude; }
+
+    juce::String::CharPointerType position;
+    bool negative = false;
+    juce::int64 whole = 0;
+};

@@ -1,0 +1,215 @@
+#include "store/AccountRecord.h"
+#include "support/RecordingDesktop.h"
+#include "support/StoreSessionFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** The questions the main component asks when its window gets the focus back after the store's
+    checkout or download-code page was opened in the browser. */
+class ReturnFromBrowserGui : public qvxtest::StoreSessionFixture
+{
+protected:
+    struct Kind
+    {
+        const char* name;
+        std::function<void (MainComponent&)> leave; // what sent the user to the browser
+        const char* alwaysKey;
+        const char* signedOutTitle;
+        const char* signedOutMessage;
+        const char* signedInTitle;
+        const char* signedInMessage;
+    };
+
+    const Kind checkout {
+        "checkout",
+        [] (MainComponent& m) { m.libraryPage.buttonClicked (&m.libraryPage.checkoutBar.checkoutButton); },
+        "alwaysRefreshAfterReturnFromCheckout",
+        "Checkout Completed?",
+        "If your purchased for the first time, make sure to watch your email inbox for a confirmation "
+        "e-mail. It contains your account details, use these to log into your account.\n\rIn case of "
+        "any issues, do not hesitate to contact customer support.",
+        "Library Rescan After Checkout",
+        "Would you like rescan your library?\n\rA rescan can also be triggered via the main menu: "
+        "Installations > Rescan"
+    };
+
+    const Kind downloadCode {
+        "download code",
+        [] (MainComponent& m) { MainComponent::menuItemChosen (MainMenuId::redeemDownloadCode, &m); },
+        "alwaysRefreshAfterRedeem",
+        "Download Code Redeemed?",
+        "If you redeemed a download code, log in to retrieve your licenses.",
+        "Download Code Redeemed?",
+        "Rescan your library to retrieve your licenses.\n\rA rescan can also be triggered via the "
+        "main menu: Installations > Rescan"
+    };
+
+    static void comeBack (MainComponent& m) { m.focusGained (juce::Component::focusChangedDirectly); }
+
+    static bool nothingPending (MainComponent& m) { return ! m.libraryPage.checkoutPending && ! m.downloadCodePending; }
+
+    qvxtest::RecordingDesktop desktop;
+};
+} // namespace
+
+TEST_F (ReturnFromBrowserGui, SignedOutReturnOffersTheLoginPage)
+{
+    auto& m = start();
+    ASSERT_TRUE (waitForIdle (m));
+    const auto requestsBefore = store.getNumRequests();
+
+    for (auto* kind : { &checkout, &downloadCode })
+    {
+        for (auto goToLogin : { true, false })
+        {
+            SCOPED_TRACE (juce::String (kind->name) + (goToLogin ? ", go to login" : ", cancel"));
+            preferences().setPreference ("onlineMode", "false");
+            m.showPage (PageIndex::libraryPage);
+            dialogs.asked.clear();
+            dialogs.answer ({ goToLogin ? 1 : 0 });
+
+            kind->leave (m);
+            comeBack (m);
+
+            ASSERT_EQ (dialogs.asked.size(), 1u);
+            expectQuestion (dialogs.asked[0], "okCancel", Dialogs::Icon::warning, kind->signedOutTitle,
+                            kind->signedOutMessage, { "Go to Login page", "Cancel" });
+            EXPECT_TRUE (nothingPending (m));
+            EXPECT_EQ (preferences().getPreference ("onlineMode"), goToLogin ? "true" : "false");
+            EXPECT_EQ (m.currentPage, goToLogin ? PageIndex::loginPage : PageIndex::libraryPage);
+        }
+    }
+
+    // The user logs in on the page: nothing went to the store, nothing was scanned.
+    ASSERT_TRUE (waitForTimerTick (m));
+    EXPECT_EQ (store.getNumRequests(), requestsBefore);
+    EXPECT_FALSE (m.installationAnalyzer.isThreadRunning());
+}
+
+TEST_F (ReturnFromBrowserGui, SignedInReturnRescansAsAnsweredAndAlwaysRescanIsRemembered)
+{
+    auto& m = startSignedIn();
+
+    // For each kind in turn: Cancel, "Ok, rescan", "Always rescan", then no question at all. The
+    // checkout's "always" does not reach the download code: its first return still asks.
+    for (auto* kind : { &checkout, &downloadCode })
+    {
+        struct Step
+        {
+            int answer; // -1: no question expected
+            size_t rescans;
+            const char* always;
+        };
+
+        for (auto step : { Step { 0, 0, "" }, Step { 1, 1, "" }, Step { 2, 1, "true" }, Step { -1, 1, "true" } })
+        {
+            SCOPED_TRACE (juce::String (kind->name) + ", answer " + juce::String (step.answer));
+            dialogs.asked.clear();
+            store.clearRequests();
+
+            if (step.answer >= 0)
+                dialogs.answer ({ step.answer });
+
+            kind->leave (m);
+            comeBack (m);
+            EXPECT_TRUE (nothingPending (m));
+
+            if (step.answer >= 0)
+            {
+                ASSERT_EQ (dialogs.asked.size(), 1u);
+                expectQuestion (dialogs.asked[0], "yesNoCancel", Dialogs::Icon::warning, kind->signedInTitle,
+                                kind->signedInMessage, { "Ok, rescan", "Always rescan", "Cancel" });
+            }
+            else
+            {
+                EXPECT_TRUE (dialogs.asked.empty());
+            }
+
+            // Online, a rescan is a new catalog from the store (with the session), then its scan.
+            if (step.rescans > 0)
+            {
+                ASSERT_TRUE (waitForRequests ("/api/library.php", 1));
+            }
+
+            ASSERT_TRUE (waitForIdle (m));
+            ASSERT_TRUE (waitForTimerTick (m));
+            EXPECT_EQ (requestsTo ("/api/library.php").size(), step.rescans);
+            EXPECT_EQ (preferences().getPreference (kind->alwaysKey), step.always);
+        }
+    }
+}
+
+TEST_F (ReturnFromBrowserGui, OneQuestionPerFocusGainCheckoutFirstAndNoneWithoutAVisit)
+{
+    auto& m = start();
+    ASSERT_TRUE (waitForIdle (m));
+
+    comeBack (m);
+    EXPECT_TRUE (dialogs.asked.empty());
+
+    checkout.leave (m);
+    downloadCode.leave (m);
+
+    comeBack (m);
+    ASSERT_EQ (dialogs.asked.size(), 1u);
+    EXPECT_EQ (dialogs.asked[0].title, checkout.signedOutTitle);
+    EXPECT_TRUE (m.downloadCodePending);
+
+    comeBack (m);
+    ASSERT_EQ (dialogs.asked.size(), 2u);
+    EXPECT_EQ (dialogs.asked[1].message, downloadCode.signedOutMessage);
+
+    // The focus that comes back once the question is answered asks nothing more.
+    comeBack (m);
+    comeBack (m);
+    EXPECT_EQ (dialogs.asked.size(), 2u);
+}
+
+TEST_F (ReturnFromBrowserGui, ActivatingTheRealWindowAsksOnce)
+{
+    auto& m = openWindow();
+    ASSERT_TRUE (waitForIdle (m));
+
+    // Another window takes the focus, as the browser would.
+    juce::DocumentWindow browser ("browser", juce::Colours::black, 0);
+    browser.setBounds (800, 600, 200, 150);
+    browser.setVisible (true);
+
+    // X maps a new window a little later, and only a mapped window can take the focus.
+    auto toBrowser = [&] {
+        return qvxtest::pumpUntil ([&] {
+            browser.toFront (true);
+            return browser.isActiveWindow() && ! window->isActiveWindow();
+        });
+    };
+    auto toProgram = [&] {
+        return qvxtest::pumpUntil ([&] {
+            window->toFront (true);
+            return window->isActiveWindow() && m.hasKeyboardFocus (false);
+        });
+    };
+
+    ASSERT_TRUE (toProgram());
+
+    for (auto* kind : { &downloadCode, &checkout })
+    {
+        SCOPED_TRACE (kind->name);
+        dialogs.asked.clear();
+        kind->leave (m);
+
+        ASSERT_TRUE (toBrowser());
+        EXPECT_TRUE (dialogs.asked.empty()) << "leaving the window asks nothing";
+
+        ASSERT_TRUE (toProgram());
+        ASSERT_TRUE (waitForTimerTick (m));
+        ASSERT_EQ (dialogs.asked.size(), 1u);
+        EXPECT_EQ (dialogs.asked[0].title, kind->signedOutTitle);
+        EXPECT_TRUE (nothingPending (m));
+    }
+
+    ASSERT_EQ (desktop.openedAddresses.size(), 2);
+    EXPECT_EQ (desktop.openedAddresses[0], store.getOrigin() + "/downloadcode/");
+    EXPECT_TRUE (desktop.openedAddresses[1].startsWith (store.getOrigin() + "/api/checkout.php"));
+}

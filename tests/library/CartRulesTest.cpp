@@ -1,0 +1,152 @@
+#include "library/CartRules.h"
+
+#include <gtest/gtest.h>
+
+using namespace CartRules;
+
+namespace
+{
+/** Records in row order, from "id:key=value;key=value" texts ("-" for no "productId"). */
+juce::Array<juce::var> rows (std::initializer_list<const char*> specs)
+{
+    juce::Array<juce::var> records;
+
+    for (juce::String spec : specs)
+    {
+        auto* object = new juce::DynamicObject();
+        const auto id = spec.upToFirstOccurrenceOf (":", false, false);
+
+        if (id != "-")
+            object->setProperty ("productId", id);
+
+        for (auto& pair : juce::StringArray::fromTokens (spec.fromFirstOccurrenceOf (":", false, false), ";", ""))
+        {
+            const auto value = pair.fromFirstOccurrenceOf ("=", false, false);
+            const auto key = pair.upToFirstOccurrenceOf ("=", false, false);
+
+            if (value == "false" || value == "true")
+                object->setProperty (key, value == "true"); // JSON booleans
+            else
+                object->setProperty (key, value.unquoted());
+        }
+
+        records.add (juce::var (object));
+    }
+
+    return records;
+}
+
+const auto shopRows =
+    rows ({ "X:exclusive='true';hasLicense=false", "Y:exclusive='true';hasLicense=false",
+            "J:exclusive=true;hasLicense=false", "N:hasLicense=false", "A:hasLicense=false", "B:hasLicense=false" });
+} // namespace
+
+TEST (CartRules, ToggleAddsRemovesAndKeepsExclusiveBundlesAlone)
+{
+    struct Case
+    {
+        const char* cart;
+        const char* id;
+        const char* after;
+        bool added;
+    };
+
+    const Case cases[] = {
+        { "", "A", "A", true },          { "A,B", "A", "B", false },
+        { "A,A,B", "A", "B", false }, // every occurrence goes
+        { "A,B", "X", "X", true },    // an exclusive bundle empties the cart
+        { "X", "A", "A", true },      // anything else takes it out
+        { "X,A", "B", "A,B", true },     { "X", "Y", "Y", true },
+        { "X", "X", "", false },         { "A", "J", "A,J", true }, // a JSON true is not the text "true"
+        { "A", "N", "A,N", true },                                  // no "exclusive" at all
+        { "A,,B", "C", "A,,B,C", true }, // an id without a row is not exclusive; empty ids stay for the clean-up
+        { "a", "A", "a,A", true },       // ids are compared with case
+    };
+
+    for (auto& c : cases)
+    {
+        auto cart = splitCart (c.cart);
+        EXPECT_EQ (toggle (cart, c.id, shopRows), c.added) << c.cart << " + " << c.id;
+        EXPECT_EQ (joinCart (cart), c.after) << c.cart << " + " << c.id;
+    }
+}
+
+TEST (CartRules, CleanUpKeepsEachPurchasableProductOnceInOrder)
+{
+    const auto records = rows ({ "A:hasLicense=false", "B:hasLicense=false", "O:hasLicense=true",
+                                 "F:hasLicense=false;isFreeware=true", "M:isFreeware=false", "T:hasLicense='0'",
+                                 "D:hasLicense=true", "D:hasLicense=false", "-:hasLicense=false" });
+
+    const std::pair<const char*, const char*> cases[] = {
+        { "A,A,B", "A,B" },  { "B,A,B,A", "B,A" }, { "A,O,B", "A,B" }, // owned since it was added
+        { "A,Z", "A" },                                                // no longer in the catalog
+        { ",A,,B,", "A,B" }, // empty pieces belong to no row, not even to one without an id
+        { "F", "F" },        // free but not owned: stays, though the shop does not list it
+        { "M", "" },         // ownership unknown
+        { "T", "T" },        // "0" is false
+        { "D", "" },         // the first row with the id decides
+        { "a", "" },         { "", "" },
+    };
+
+    for (auto& [cart, kept] : cases)
+        EXPECT_EQ (joinCart (cleanUp (splitCart (cart), records)), kept) << cart;
+}
+
+TEST (CartRules, PricesInCents)
+{
+    const std::pair<juce::var, juce::int64> cases[] = {
+        { 49, 4900 },
+        { "49", 4900 },
+        { "49.90", 4990 },
+        { "49.9", 4990 },
+        { 49.9, 4990 },
+        { "0.05", 5 },
+        { "12.344", 1234 },
+        { "12.345", 1235 },
+        { "12.999", 1300 },
+        { " 12", 1200 },
+        { "+3", 300 },
+        { "-5", -500 },
+        { "7.", 700 },
+        { "1e3", 100 },
+        { "abc", 0 },
+        { juce::String (juce::CharPointer_UTF8 ("\xe2\x82\xac"
+                                                "49")),
+          0 },
+        { "", 0 },
+        { juce::var(), 0 },
+    };
+
+    for (auto& [price, cents] : cases)
+        EXPECT_EQ (parsePriceCents (price), cents) << price.toString();
+
+    const std::pair<juce::int64, const char*> shown[] = {
+        { 4900, "49.00" }, { 4990, "49.90" }, { 5, "0.05" }, { 0, "0.00" }, { 123456, "1234.56" }, { -500, "-5.00" },
+    };
+
+    for (auto& [cents, text] : shown)
+        EXPECT_EQ (formatPrice (cents), juce::String (juce::CharPointer_UTF8 ("\xe2\x82\xac")) + text) << cents;
+}
+
+TEST (CartRules, TotalCountsEachProductOnceAtItsFirstRowsPrice)
+{
+    const auto records = rows ({ "B1:price='119'", "A:price='49.90'", "B:price=49", "B1:price='99'", "Z:price='x'" });
+
+    EXPECT_EQ (getTotalCents (splitCart ("A,B"), records), 9890);
+    EXPECT_EQ (getTotalCents (splitCart ("B1"), records), 11900) << "listed as a bundle and as software: bought once";
+    EXPECT_EQ (getTotalCents (splitCart ("A,A"), records), 4990);
+    EXPECT_EQ (getTotalCents (splitCart ("Z,Q"), records), 0) << "an unreadable price and an unknown id count 0";
+    EXPECT_EQ (getTotalCents ({}, records), 0);
+}
+
+TEST (CartRules, CartTextsAndButtonTexts)
+{
+    EXPECT_EQ (splitCart ("").size(), 0);
+    EXPECT_EQ (splitCart ("A,,B,"), juce::StringArray ("A", "", "B", ""));
+    EXPECT_EQ (splitCart (" A"), juce::StringArray (" A")) << "callers trim where they mean to";
+    EXPECT_EQ (joinCart (juce::StringArray ("A", "B")), "A,B");
+
+    EXPECT_EQ (makeCartButtonText (0), "0 items in cart");
+    EXPECT_EQ (makeCartButtonText (1), "1 item in cart");
+    EXPECT_EQ (makeCartButtonText (12), "12 items in cart");
+}
