@@ -651,7 +651,9 @@ TEST_F (AsyncUrlFixture, AnswersLongerThanTheLimitFailAndEndlessOnesEnd)
         SCOPED_TRACE (path);
         recorder.results.clear();
         transfer.start (address (path));
-        ASSERT_TRUE (recorder.waitForResults (1, 60000));
+        // 64 MB go through the local store in about a second; an instrumented build of the suite
+        // takes over a minute for them.
+        ASSERT_TRUE (recorder.waitForResults (1, 300000));
         EXPECT_EQ (recorder.last().kind, "failed");
         EXPECT_EQ (recorder.last().text, AsyncUrl::answerTooLargeMessage);
         EXPECT_EQ (transfer.getResponse(), "");
