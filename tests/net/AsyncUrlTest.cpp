@@ -636,11 +636,20 @@ TEST_F (AsyncUrlFixture, ImagesComeFromLocalFilesOrAPlainGet)
 //==============================================================================
 TEST_F (AsyncUrlFixture, AnswersLongerThanTheLimitFailAndEndlessOnesEnd)
 {
+    // The real limit's 64 MB go through the local store in about a second; a build instrumented by
+    // a sanitizer (scripts/sanitize) takes minutes for them and checks the same path with 4 MB.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr juce::int64 endlessLimit = (juce::int64) 4 << 20;
+#else
+    constexpr juce::int64 endlessLimit = AsyncUrl::maxAnswerBytes;
+#endif
+    transfer.setLimits (AsyncUrl::idleTimeoutMs, endlessLimit);
+
     auto endless = Reply::text ({});
     endless.endless = true;
 
     auto announcedTooLong = Reply::text ({});
-    announcedTooLong.generatedBytes = AsyncUrl::maxAnswerBytes + 1;
+    announcedTooLong.generatedBytes = endlessLimit + 1;
 
     store.setReply ("/endless", endless);
     store.setReply ("/announced", announcedTooLong);
@@ -651,9 +660,7 @@ TEST_F (AsyncUrlFixture, AnswersLongerThanTheLimitFailAndEndlessOnesEnd)
         SCOPED_TRACE (path);
         recorder.results.clear();
         transfer.start (address (path));
-        // 64 MB go through the local store in about a second; an instrumented build of the suite
-        // takes over a minute for them.
-        ASSERT_TRUE (recorder.waitForResults (1, 300000));
+        ASSERT_TRUE (recorder.waitForResults (1, 60000));
         EXPECT_EQ (recorder.last().kind, "failed");
         EXPECT_EQ (recorder.last().text, AsyncUrl::answerTooLargeMessage);
         EXPECT_EQ (transfer.getResponse(), "");
@@ -686,7 +693,7 @@ TEST_F (AsyncUrlFixture, AnswersLongerThanTheLimitFailAndEndlessOnesEnd)
         { (juce::int64) pngBytes.size(), [&] { transfer.loadImage (address ("/image.png")); }, "image", {}, true },
         { (juce::int64) pngBytes.size() - 1, [&] { transfer.loadImage (address ("/image.png")); }, "image", {}, false },
         { (juce::int64) pngBytes.size() - 1, [&] { transfer.loadImage (juce::URL (localImage)); }, "image", {}, false },
-        { AsyncUrl::maxAnswerBytes, [&] { transfer.loadImage (address ("/endless.png")); }, "image", {}, false },
+        { endlessLimit, [&] { transfer.loadImage (address ("/endless.png")); }, "image", {}, false },
     };
 
     for (auto& row : rows)
