@@ -2,13 +2,12 @@
 
 #include "core/AtomicFile.h"
 #include "core/Listeners.h"
+#include "core/Utf8Text.h"
 #include "core/WeakCallAsync.h"
 #include "net/DownloadFileWriter.h"
 #include "net/IdleWatchdog.h"
 #include "net/TransferRules.h"
 #include "platform/CurlStream.h"
-
-#include <cstring>
 
 namespace
 {
@@ -419,12 +418,11 @@ void AsyncUrl::runTextRequest()
     if (! complete)
         body.reset();
 
-    // The answer ends at its first zero byte. An answer that broke off counts as no connection:
-    // half a catalog or half a login answer is no answer.
-    const auto* data = static_cast<const char*> (body.getData());
-    const auto* zero = body.isEmpty() ? nullptr : static_cast<const char*> (std::memchr (data, 0, body.getSize()));
-    const auto length = zero != nullptr ? (size_t) (zero - data) : body.getSize();
-    const auto text = complete ? juce::String::fromUTF8 (data, (int) length) : juce::String();
+    // The answer ends at its first zero byte, and bytes that are no UTF-8 are replaced rather than
+    // read as whatever they seem to start. An answer that broke off counts as no connection: half
+    // a catalog or half a login answer is no answer.
+    const auto text =
+        complete ? decodeUtf8 (static_cast<const char*> (body.getData()), body.getSize()) : juce::String();
     const auto status = complete ? answer.status : 0;
 
     {
