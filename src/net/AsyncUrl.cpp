@@ -9,6 +9,8 @@
 #include "net/TransferRules.h"
 #include "platform/CurlStream.h"
 
+#include <system_error>
+
 namespace
 {
 // The body is copied in steps. A read of the connection returns only when its whole step has
@@ -108,7 +110,11 @@ void AsyncUrl::launch (Mode newMode, const juce::URL& address)
 
     cancelled = false;
     runFinished = false;
-    startThread();
+
+    // Threads are a resource like any other: a transfer that cannot have one fails as one without
+    // a connection, instead of staying busy for ever.
+    if (! startThread())
+        postStartFailure();
 }
 
 void AsyncUrl::start (const juce::URL& address)
@@ -237,10 +243,20 @@ void AsyncUrl::run()
     // The flag is set before the stream is aborted; every new stream is checked against it under
     // the stream lock, which the abort takes too, so no stream opened afterwards escapes it.
     timedOut = false;
-    idleWatchdog = std::make_unique<IdleWatchdog> (idleTimeout.load(), minimumProgressBytes, [this] {
-        timedOut = true;
-        abortStream();
-    });
+
+    try
+    {
+        idleWatchdog = std::make_unique<IdleWatchdog> (idleTimeout.load(), minimumProgressBytes, [this] {
+            timedOut = true;
+            abortStream();
+        });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread for the watch: without it a stalled server would hold the transfer for ever.
+        postStartFailure();
+        return;
+    }
 
     switch (getMode())
     {
@@ -607,6 +623,20 @@ void AsyncUrl::postFinalResult (std::function<void (AsyncUrl&, Listener&)> call)
     // takes another step, and a listener may start the next transfer from that very callback.
     runFinished = true;
     postResult (std::move (call));
+}
+
+void AsyncUrl::postStartFailure()
+{
+    switch (getMode())
+    {
+        case Mode::text:
+            postFinalResult ([] (AsyncUrl& sender, Listener& listener) { listener.requestFailed (&sender, "0"); });
+            break;
+        case Mode::download: postDownloadFailure (networkErrorMessage); break;
+        case Mode::image:
+            postFinalResult ([] (AsyncUrl& sender, Listener& listener) { listener.imageLoaded (&sender, {}); });
+            break;
+    }
 }
 
 void AsyncUrl::postDownloadFailure (const juce::String& message)
