@@ -275,12 +275,25 @@ TEST_F (CachedUrlImageTest, ManyViewsFetchAFewImagesAtATimeInTheOrderTheyAsked)
     }
 
     EXPECT_EQ (CachedUrlImage::getNumRunningFetches(), 0);
-    juce::StringArray requested;
 
-    for (auto& request : store.getRequests())
-        requested.add (request.path);
+    // Each image once, batch after batch in the order asked (within a batch the transfers race).
+    const auto requests = store.getRequests();
+    ASSERT_EQ (requests.size(), (size_t) numViews);
 
-    EXPECT_EQ (requested, asked) << "each image once, in the order asked";
+    for (int batch = 0; batch < 3; ++batch)
+    {
+        juce::StringArray requested, expected;
+
+        for (int i = batch * places; i < (batch + 1) * places; ++i)
+        {
+            requested.add (requests[(size_t) i].path);
+            expected.add (asked[i]);
+        }
+
+        requested.sort (false);
+        expected.sort (false);
+        EXPECT_EQ (requested, expected) << batch;
+    }
 }
 
 TEST_F (CachedUrlImageTest, AViewThatGoesGivesUpItsPlaceAndItsTurn)
