@@ -82,6 +82,7 @@ TEST_F (AsyncUrlFixture, TextRequestResultsOnOneReusedTransfer)
     store.setReply ("/leading-zero", Reply::bytes (std::string ("\0cd", 3), "text/plain"));
     store.setReply ("/cut", cutShort);
     store.setReply ("/utf8", Reply::text (juce::String::fromUTF8 ("Zo\xc3\xab \xe2\x82\xac")));
+    store.setReply ("/not-utf8", Reply::bytes ("{\"t\": \"caf\xe9\xf0\x9f\x98\"}", "application/json"));
 
     const auto closedPort = FixtureStore::findClosedPort();
 
@@ -103,6 +104,10 @@ TEST_F (AsyncUrlFixture, TextRequestResultsOnOneReusedTransfer)
         { store.getAddress ("/cut"), "failed", "0", "", 0 },
         { store.getAddress ("/utf8"), "finished", juce::String::fromUTF8 ("Zo\xc3\xab \xe2\x82\xac"),
           juce::String::fromUTF8 ("Zo\xc3\xab \xe2\x82\xac"), 200 },
+        // Bytes that are no UTF-8 are replaced, and the closing quote after them stays.
+        { store.getAddress ("/not-utf8"), "finished",
+          juce::String::fromUTF8 ("{\"t\": \"caf\xef\xbf\xbd\xef\xbf\xbd\"}"),
+          juce::String::fromUTF8 ("{\"t\": \"caf\xef\xbf\xbd\xef\xbf\xbd\"}"), 200 },
     };
 
     for (auto& row : rows)
@@ -440,7 +445,9 @@ TEST_F (AsyncUrlFixture, ResultsOfADestroyedOrCancelledTransferAreNotDelivered)
         {
             other->start (address ("/endless"));
             ASSERT_TRUE (qvxtest::pumpUntil ([&] { return store.getNumRequests() == 1; }));
-            EXPECT_EQ (countThreadsNamed ("url"), 1);
+            // The idle watch's thread starts under its creator's name and renames itself when it
+            // first runs, which a loaded machine can put off.
+            EXPECT_TRUE (qvxtest::pumpUntil ([] { return countThreadsNamed ("url") == 1; }, 2000));
         }
         else
         {
