@@ -110,6 +110,9 @@ void AsyncUrl::launch (Mode newMode, const juce::URL& address)
     cancelled = false;
     runFinished = false;
     startThread();
+
+    // Whoever shows the transfer's progress polls it only while it runs, from this message on.
+    sendChangeMessage();
 }
 
 void AsyncUrl::start (const juce::URL& address)

@@ -167,6 +167,35 @@ TEST_F (LibraryItemGui, HoverHighlightFollowsThePointerOverTheVisibleRow)
     ASSERT_TRUE (settlesAt (first, LibraryItemStatus::idle));
 }
 
+TEST_F (LibraryItemGui, TheHighlightFollowsRowsScrolledUnderAStillPointerAndEverythingRestsOnceItLeaves)
+{
+    auto& first = *window.rows[0];
+    auto& second = *window.rows[1];
+
+    movePointerTo (first, { 300, 60 });
+    ASSERT_TRUE (settlesAt (first, LibraryItemStatus::hovered));
+    EXPECT_TRUE (first.isTimerRunning()) << "a menu could open over it without the row hearing of it";
+
+    // The list scrolls by a row under the pointer, which does not move.
+    window.viewport.setViewPosition (0, 86);
+    ASSERT_TRUE (settlesAt (second, LibraryItemStatus::hovered));
+    EXPECT_TRUE (settlesAt (first, LibraryItemStatus::idle));
+
+    // Off the list: every row fades back and then nothing ticks any more.
+    movePointerTo (window, { 5, 255 });
+    ASSERT_TRUE (settlesAt (second, LibraryItemStatus::idle));
+    EXPECT_TRUE (qvxtest::pumpUntil ([this] {
+        for (auto* row : window.rows)
+            if (row->isTimerRunning() || row->background.isTimerRunning())
+                return false;
+
+        return true;
+    }));
+
+    for (auto* row : window.rows)
+        EXPECT_EQ (row->background.currentColour, juce::Colour (0x00000000));
+}
+
 TEST_F (LibraryItemGui, BothMenusOpenFromTheRowAndClearTheFlagWhenTheyClose)
 {
     auto& row = *window.rows[0];
