@@ -119,9 +119,19 @@ public:
 
     const int itemHeight = 86;
 
-    LookAndFeelNiceTabs menuLook;
-    LookAndFeelCustomSymbol symbolLook;
-    LookAndFeelSmall smallLook;
+    /** The looks of the rows' menus and widgets: one set that all rows share (each look holds a
+        table of a few hundred colours), made with the first row and gone with the last. */
+    struct Looks
+    {
+        LookAndFeelNiceTabs menuLook;
+        LookAndFeelCustomSymbol symbolLook;
+        LookAndFeelSmall smallLook;
+    };
+
+    juce::SharedResourcePointer<Looks> looks;
+    LookAndFeelNiceTabs& menuLook = looks->menuLook;
+    LookAndFeelCustomSymbol& symbolLook = looks->symbolLook;
+    LookAndFeelSmall& smallLook = looks->smallLook;
 
     LibraryItemBackground background;
     CachedUrlImage productImage;
