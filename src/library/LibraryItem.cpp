@@ -24,6 +24,13 @@ void setUpLabel (juce::Label& label, const juce::Font& font, juce::Justification
 
 const juce::Colour iconButtonFace (0xff181818);
 const juce::Colour white (0xffffffff);
+
+/** Every row that exists, for updateHoverHighlights. Message thread only. */
+juce::Array<LibraryItem*>& getAllRows()
+{
+    static juce::Array<LibraryItem*> rows;
+    return rows;
+}
 } // namespace
 
 LibraryItem::LibraryItem()
@@ -97,11 +104,26 @@ LibraryItem::LibraryItem()
     installer.addChangeListener (this);
     uninstaller.addChangeListener (this);
     addMouseListener (&pointerWatch, true);
+    getAllRows().add (this);
 }
 
 LibraryItem::~LibraryItem()
 {
+    getAllRows().removeFirstMatchingValue (this);
     removeMouseListener (&pointerWatch);
+}
+
+void LibraryItem::updateHoverHighlights()
+{
+    auto* underPointer = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+    auto* rowUnderPointer = dynamic_cast<LibraryItem*> (underPointer);
+
+    if (rowUnderPointer == nullptr && underPointer != nullptr)
+        rowUnderPointer = underPointer->findParentComponentOfClass<LibraryItem>();
+
+    for (auto* row : getAllRows())
+        if (row == rowUnderPointer || row->background.state == LibraryItemStatus::hovered)
+            row->updateStatus();
 }
 
 void LibraryItem::paint (juce::Graphics&)
@@ -184,11 +206,17 @@ void LibraryItem::updateStatus()
     if (status.state != background.state)
         background.fadeTo (status.state, LibraryItemStatus::getBackgroundColour (status.state));
 
-    // Otherwise nothing changes until work starts or the pointer comes back, and both say so.
-    if (! working && ! pointer.overVisibleRow)
+    // Nothing else changes the status without saying so: work that starts, the pointer coming or
+    // going and a menu opening or closing all do.
+    if (working || (pointer.overVisibleRow && ! pointer.highlightWanted))
+    {
+        if (! isTimerRunning())
+            startTimer (statusIntervalMs);
+    }
+    else
+    {
         stopTimer();
-    else if (! isTimerRunning())
-        startTimer (statusIntervalMs);
+    }
 }
 
 void LibraryItem::timerCallback()

@@ -22,10 +22,11 @@ class LibraryPage;
 
     updateStatus shows what the row is doing in the status line and in the background's colour, and
     the hover highlight. It runs when something tells the row that this may have changed (its work
-    starting, the pointer entering or leaving the row or one of its widgets) and then every 50 ms on
-    the row's status timer, but only as long as the row works (the download's progress) or the
-    pointer is over the row (a menu or the filter's list opening and closing there hold the
-    highlight back without telling the row). A library of hundreds of rows at rest runs no timer.
+    starting, the pointer entering or leaving the row or one of its widgets, a menu opening or
+    closing: hoverConditionsChanged) and then every 50 ms on the row's status timer, but only as
+    long as the row works (the download's progress) or the pointer is over the row while the
+    highlight is held back (the filter's list closing says nothing). A library of hundreds of rows
+    at rest runs no timer, also with the pointer resting on a row.
 
     Its menus are built by createInformationMenu and createActionMenu and shown from the image and
     the menu button. */
@@ -77,6 +78,9 @@ public:
     void updateStatus();
 
     static constexpr int statusIntervalMs = 50;
+
+    /** updateStatus for the rows that are highlighted or under the pointer (hoverConditionsChanged). */
+    static void updateHoverHighlights();
 
     void downloadFinished (AsyncUrl* sender) override;
     void requestFailed (AsyncUrl* sender, const juce::String& message) override;

@@ -159,12 +159,17 @@ TEST_F (LibraryItemGui, HoverHighlightFollowsThePointerOverTheVisibleRow)
     // Over the row while a menu is open, or without a filter box: no highlight.
     movePointerTo (first, { 300, 40 });
     ASSERT_TRUE (settlesAt (first, LibraryItemStatus::hovered));
-    popupMenuOpen = true;
+    setPopupMenuOpen (true);
     ASSERT_TRUE (settlesAt (first, LibraryItemStatus::idle));
-    popupMenuOpen = false;
+    setPopupMenuOpen (false);
     ASSERT_TRUE (settlesAt (first, LibraryItemStatus::hovered));
     libraryFilterComboBox = nullptr;
+    hoverConditionsChanged();
     ASSERT_TRUE (settlesAt (first, LibraryItemStatus::idle));
+
+    // Held back, the row watches for the end of it: the filter's list closing says nothing.
+    libraryFilterComboBox = &window.filterBox;
+    ASSERT_TRUE (settlesAt (first, LibraryItemStatus::hovered));
 }
 
 TEST_F (LibraryItemGui, TheHighlightFollowsRowsScrolledUnderAStillPointerAndEverythingRestsOnceItLeaves)
@@ -174,7 +179,8 @@ TEST_F (LibraryItemGui, TheHighlightFollowsRowsScrolledUnderAStillPointerAndEver
 
     movePointerTo (first, { 300, 60 });
     ASSERT_TRUE (settlesAt (first, LibraryItemStatus::hovered));
-    EXPECT_TRUE (first.isTimerRunning()) << "a menu could open over it without the row hearing of it";
+    EXPECT_TRUE (qvxtest::pumpUntil ([&] { return ! first.isTimerRunning() && ! first.background.isTimerRunning(); }))
+        << "a highlighted row under a still pointer rests";
 
     // The list scrolls by a row under the pointer, which does not move.
     window.viewport.setViewPosition (0, 86);
