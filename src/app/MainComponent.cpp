@@ -115,7 +115,11 @@ MainComponent::MainComponent()
         startSession();
     }
 
-    startTimer (20);
+    PreferenceStore::getInstance()->addChangeListener (this);
+    clientUpdateTransfer.addChangeListener (this);
+
+    // The first tick comes soon, as the window opens; later ones at the pace the tick chooses.
+    startTimer (fastTickMs);
 }
 
 MainComponent::~MainComponent()
@@ -127,6 +131,7 @@ MainComponent::~MainComponent()
         juce::Desktop::getInstance().setDefaultLookAndFeel (nullptr);
 
     TextResource::getInstance()->removeListener (this);
+    PreferenceStore::getInstance()->removeChangeListener (this);
 
     // The scan looks for a stop request between products; wait for it rather than kill a thread
     // that is late (a killed thread can leave the catalog copy or a lock half-used).
@@ -186,6 +191,24 @@ void MainComponent::languageChanged()
 
 //==============================================================================
 void MainComponent::timerCallback()
+{
+    updateHeaderState();
+
+    // The version button shows the client update's progress while it downloads; otherwise only an
+    // edit of the preferences file by another program and a keep-alive falling due go unannounced,
+    // and a slow tick is soon enough for them.
+    const auto tickMs = clientUpdateTransfer.isThreadRunning() ? fastTickMs : idleTickMs;
+
+    if (getTimerInterval() != tickMs)
+        startTimer (tickMs);
+}
+
+void MainComponent::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    timerCallback();
+}
+
+void MainComponent::updateHeaderState()
 {
     if (! isVisible())
         return;

@@ -96,7 +96,8 @@ class MainComponent : public juce::Component,
                       public PluginDirPage::Listener,
                       public PreferencesPage::Listener,
                       public LibraryPage::Listener,
-                      public juce::Timer
+                      public juce::Timer,
+                      private juce::ChangeListener
 {
 public:
     MainComponent();
@@ -129,6 +130,16 @@ public:
     void systemReportRequested() override;
 
     void timerCallback() override;
+
+    /** The work of the main timer: the header and footer widgets follow the page shown, the
+        preferences and the client update's download, and a keep-alive goes out when due. Also run
+        at once when the page, a preference or the client update's transfer changes, so the timer
+        itself ticks slowly (idleTickMs) except first and while the client update downloads
+        (fastTickMs). Nothing while the component is hidden. */
+    void updateHeaderState();
+
+    static constexpr int idleTickMs = 250;
+    static constexpr int fastTickMs = 20;
 
     //==============================================================================
     /** Shows the page of index (a PageIndex, 0 to 11), fading the old one out over it; any other
@@ -278,6 +289,8 @@ private:
 
     /** Sets the sale badge's texts and colour from the catalog and shows it, or hides it. */
     void updateDiscountBadge();
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

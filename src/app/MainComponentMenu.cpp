@@ -132,7 +132,7 @@ juce::PopupMenu MainComponent::createMainMenu()
 void MainComponent::showMainMenu()
 {
     // Marked before the menu shows, so a result handled at once still finds the flag to clear.
-    popupMenuOpen = true;
+    setPopupMenuOpen (true);
 
     const auto options = juce::PopupMenu::Options()
                              .withTargetComponent (&mainMenuButton)
@@ -168,7 +168,7 @@ void MainComponent::menuItemChosen (int result, MainComponent* component)
         }
     }
 
-    popupMenuOpen = false;
+    setPopupMenuOpen (false);
 }
 
 //==============================================================================

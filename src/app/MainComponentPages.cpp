@@ -71,6 +71,7 @@ void MainComponent::showPage (int index)
     }
 
     currentPage = index;
+    updateHeaderState();
 }
 
 void MainComponent::switchToPage (PageView* current, PageView* next)

@@ -15,8 +15,24 @@ ProgressOverlay::ProgressOverlay()
     detailEditor.setJustification (juce::Justification::centredTop);
     detailEditor.setFont (getRegularFont (18.0f));
     addAndMakeVisible (detailEditor);
+}
 
-    startTimer (10);
+void ProgressOverlay::parentHierarchyChanged()
+{
+    updateTimer();
+}
+
+void ProgressOverlay::visibilityChanged()
+{
+    updateTimer();
+}
+
+void ProgressOverlay::updateTimer()
+{
+    if (getParentComponent() == nullptr || ! isVisible())
+        stopTimer();
+    else if (! isTimerRunning())
+        startTimer (tickIntervalMs);
 }
 
 void ProgressOverlay::setText (const juce::String& text, const juce::String& detail)

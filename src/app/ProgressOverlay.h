@@ -5,7 +5,8 @@
 /** Covers the main component while long work runs (logging in, fetching the catalog, scanning): a
     main text, a detail text and seven white dots running along a figure of eight. Its users add it
     as the topmost child, fill it with setText and take it away again. The overlay paints only the
-    dots; while it is not showing its timer ticks do nothing. */
+    dots. Its 10 ms timer runs only while it is visible in a parent (taken away, it costs nothing),
+    and a tick while the window is not on the screen changes nothing. */
 class ProgressOverlay : public juce::Component, private juce::Timer
 {
 public:
@@ -14,6 +15,8 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void parentHierarchyChanged() override;
+    void visibilityChanged() override;
 
     /** Shows text and detail (an empty detail leaves the detail box empty but visible), each
         shortened for display (the detail to maxDetailCharacters). */
@@ -26,6 +29,7 @@ public:
     juce::Rectangle<int> getSpinnerArea() const;
 
     float getSpinnerPhase() const noexcept { return spinnerPhase; }
+    bool isAnimating() const noexcept { return isTimerRunning(); }
     const juce::Label& getTextLabel() const noexcept { return textLabel; }
     const juce::TextEditor& getDetailEditor() const noexcept { return detailEditor; }
 
@@ -34,9 +38,11 @@ public:
 
     static constexpr int numDots = 7;
     static constexpr float phaseStep = 0.006f;
+    static constexpr int tickIntervalMs = 10;
 
 private:
     void timerCallback() override;
+    void updateTimer();
 
     juce::Label textLabel;
     juce::TextEditor detailEditor;

@@ -8,7 +8,9 @@
 /** The thread that the installer and the uninstaller share: one piece of administrator work per
     run, and exactly one result per run (finished, or failed with errorMessage), told on the message
     thread to the listeners from the last added to the first. A result posted for a task that is
-    gone by then is dropped.
+    gone by then is dropped. Every run sends a change message as it starts (a juce::ChangeBroadcaster's,
+    heard on the message thread), so whoever shows the task's state needs to poll it only while it
+    runs.
 
     A derived task does its own work in perform() on the thread and tells a listener of its own kind
     in tellListener() on the message thread. Its destructor must call waitForRunningScript() before
@@ -16,7 +18,7 @@
     destructor could join the thread.
 */
 template <typename ListenerType>
-class InstallerTaskThread : public juce::Thread
+class InstallerTaskThread : public juce::Thread, public juce::ChangeBroadcaster
 {
 public:
     ~InstallerTaskThread() override
@@ -32,6 +34,7 @@ public:
     /** Does the work and posts its one result, whatever happened in between. */
     void run() final
     {
+        sendChangeMessage();
         errorMessage = {};
         const auto succeeded = perform();
 

@@ -159,12 +159,22 @@ void CachedUrlImage::resized()
 {
     spinner.setBounds ((getWidth() - 40) / 2, (getHeight() - 40) / 2, 40, 40);
 
-    const auto fitted = getFittedSize (sourceImage.getWidth(), sourceImage.getHeight(), getWidth(), getHeight());
-    juce::Image shown;
+    if (sourceImage.isValid())
+        sourceSize = sourceImage.getBounds();
 
-    if (! fitted.isEmpty())
+    const auto fitted = getFittedSize (sourceSize.getWidth(), sourceSize.getHeight(), getWidth(), getHeight());
+    auto shown = getImage();
+
+    if (fitted.isEmpty())
     {
-        shown = sourceImage;
+        shown = {};
+    }
+    else if (sourceImage.isValid() || shown.getBounds() != fitted)
+    {
+        // Scaled from the image at its own size, found again when it was let go; should that fail
+        // (the cache copy gone), the image shown now is better than none.
+        auto source = sourceImage.isValid() ? sourceImage : findSourceAgain();
+        shown = source.isValid() ? source : shown;
 
         if (shown.getWidth() != fitted.getWidth() || shown.getHeight() != fitted.getHeight())
         {
@@ -178,6 +188,18 @@ void CachedUrlImage::resized()
 
     if (shown != getImage())
         setImage (shown);
+
+    if (shown.isValid() && sourceStored)
+        sourceImage = {};
+}
+
+juce::Image CachedUrlImage::findSourceAgain() const
+{
+    if (! sourceStored)
+        return {};
+
+    auto found = loadBuiltInThumbnail();
+    return found.isValid() ? found : loadCachedImage();
 }
 
 void CachedUrlImage::lookUpImage (const juce::String& address)
@@ -245,28 +267,28 @@ juce::Image CachedUrlImage::loadCachedImage() const
     return cached;
 }
 
-void CachedUrlImage::writeToCache (const juce::Image& received) const
+bool CachedUrlImage::writeToCache (const juce::Image& received) const
 {
     if (! cacheFolder.isDirectory())
         cacheFolder.createDirectory();
 
     if (! cacheFolder.isDirectory() || cacheFileName.isEmpty())
-        return;
+        return false;
 
     const auto file = cacheFolder.getChildFile (cacheFileName);
 
     if (file.exists())
-        return;
+        return true;
 
     auto encoder = createEncoderFor (cacheFileName);
 
     if (encoder == nullptr)
-        return;
+        return false;
 
     juce::MemoryOutputStream encoded;
 
-    if (encoder->writeImageToStream (received, encoded))
-        writeFileAtomically (file, encoded.getData(), encoded.getDataSize());
+    return encoder->writeImageToStream (received, encoded)
+        && writeFileAtomically (file, encoded.getData(), encoded.getDataSize());
 }
 
 void CachedUrlImage::imageLoaded (AsyncUrl* sender, const juce::Image& received)
@@ -280,9 +302,9 @@ void CachedUrlImage::imageLoaded (AsyncUrl* sender, const juce::Image& received)
     if (! received.isValid())
         return;
 
-    // The cache is only a copy: an image that cannot be written there is still shown.
-    writeToCache (received);
-
+    // The cache is only a copy: an image that cannot be written there is still shown (and kept at
+    // its own size for a later layout).
+    sourceStored = writeToCache (received);
     sourceImage = received;
     resized();
 }

@@ -13,7 +13,12 @@
 
     Every row asks for its image as it is built, so a long catalog asks for hundreds at once: only
     maxConcurrentFetches run at a time, the others wait their turn in the order they asked (the
-    list's order, top first), with no spinner until theirs starts. */
+    list's order, top first), with no spinner until theirs starts.
+
+    Only the scaled image stays in memory: the image at its own size (often four times as large)
+    goes once it has been fitted to the view, as long as it can be decoded again from where it was
+    found (the built-in thumbnail or the cache), which a layout at another size does. A library of
+    hundreds of rows would otherwise hold every image twice. */
 class CachedUrlImage : public juce::ImageComponent, public AsyncUrl::Listener
 {
 public:
@@ -42,7 +47,10 @@ public:
     bool isFetchWaiting() const { return fetchState == FetchState::waiting; }
 
     /** True once an image with a size is shown. */
-    bool hasImage() const { return sourceImage.isValid() && sourceImage.getWidth() > 0 && sourceImage.getHeight() > 0; }
+    bool hasImage() const { return ! sourceSize.isEmpty(); }
+
+    /** The size of the image shown, as received (empty while there is none). */
+    juce::Rectangle<int> getSourceSize() const { return sourceSize; }
 
     /** The name of an address's image in the cache folder: the MD5 of the address in lower-case
         hex, ".", and the address's extension as written; "" when that is not png or jpg. */
@@ -55,7 +63,8 @@ public:
         large as fits, proportions kept; 0 x 0 when either has no size. */
     static juce::Rectangle<int> getFittedSize (int imageWidth, int imageHeight, int width, int height);
 
-    /** The image as received, at its own size; every layout scales from it. */
+    /** The image as received, at its own size, until it has been fitted to the view and can be
+        decoded again; a layout fits an image put here. */
     juce::Image sourceImage;
     juce::String imageName;
     LoaderSpinner spinner;
@@ -82,7 +91,15 @@ private:
 
     juce::Image loadBuiltInThumbnail() const;
     juce::Image loadCachedImage() const;
-    void writeToCache (const juce::Image& received) const;
+
+    /** Writes the image to the cache unless a copy is there; answers whether one is there now. */
+    bool writeToCache (const juce::Image& received) const;
+
+    /** The image at its own size again, from where it was found; invalid when it is gone. */
+    juce::Image findSourceAgain() const;
+
+    juce::Rectangle<int> sourceSize;
+    bool sourceStored = false; // the shown image can be decoded again from the thumbnail or the cache
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CachedUrlImage)
 };

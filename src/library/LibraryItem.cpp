@@ -24,6 +24,13 @@ void setUpLabel (juce::Label& label, const juce::Font& font, juce::Justification
 
 const juce::Colour iconButtonFace (0xff181818);
 const juce::Colour white (0xffffffff);
+
+/** Every row that exists, for updateHoverHighlights. Message thread only. */
+juce::Array<LibraryItem*>& getAllRows()
+{
+    static juce::Array<LibraryItem*> rows;
+    return rows;
+}
 } // namespace
 
 LibraryItem::LibraryItem()
@@ -92,10 +99,32 @@ LibraryItem::LibraryItem()
 
     installerDownload.addListener (this);
 
-    startTimer (50);
+    // Work that starts says so, whoever started it; the pointer's moves over the widgets too.
+    installerDownload.addChangeListener (this);
+    installer.addChangeListener (this);
+    uninstaller.addChangeListener (this);
+    addMouseListener (&pointerWatch, true);
+    getAllRows().add (this);
 }
 
-LibraryItem::~LibraryItem() = default;
+LibraryItem::~LibraryItem()
+{
+    getAllRows().removeFirstMatchingValue (this);
+    removeMouseListener (&pointerWatch);
+}
+
+void LibraryItem::updateHoverHighlights()
+{
+    auto* underPointer = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+    auto* rowUnderPointer = dynamic_cast<LibraryItem*> (underPointer);
+
+    if (rowUnderPointer == nullptr && underPointer != nullptr)
+        rowUnderPointer = underPointer->findParentComponentOfClass<LibraryItem>();
+
+    for (auto* row : getAllRows())
+        if (row == rowUnderPointer || row->background.state == LibraryItemStatus::hovered)
+            row->updateStatus();
+}
 
 void LibraryItem::paint (juce::Graphics&)
 {
@@ -135,26 +164,29 @@ void LibraryItem::mouseExit (const juce::MouseEvent&)
     repaint();
 }
 
-bool LibraryItem::isPointerOverRow() const
+LibraryItem::PointerPlace LibraryItem::findPointer() const
 {
     if (! isShowing())
-        return false;
+        return {};
 
     // The row's parent is the list, whose parent is the visible part of the scrolled list.
     auto* list = getParentComponent();
     auto* visibleArea = list != nullptr ? list->getParentComponent() : nullptr;
 
     if (visibleArea == nullptr)
-        return false;
+        return {};
 
     const auto filterBoxReady = libraryFilterComboBox != nullptr && ! libraryFilterComboBox->isPopupActive();
+    const auto pointer = juce::Desktop::getMousePosition();
+    const auto visibleBounds = visibleArea->getScreenBounds();
+    const auto rowBounds = getScreenBounds();
 
-    return LibraryItemStatus::isHighlightWanted (true, juce::Desktop::getMousePosition(),
-                                                 visibleArea->getScreenBounds(), getScreenBounds(), filterBoxReady,
-                                                 popupMenuOpen);
+    return { LibraryItemStatus::isHighlightWanted (true, pointer, visibleBounds, rowBounds, true, false),
+             LibraryItemStatus::isHighlightWanted (true, pointer, visibleBounds, rowBounds, filterBoxReady,
+                                                   popupMenuOpen) };
 }
 
-void LibraryItem::timerCallback()
+void LibraryItem::updateStatus()
 {
     const auto downloading = installerDownload.isThreadRunning();
     const auto installing = installer.isThreadRunning();
@@ -163,15 +195,38 @@ void LibraryItem::timerCallback()
     cancelButton.setVisible (downloading);
 
     const auto working = downloading || installing || uninstalling;
+    const auto pointer = working ? PointerPlace() : findPointer();
     const auto status = LibraryItemStatus::chooseStatus (downloading, installerDownload.getBytesDownloaded(),
                                                          installerDownload.getContentLength(), installing, uninstalling,
-                                                         ! working && isPointerOverRow());
+                                                         pointer.highlightWanted);
 
     statusLabel.setText (status.text, juce::dontSendNotification);
 
     // An unchanged state leaves a fade in progress alone.
     if (status.state != background.state)
         background.fadeTo (status.state, LibraryItemStatus::getBackgroundColour (status.state));
+
+    // Nothing else changes the status without saying so: work that starts, the pointer coming or
+    // going and a menu opening or closing all do.
+    if (working || (pointer.overVisibleRow && ! pointer.highlightWanted))
+    {
+        if (! isTimerRunning())
+            startTimer (statusIntervalMs);
+    }
+    else
+    {
+        stopTimer();
+    }
+}
+
+void LibraryItem::timerCallback()
+{
+    updateStatus();
+}
+
+void LibraryItem::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    updateStatus();
 }
 
 void LibraryItem::buttonClicked (juce::Button* button)

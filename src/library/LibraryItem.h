@@ -20,16 +20,24 @@ class LibraryPage;
     (the installer download, the installer and the uninstaller). Created by
     LibraryContent::addProduct, which sets page, product and isBundle and then calls updateContent.
 
-    The row's status timer (50 ms, for its whole life) shows what the row is doing in the status
-    line and in the background's colour, and the hover highlight. Its menus are built by
-    createInformationMenu and createActionMenu and shown from the image and the menu button. */
+    updateStatus shows what the row is doing in the status line and in the background's colour, and
+    the hover highlight. It runs when something tells the row that this may have changed (its work
+    starting, the pointer entering or leaving the row or one of its widgets, a menu opening or
+    closing: hoverConditionsChanged) and then every 50 ms on the row's status timer, but only as
+    long as the row works (the download's progress) or the pointer is over the row while the
+    highlight is held back (the filter's list closing says nothing). A library of hundreds of rows
+    at rest runs no timer, also with the pointer resting on a row.
+
+    Its menus are built by createInformationMenu and createActionMenu and shown from the image and
+    the menu button. */
 class LibraryItem : public juce::Component,
                     public LibraryItemModel,
                     public juce::Button::Listener,
                     public AsyncUrl::Listener,
                     public InstallationManager::Listener,
                     public DeInstallationManager::Listener,
-                    public juce::Timer
+                    public juce::Timer,
+                    private juce::ChangeListener
 {
 public:
     /** Results of the information menu (opened from the image). */
@@ -63,6 +71,16 @@ public:
 
     void timerCallback() override;
     void buttonClicked (juce::Button* button) override;
+
+    /** Shows the work under way (or the hover highlight without work) in the status line, the
+        cancel button and the background, and keeps the status timer running while either can
+        change by itself. */
+    void updateStatus();
+
+    static constexpr int statusIntervalMs = 50;
+
+    /** updateStatus for the rows that are highlighted or under the pointer (hoverConditionsChanged). */
+    static void updateHoverHighlights();
 
     void downloadFinished (AsyncUrl* sender) override;
     void requestFailed (AsyncUrl* sender, const juce::String& message) override;
@@ -105,9 +123,19 @@ public:
 
     const int itemHeight = 86;
 
-    LookAndFeelNiceTabs menuLook;
-    LookAndFeelCustomSymbol symbolLook;
-    LookAndFeelSmall smallLook;
+    /** The looks of the rows' menus and widgets: one set that all rows share (each look holds a
+        table of a few hundred colours), made with the first row and gone with the last. */
+    struct Looks
+    {
+        LookAndFeelNiceTabs menuLook;
+        LookAndFeelCustomSymbol symbolLook;
+        LookAndFeelSmall smallLook;
+    };
+
+    juce::SharedResourcePointer<Looks> looks;
+    LookAndFeelNiceTabs& menuLook = looks->menuLook;
+    LookAndFeelCustomSymbol& symbolLook = looks->symbolLook;
+    LookAndFeelSmall& smallLook = looks->smallLook;
 
     LibraryItemBackground background;
     CachedUrlImage productImage;
@@ -138,9 +166,31 @@ public:
     bool busy = false;
 
 private:
+    /** Where the pointer is, for the hover highlight. */
+    struct PointerPlace
+    {
+        bool overVisibleRow = false;  // inside the row's visible part
+        bool highlightWanted = false; // ... and nothing holds the highlight back
+    };
+
+    /** Tells the row when the pointer enters or leaves it or any of its widgets. */
+    struct PointerWatch : juce::MouseListener
+    {
+        explicit PointerWatch (LibraryItem& owner)
+            : row (owner)
+        {
+        }
+
+        void mouseEnter (const juce::MouseEvent&) override { row.updateStatus(); }
+        void mouseExit (const juce::MouseEvent&) override { row.updateStatus(); }
+
+        LibraryItem& row;
+    };
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void updateInstallationStatus (bool installed, bool complete);
     void updateVersionAndUpdateNotice (bool complete, bool& updateAvailable);
-    bool isPointerOverRow() const;
+    PointerPlace findPointer() const;
     void showMenu (juce::PopupMenu menu, juce::Button& button, void (*callback) (int, LibraryItem*));
     void openInformationEntry (int result);
 
@@ -152,6 +202,8 @@ private:
 
     /** Applies the page's selected filter again after the product's installation changed. */
     void reapplyPageFilter();
+
+    PointerWatch pointerWatch { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LibraryItem)
 };

@@ -2,10 +2,7 @@
 
 #include <cmath>
 
-LibraryItemBackground::LibraryItemBackground()
-{
-    startTimer (10);
-}
+LibraryItemBackground::LibraryItemBackground() = default;
 
 LibraryItemBackground::~LibraryItemBackground()
 {
@@ -27,6 +24,10 @@ void LibraryItemBackground::fadeTo (int newState, juce::Colour target)
     startColour = currentColour;
     fadePosition = 0.0;
     targetColour = target;
+
+    // A fade already under way goes on at its own pace from the new start.
+    if (! isAtRest() && ! isTimerRunning())
+        startTimer (fadeIntervalMs);
 }
 
 double LibraryItemBackground::nextFadePosition (double position)
@@ -37,15 +38,20 @@ double LibraryItemBackground::nextFadePosition (double position)
     return position + std::sqrt (1.0 - position) * 0.0625;
 }
 
+bool LibraryItemBackground::isAtRest() const
+{
+    return currentColour == targetColour || startColour == targetColour || fadePosition == 1.0;
+}
+
 void LibraryItemBackground::timerCallback()
 {
-    if (currentColour == targetColour || startColour == targetColour)
-        return;
+    if (! isAtRest())
+    {
+        fadePosition = nextFadePosition (fadePosition);
+        currentColour = startColour.interpolatedWith (targetColour, (float) fadePosition);
+        repaint();
+    }
 
-    if (fadePosition == 1.0)
-        return;
-
-    fadePosition = nextFadePosition (fadePosition);
-    currentColour = startColour.interpolatedWith (targetColour, (float) fadePosition);
-    repaint();
+    if (isAtRest())
+        stopTimer();
 }

@@ -137,7 +137,7 @@ void LibraryItem::showMenu (juce::PopupMenu menu, juce::Button& button, void (*c
                             .withMinimumWidth (button.getWidth())
                             .withStandardItemHeight (30),
                         juce::ModalCallbackFunction::forComponent (callback, this));
-    popupMenuOpen = true;
+    setPopupMenuOpen (true);
 }
 
 void LibraryItem::infoMenuCallback (int result, LibraryItem* item)
@@ -145,7 +145,7 @@ void LibraryItem::infoMenuCallback (int result, LibraryItem* item)
     if (item != nullptr)
         item->openInformationEntry (result);
 
-    popupMenuOpen = false;
+    setPopupMenuOpen (false);
 }
 
 void LibraryItem::openInformationEntry (int result)
@@ -185,5 +185,5 @@ void LibraryItem::actionMenuCallback (int result, LibraryItem* item)
             item->cleanUpPluginSettings();
     }
 
-    popupMenuOpen = false;
+    setPopupMenuOpen (false);
 }

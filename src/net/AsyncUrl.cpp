@@ -115,6 +115,9 @@ void AsyncUrl::launch (Mode newMode, const juce::URL& address)
     // a connection, instead of staying busy for ever.
     if (! startThread())
         postStartFailure();
+
+    // Whoever shows the transfer's progress polls it only while it runs, from this message on.
+    sendChangeMessage();
 }
 
 void AsyncUrl::start (const juce::URL& address)

@@ -36,7 +36,9 @@ class IdleWatchdog;
       a transfer that has since been destroyed or cancelled is not delivered.
 
     Start operations, listeners and the result getters belong to the message thread; the byte counts
-    may be read at any time. A listener must not destroy the transfer from inside its callback.
+    may be read at any time. Every start sends a change message (a juce::ChangeBroadcaster's), so
+    whoever shows a transfer's progress needs to poll it only while it runs. A listener must not destroy the transfer
+   from inside its callback.
 */
 class AsyncUrl : public juce::Thread, public juce::ChangeBroadcaster
 {

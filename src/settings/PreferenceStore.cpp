@@ -103,6 +103,7 @@ void PreferenceStore::reloadPreferences()
     }
 
     lastLoadedModificationTime = juce::jmax ((juce::int64) 0, modificationTimeOf (file));
+    sendChangeMessage();
 }
 
 void PreferenceStore::setPreference (const juce::String& key, const juce::String& value)
@@ -118,6 +119,7 @@ void PreferenceStore::setPreference (const juce::String& key, const juce::String
         object->setProperty (key, value);
 
     savePreferences();
+    sendChangeMessage();
 }
 
 void PreferenceStore::savePreferences()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
 /** The program's settings: text values under text keys, kept as one JSON object in
     "preferences.conf" in the data folder.
@@ -8,8 +9,11 @@
     Any thread may read; the message thread writes. One lock covers every operation, including the
     reload and the file access, so a reader never sees the object or the file half changed. Every
     read first checks the file's modification time and reloads it when somebody else changed it.
+
+    Every store and every reload sends a change message (heard on the message thread), so what shows
+    a setting can follow it without reading it over and over.
 */
-class PreferenceStore
+class PreferenceStore : public juce::ChangeBroadcaster
 {
 public:
     PreferenceStore();

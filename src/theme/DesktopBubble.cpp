@@ -26,12 +26,27 @@ DesktopBubble::~DesktopBubble()
     juce::Desktop::getInstance().getAnimator().cancelAnimation (this, false);
 }
 
+void DesktopBubble::addToDesktop (int windowStyleFlags, void* nativeWindowToAttachTo)
+{
+    wantsDesktop = true;
+    desktopFlags = windowStyleFlags;
+    nativeParent = nativeWindowToAttachTo;
+
+    if (isVisible())
+        juce::BubbleMessageComponent::addToDesktop (windowStyleFlags, nativeWindowToAttachTo);
+}
+
 void DesktopBubble::visibilityChanged()
 {
     juce::BubbleMessageComponent::visibilityChanged();
 
     if (isVisible())
+    {
+        if (wantsDesktop && ! isOnDesktop())
+            juce::BubbleMessageComponent::addToDesktop (desktopFlags, nativeParent);
+
         return;
+    }
 
     // On an X server without a window manager or compositor nothing redraws what a window that
     // goes away uncovers: the windows it covered draw that part again themselves.
@@ -41,6 +56,9 @@ void DesktopBubble::visibilityChanged()
     for (int i = 0; i < desktop.getNumComponents(); ++i)
         if (auto* window = desktop.getComponent (i); window != this && window->isShowing())
             window->repaint (window->getLocalArea (nullptr, area));
+
+    if (isOnDesktop())
+        removeFromDesktop();
 }
 
 void DesktopBubble::paint (juce::Graphics& g)

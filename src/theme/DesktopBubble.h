@@ -12,7 +12,9 @@
     Nothing of it outlives it: a fade under way ends with it.
 
     The owner sets the placement and colours and puts it on the desktop (addToDesktop), as for any
-    BubbleMessageComponent. */
+    BubbleMessageComponent; the bubble has a window only while it shows, as JUCE's tooltip does. A
+    window of the desktop costs even while hidden: JUCE drives each one with a timer of the screen's
+    refresh rate. */
 class DesktopBubble : public juce::BubbleMessageComponent
 {
 public:
@@ -27,8 +29,13 @@ public:
 
     void paint (juce::Graphics& g) override;
 
-    /** Hidden, it has the windows it covered repaint where it was. */
+    /** Hidden, it has the windows it covered repaint where it was and leaves the desktop; shown, it
+        goes back there. */
     void visibilityChanged() override;
+
+    /** Puts the bubble on the desktop with these flags whenever it shows (at once when it shows
+        now). */
+    void addToDesktop (int windowStyleFlags, void* nativeWindowToAttachTo = nullptr) override;
 
     /** How long the bubble fades out: the time asked for, or 0 (hidden at once) where windows
         cannot be semi-transparent. */
@@ -36,6 +43,9 @@ public:
 
 private:
     const int fadeOutLength;
+    bool wantsDesktop = false;
+    int desktopFlags = 0;
+    void* nativeParent = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DesktopBubble)
 };

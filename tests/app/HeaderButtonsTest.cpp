@@ -128,6 +128,27 @@ TEST_F (HeaderButtonsGui, OnlineSwitchOffKeepsTheAccountSendsNoKeepAliveAndRefre
     EXPECT_NE (currentAccount, nullptr);
 }
 
+TEST_F (HeaderButtonsGui, TheOnlineSwitchFollowsTheSettingWhoeverChangesIt)
+{
+    auto& m = start();
+    ASSERT_TRUE (waitForIdle (m));
+    ASSERT_TRUE (m.onlineModeToggle.getToggleState());
+    ASSERT_TRUE (m.userButton.isEnabled());
+
+    // The program itself.
+    preferences().setPreference ("onlineMode", "false");
+    EXPECT_TRUE (qvxtest::pumpUntil ([&m] { return ! m.onlineModeToggle.getToggleState(); }));
+    EXPECT_FALSE (m.userButton.isEnabled());
+
+    // Another program, writing the file.
+    const auto file = PreferenceStore::getPreferencesFile();
+    const auto before = file.getLastModificationTime();
+    file.replaceWithText (file.loadFileAsString().replace ("\"onlineMode\": \"false\"", "\"onlineMode\": \"true\""));
+    file.setLastModificationTime (before + juce::RelativeTime::seconds (5));
+    EXPECT_TRUE (qvxtest::pumpUntil ([&m] { return m.onlineModeToggle.getToggleState(); }));
+    EXPECT_TRUE (m.userButton.isEnabled());
+}
+
 TEST_F (HeaderButtonsGui, OnlineSwitchOnLogsInWithAutoLoginOtherwiseAsksForTheCatalog)
 {
     preferences().setPreference ("onlineMode", "false");

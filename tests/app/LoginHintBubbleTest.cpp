@@ -40,11 +40,13 @@ TEST (LoginHintBubbleGui, AFadeUnderWayEndsWithTheBubble)
     auto& animator = desktop.getAnimator();
     const auto windowsBefore = desktop.getNumComponents();
 
-    // The fade shows a snapshot window of its own in the bubble's place: the window that outlived
-    // the program's display when the main window was closed during a fade.
+    // The fade shows a snapshot window of its own in the bubble's place (the hidden bubble has left
+    // the desktop): the window that outlived the program's display when the main window was closed
+    // during a fade.
     auto bubble = showBubbleThatExpires (true);
     ASSERT_TRUE (qvxtest::pumpUntil ([&] { return animator.isAnimating (bubble.get()); }));
-    EXPECT_EQ (desktop.getNumComponents(), windowsBefore + 2);
+    EXPECT_EQ (desktop.getNumComponents(), windowsBefore + 1);
+    EXPECT_FALSE (bubble->isOnDesktop());
 
     bubble = nullptr;
     EXPECT_EQ (desktop.getNumComponents(), windowsBefore);
@@ -87,9 +89,16 @@ TEST (LoginHintBubbleGui, WithoutAFadeItHidesAtOnceAndWhatItCoveredIsDrawnAgain)
     const auto paintsWhenHidden = watcher.paintsWhenHidden;
     ASSERT_GE (paintsWhenHidden, 1);
 
+    // Only the window beneath is left: a hidden bubble has no window.
     EXPECT_FALSE (desktop.getAnimator().isAnimating());
-    EXPECT_EQ (desktop.getNumComponents(), windowsBefore + 2);
+    EXPECT_EQ (desktop.getNumComponents(), windowsBefore + 1);
+    EXPECT_FALSE (bubble->isOnDesktop());
     EXPECT_TRUE (qvxtest::pumpUntil ([&] { return beneath.paints > paintsWhenHidden; }));
+
+    // Shown again, it is back on the desktop where it was put.
+    bubble->showAt (juce::Rectangle<int> (300, 300, 20, 20), hintText(), 0, false, false);
+    EXPECT_TRUE (bubble->isShowing());
+    EXPECT_EQ (desktop.getNumComponents(), windowsBefore + 2);
 }
 
 TEST (LoginHintBubbleGui, WaitingStepsRunAtTheirTimeAndGoWithTheBubble)

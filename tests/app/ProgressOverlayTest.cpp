@@ -108,9 +108,16 @@ TEST (ProgressOverlay, PaintsOnlyWhiteDotsAndDoesNotAnimateWhileNotShowing)
 
     EXPECT_GT (drawn, 20);
 
-    // Not on the screen: the 10 ms timer runs but the animation stays where it is. A timer of the
-    // same period started later does not fall due before the overlay's, so once it has ticked a few
-    // times the overlay's has ticked too.
+    // Nobody's child: nothing ticks.
+    EXPECT_FALSE (overlay.isAnimating());
+
+    // In a parent that is not on the screen: the 10 ms timer runs but the animation stays where it
+    // is. A timer of the same period started later does not fall due before the overlay's, so once
+    // it has ticked a few times the overlay's has ticked too.
+    juce::Component parent;
+    parent.addAndMakeVisible (overlay);
+    ASSERT_TRUE (overlay.isAnimating());
+
     struct LaterTimer : juce::Timer
     {
         void timerCallback() override { ++ticks; }
@@ -120,4 +127,38 @@ TEST (ProgressOverlay, PaintsOnlyWhiteDotsAndDoesNotAnimateWhileNotShowing)
     later.startTimer (10);
     ASSERT_TRUE (qvxtest::pumpUntil ([&later] { return later.ticks >= 3; }));
     EXPECT_EQ (overlay.getSpinnerPhase(), 0.0f);
+}
+
+TEST (ProgressOverlayGui, TheDotsRunOnlyWhileTheOverlayIsUpAndStopWhenItIsTakenAway)
+{
+    // As the main component uses it: added over a window on the screen, taken away, added again.
+    juce::Component window;
+    window.setSize (300, 300);
+    window.addToDesktop (0);
+    window.setVisible (true);
+
+    ProgressOverlay overlay;
+    overlay.setSize (300, 300);
+
+    for (int round = 0; round < 2; ++round)
+    {
+        window.addAndMakeVisible (overlay);
+        const auto start = overlay.getSpinnerPhase();
+        ASSERT_TRUE (overlay.isAnimating()) << round;
+        ASSERT_TRUE (qvxtest::pumpUntil ([&] {
+            return overlay.getSpinnerPhase() > start + 3.0f * ProgressOverlay::phaseStep;
+        })) << round
+            << ": the dots run while it is up";
+
+        window.removeChildComponent (&overlay);
+        EXPECT_FALSE (overlay.isAnimating()) << round;
+    }
+
+    // Hidden in place, it rests too.
+    window.addAndMakeVisible (overlay);
+    overlay.setVisible (false);
+    EXPECT_FALSE (overlay.isAnimating());
+    overlay.setVisible (true);
+    EXPECT_TRUE (overlay.isAnimating());
+    window.removeChildComponent (&overlay);
 }

@@ -157,8 +157,9 @@ TEST_F (CachedUrlImageTest, BuiltInThumbnailsUnderBothResourceNamesAreShownAndCa
         view->lookUpImage (address);
 
         EXPECT_TRUE (view->hasImage()) << address;
-        EXPECT_EQ (view->sourceImage.getBounds(), juce::Rectangle<int> (200, 120)) << address;
+        EXPECT_EQ (view->getSourceSize(), juce::Rectangle<int> (200, 120)) << address;
         EXPECT_EQ (view->getImage().getBounds(), juce::Rectangle<int> (100, 60)) << address;
+        EXPECT_FALSE (view->sourceImage.isValid()) << address << ": only the scaled image is kept";
         EXPECT_FALSE (view->spinner.isVisible());
         EXPECT_TRUE (fileIs (cacheFileOf (address), juce::PNGImageFormat())) << address;
     }
@@ -411,4 +412,69 @@ TEST_F (CachedUrlImageTest, WhatArrivesFromElsewhereOrEmptyChangesNothing)
     EXPECT_EQ (dialogs.asked[0].icon, Dialogs::Icon::warning);
     EXPECT_EQ (dialogs.asked[0].title, "Image data not accessible");
     EXPECT_EQ (dialogs.asked[0].message, "");
+}
+
+TEST_F (CachedUrlImageTest, OnlyTheScaledImageIsKeptAndALayoutAtAnotherSizeFindsTheImageAgain)
+{
+    setOnline (false);
+
+    // From the cache, and fetched (and so written to the cache): the image at its own size goes once
+    // it is fitted; a later layout at its own size shows it whole again, not the small copy enlarged.
+    const auto address = serveImage ("/images/product.png", juce::Colours::blue);
+    juce::Image striped (juce::Image::RGB, 200, 120, true);
+
+    for (int x = 0; x < 200; ++x)
+        striped.setPixelAt (x, 0, x % 2 == 0 ? juce::Colours::white : juce::Colours::black);
+
+    const auto cached = cacheFileOf ("https://x.example/striped.png");
+    const auto png = encodePng (striped);
+    cached.getParentDirectory().createDirectory();
+    cached.replaceWithData (png.data(), png.size());
+
+    auto fromCache = makeView();
+    fromCache->lookUpImage ("https://x.example/striped.png");
+
+    setOnline (true);
+    auto fetched = makeView();
+    fetched->lookUpImage (address);
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return fetched->hasImage(); }));
+
+    for (auto* view : { fromCache.get(), fetched.get() })
+    {
+        EXPECT_FALSE (view->sourceImage.isValid());
+        EXPECT_EQ (view->getImage().getBounds(), juce::Rectangle<int> (100, 60));
+
+        view->setSize (200, 120);
+        EXPECT_EQ (view->getImage().getBounds(), juce::Rectangle<int> (200, 120));
+        EXPECT_FALSE (view->sourceImage.isValid()) << "let go again";
+    }
+
+    EXPECT_EQ (fromCache->getImage().getPixelAt (0, 0), juce::Colours::white);
+    EXPECT_EQ (fromCache->getImage().getPixelAt (1, 0), juce::Colours::black) << "the stripes are back";
+    EXPECT_EQ (shownColour (*fetched), juce::Colours::blue);
+
+    // Its cache copy gone, the view keeps the image it shows.
+    cached.deleteFile();
+    fromCache->setSize (100, 60);
+    EXPECT_EQ (fromCache->getImage().getBounds(), juce::Rectangle<int> (100, 60));
+    EXPECT_TRUE (fromCache->hasImage());
+}
+
+TEST_F (CachedUrlImageTest, AnImageTheCacheCannotTakeIsKeptAtItsOwnSize)
+{
+    // A file where the cache folder should be: nothing can be written there.
+    const auto folder = CachedUrlImage::getCacheFolder();
+    folder.getParentDirectory().createDirectory();
+    folder.replaceWithText ("not a folder");
+
+    const auto address = serveImage ("/images/product.png", juce::Colours::green);
+    auto view = makeView();
+    view->lookUpImage (address);
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return view->hasImage(); }));
+
+    EXPECT_TRUE (view->sourceImage.isValid()) << "the only copy there is";
+    view->setSize (200, 120);
+    EXPECT_EQ (view->getImage().getBounds(), juce::Rectangle<int> (200, 120));
+    EXPECT_EQ (shownColour (*view), juce::Colours::green);
+    folder.deleteFile();
 }

@@ -4,6 +4,7 @@
 
 #include "library/LibraryItem.h"
 #include "library/LibraryItemActionRules.h"
+#include "library/LibraryItemStatus.h"
 #include "library/LibraryPage.h"
 #include "library/MenuState.h"
 #include "settings/DataFolders.h"
@@ -266,6 +267,39 @@ TEST_F (LibraryItemActions, CancelDuringAStalledDownloadEndsItAndLeavesNothing)
     EXPECT_EQ (boxes(), juce::StringArray ("Download Error: Installer download failed."));
     EXPECT_EQ (downloads().size(), 2u);
     EXPECT_EQ (r.installer.packageFile, juce::File());
+}
+
+TEST_F (LibraryItemActions, TheStatusFollowsTheDownloadAndTheRowRestsOnceItEnds)
+{
+    // Part of the announced length arrives, then the store holds the rest back.
+    store.setReply (downloadPath, stalledDownload());
+
+    auto& r = makeRow (ownedProduct());
+    EXPECT_FALSE (r.isTimerRunning());
+    r.buttonClicked (&r.installButton);
+
+    // The status line catches up with what has arrived, whatever that is when the transfer stops.
+    const auto received = [&r] {
+        return "Downloading: "
+            + juce::String (100.0 * (double) r.installerDownload.getBytesDownloaded()
+                                / (double) r.installerDownload.getContentLength(),
+                            1)
+            + " %";
+    };
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] {
+        return r.installerDownload.getBytesDownloaded() > 0 && r.statusLabel.getText() == received();
+    })) << r.statusLabel.getText();
+    EXPECT_TRUE (r.statusLabel.isVisible());
+    EXPECT_TRUE (r.cancelButton.isVisible());
+    EXPECT_EQ (r.background.targetColour, LibraryItemStatus::getBackgroundColour (LibraryItemStatus::downloading));
+
+    // Cancelled: the status empties, the colour fades back, and then nothing of the row ticks.
+    r.buttonClicked (&r.cancelButton);
+    ASSERT_TRUE (qvxtest::pumpUntil ([&r] { return ! r.isTimerRunning() && ! r.background.isTimerRunning(); }));
+    EXPECT_EQ (r.statusLabel.getText(), "");
+    EXPECT_FALSE (r.cancelButton.isVisible());
+    EXPECT_EQ (r.background.state, LibraryItemStatus::idle);
+    EXPECT_EQ (r.background.currentColour, LibraryItemStatus::getBackgroundColour (LibraryItemStatus::idle));
 }
 
 TEST_F (LibraryItemActions, TheFreewareQuestionComesOnlyBeforeAFirstInstallationOfAFreeProduct)

@@ -1,4 +1,5 @@
 #include "library/LibraryItemBackground.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,7 @@ int countTicksToRest (LibraryItemBackground& background, int limit = 100)
 TEST (LibraryItemBackground, FadesFastThenSlowlyAndComesToRestAtTheTarget)
 {
     LibraryItemBackground background;
-    EXPECT_TRUE (background.isTimerRunning());
-    EXPECT_EQ (background.getTimerInterval(), 10);
+    EXPECT_FALSE (background.isTimerRunning()) << "nothing to fade";
     EXPECT_EQ (background.currentColour.getARGB(), 0u);
 
     // The positions of a fade from 0.
@@ -43,11 +43,14 @@ TEST (LibraryItemBackground, FadesFastThenSlowlyAndComesToRestAtTheTarget)
 
     background.fadeTo (1, juce::Colour (0xff303030));
     EXPECT_EQ (background.state, 1);
+    EXPECT_TRUE (background.isTimerRunning());
+    EXPECT_EQ (background.getTimerInterval(), 10);
 
     const auto ticks = countTicksToRest (background);
     EXPECT_LE (ticks, 29);
     EXPECT_GE (ticks, 20) << "a fade is smooth, not a jump";
     EXPECT_EQ (background.currentColour.getARGB(), 0xff303030u);
+    EXPECT_FALSE (background.isTimerRunning()) << "at rest, the timer rests too";
 
     // Halfway to another target, a new state fades on from the colour shown at that moment.
     background.fadeTo (2, juce::Colour (0x6600d5ff));
@@ -58,20 +61,39 @@ TEST (LibraryItemBackground, FadesFastThenSlowlyAndComesToRestAtTheTarget)
     const auto midway = background.currentColour;
     EXPECT_NE (midway, juce::Colour (0xff303030));
     EXPECT_NE (midway, juce::Colour (0x6600d5ff));
+    EXPECT_TRUE (background.isTimerRunning());
 
     background.fadeTo (0, juce::Colour (0x00000000));
     EXPECT_EQ (background.startColour, midway);
     EXPECT_EQ (background.fadePosition, 0.0);
+    EXPECT_TRUE (background.isTimerRunning()) << "the fade goes on towards the new target";
     countTicksToRest (background);
     EXPECT_EQ (background.currentColour.getARGB(), 0u);
+    EXPECT_FALSE (background.isTimerRunning());
+}
+
+TEST (LibraryItemBackground, AFadeRunsOnItsOwnTimerToTheEndAndThenStopsIt)
+{
+    // A row's fades run on the message loop, back and forth, each to its end.
+    LibraryItemBackground background;
+
+    for (const auto target : { juce::Colour (0xff303030), juce::Colour (0x00000000), juce::Colour (0x6600d5ff) })
+    {
+        background.fadeTo (1, target);
+        ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ! background.isTimerRunning(); }))
+            << "a fade ends, and its timer with it";
+        EXPECT_EQ (background.currentColour, target);
+        EXPECT_EQ (background.fadePosition, 1.0);
+    }
 }
 
 TEST (LibraryItemBackground, AFadeAtRestOrToTheShownColourStaysPut)
 {
     LibraryItemBackground background;
 
-    // The target is the colour shown already: nothing moves.
+    // The target is the colour shown already: nothing moves, nothing ticks.
     background.fadeTo (1, juce::Colour (0x00000000));
+    EXPECT_FALSE (background.isTimerRunning());
     background.timerCallback();
     EXPECT_EQ (background.fadePosition, 0.0);
     EXPECT_EQ (background.currentColour.getARGB(), 0u);

@@ -159,12 +159,47 @@ TEST_F (LibraryItemGui, HoverHighlightFollowsThePointerOverTheVisibleRow)
     // Over the row while a menu is open, or without a filter box: no highlight.
     movePointerTo (first, { 300, 40 });
     ASSERT_TRUE (settlesAt (first, LibraryItemStatus::hovered));
-    popupMenuOpen = true;
+    setPopupMenuOpen (true);
     ASSERT_TRUE (settlesAt (first, LibraryItemStatus::idle));
-    popupMenuOpen = false;
+    setPopupMenuOpen (false);
     ASSERT_TRUE (settlesAt (first, LibraryItemStatus::hovered));
     libraryFilterComboBox = nullptr;
+    hoverConditionsChanged();
     ASSERT_TRUE (settlesAt (first, LibraryItemStatus::idle));
+
+    // Held back, the row watches for the end of it: the filter's list closing says nothing.
+    libraryFilterComboBox = &window.filterBox;
+    ASSERT_TRUE (settlesAt (first, LibraryItemStatus::hovered));
+}
+
+TEST_F (LibraryItemGui, TheHighlightFollowsRowsScrolledUnderAStillPointerAndEverythingRestsOnceItLeaves)
+{
+    auto& first = *window.rows[0];
+    auto& second = *window.rows[1];
+
+    movePointerTo (first, { 300, 60 });
+    ASSERT_TRUE (settlesAt (first, LibraryItemStatus::hovered));
+    EXPECT_TRUE (qvxtest::pumpUntil ([&] { return ! first.isTimerRunning() && ! first.background.isTimerRunning(); }))
+        << "a highlighted row under a still pointer rests";
+
+    // The list scrolls by a row under the pointer, which does not move.
+    window.viewport.setViewPosition (0, 86);
+    ASSERT_TRUE (settlesAt (second, LibraryItemStatus::hovered));
+    EXPECT_TRUE (settlesAt (first, LibraryItemStatus::idle));
+
+    // Off the list: every row fades back and then nothing ticks any more.
+    movePointerTo (window, { 5, 255 });
+    ASSERT_TRUE (settlesAt (second, LibraryItemStatus::idle));
+    EXPECT_TRUE (qvxtest::pumpUntil ([this] {
+        for (auto* row : window.rows)
+            if (row->isTimerRunning() || row->background.isTimerRunning())
+                return false;
+
+        return true;
+    }));
+
+    for (auto* row : window.rows)
+        EXPECT_EQ (row->background.currentColour, juce::Colour (0x00000000));
 }
 
 TEST_F (LibraryItemGui, BothMenusOpenFromTheRowAndClearTheFlagWhenTheyClose)

@@ -124,9 +124,8 @@ TEST_F (LibraryItemTest, ConstructionLeavesTheWidgetsAsTheRowNeedsThem)
     const juce::Colour face (0xff181818), white (0xffffffff);
 
     EXPECT_EQ (row.itemHeight, 86);
-    EXPECT_TRUE (row.isTimerRunning());
-    EXPECT_EQ (row.getTimerInterval(), 50);
-    EXPECT_TRUE (row.background.isTimerRunning());
+    EXPECT_FALSE (row.isTimerRunning()) << "a row at rest ticks for nothing";
+    EXPECT_FALSE (row.background.isTimerRunning());
     EXPECT_FALSE (row.productImage.spinner.isVisible());
     EXPECT_EQ (row.productImage.spinner.squareColour.getARGB(), 0xff777777u);
     EXPECT_EQ (row.versionWarning.getParentComponent(), nullptr);

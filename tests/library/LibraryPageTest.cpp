@@ -214,8 +214,8 @@ TEST_F (LibraryPageGui, CartToggleKeepsExclusiveBundlesAloneAndConfirmsInTheBubb
 {
     auto& p = startPage();
     p.showCatalog (juce::JSON::parse (shopCatalog));
-    EXPECT_TRUE (p.bubble.isOnDesktop());
     EXPECT_FALSE (p.bubble.isVisible());
+    EXPECT_FALSE (p.bubble.isOnDesktop()) << "a window only while it shows";
 
     const std::pair<const char*, const char*> steps[] = {
         { "A", "A" }, { "B", "A,B" }, { "X", "X" }, { "A", "A" }, { "X", "X" }, { "X", "" },
@@ -226,6 +226,7 @@ TEST_F (LibraryPageGui, CartToggleKeepsExclusiveBundlesAloneAndConfirmsInTheBubb
         p.toggleCartItem (id);
         EXPECT_EQ (cart(), after) << "toggle " << id;
         EXPECT_TRUE (p.bubble.isVisible()) << "toggle " << id;
+        EXPECT_TRUE (p.bubble.isOnDesktop()) << "toggle " << id;
     }
 
     EXPECT_FALSE (p.cartButton.isVisible()) << "an empty cart hides the button";
@@ -242,8 +243,9 @@ TEST_F (LibraryPageGui, CartToggleKeepsExclusiveBundlesAloneAndConfirmsInTheBubb
     p.toggleCartItem ("O");
     EXPECT_EQ (cart(), "");
 
-    // The bubble goes by itself.
+    // The bubble goes by itself, and its window with it.
     EXPECT_TRUE (pumpUntil ([&p] { return ! p.bubble.isVisible(); }));
+    EXPECT_FALSE (p.bubble.isOnDesktop());
 }
 
 TEST_F (LibraryPageGui, CartSummaryAndCheckoutBarOnlyUnderShopWithSomethingInTheCart)

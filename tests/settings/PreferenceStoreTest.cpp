@@ -1,6 +1,7 @@
 #include "settings/PreferenceStore.h"
 #include "core/AtomicFile.h"
 #include "settings/DataFolders.h"
+#include "support/MessageQueue.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +159,36 @@ TEST_F (PreferenceStoreTest, OutsideEditsAreNoticedAtTheNextReadAndOwnWritesCaus
     const timespec times[2] { saved.st_atim, saved.st_mtim };
     ASSERT_EQ (::utimensat (AT_FDCWD, file().getFullPathName().toRawUTF8(), times, 0), 0);
     EXPECT_EQ (store().getPreference ("a"), "2");
+}
+
+TEST_F (PreferenceStoreTest, StoresAndReloadsAreAnnouncedOnTheMessageThreadAndReadsAreNot)
+{
+    struct Counter : juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+        int count = 0;
+    } counter;
+
+    store().setPreference ("a", "1");
+    ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
+    store().addChangeListener (&counter);
+
+    store().setPreference ("a", "2");
+    ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
+    EXPECT_EQ (counter.count, 1);
+
+    // A read that finds the file as the store left it changes nothing and says nothing.
+    EXPECT_EQ (store().getPreference ("a"), "2");
+    ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
+    EXPECT_EQ (counter.count, 1);
+
+    // Another program's edit, found by a reader on another thread, is announced on this one.
+    editFromOutside ("{ \"a\": \"3\" }");
+    std::thread reader ([] { EXPECT_EQ (store().getPreference ("a"), "3"); });
+    reader.join();
+    EXPECT_TRUE (qvxtest::pumpUntil ([&counter] { return counter.count == 2; }));
+
+    store().removeChangeListener (&counter);
 }
 
 TEST_F (PreferenceStoreTest, DeletedFileIsCreatedAgainAtTheNextRead)
