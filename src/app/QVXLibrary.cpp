@@ -24,12 +24,16 @@ bool QVXLibrary::moreThanOneInstanceAllowed()
 void QVXLibrary::initialise (const juce::String&)
 {
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
+
+    if (auto* main = dynamic_cast<MainComponent*> (mainWindow->getContentComponent()))
+        uiProbe = UiProbe::createFromEnvironment (*main);
 }
 
 void QVXLibrary::shutdown()
 {
     // The window goes first (and with it the main component and everything it owns); the
     // process-wide objects follow, each under its own creation lock.
+    uiProbe = nullptr;
     mainWindow = nullptr;
 
     TextResource::deleteInstance();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/UiProbe.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The application object: one instance, one main window. */
@@ -43,6 +45,9 @@ public:
 
 private:
     std::unique_ptr<MainWindow> mainWindow;
+
+    /** The window map for an outside driver; only when QVX_UI_PROBE asks for it. */
+    std::unique_ptr<UiProbe> uiProbe;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QVXLibrary)
 };
