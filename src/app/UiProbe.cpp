@@ -39,12 +39,14 @@ public:
 
 void describeHeader (MainComponent& m, MapWriter& map)
 {
-    // The native window's id (a driver focuses it) and whether it is the active window.
+    // The native window's id (a driver focuses it), whether it is the active window, and whether
+    // the program has the keyboard focus at all (a menu shown without it closes at once).
     auto* window = m.getTopLevelComponent();
     auto* topLevel = dynamic_cast<juce::TopLevelWindow*> (window);
     map.add ("window.main", *window,
              juce::String ((juce::pointer_sized_int) window->getWindowHandle())
-                 + (topLevel != nullptr && topLevel->isActiveWindow() ? " active" : ""));
+                 + (topLevel != nullptr && topLevel->isActiveWindow() ? " active" : "")
+                 + (juce::Process::isForegroundProcess() ? " foreground" : ""));
     map.add ("page.current", m, juce::String (m.currentPage));
     map.addButton ("header.menu", m.mainMenuButton);
     map.addButton ("header.user", m.userButton);
@@ -155,7 +157,8 @@ void describeChildren (juce::Component& parent, const juce::String& kind, MapWri
         {
             if (handler->getRole() == juce::AccessibilityRole::menuItem)
             {
-                map.add (kind + ".item:" + handler->getTitle(), *child);
+                // A menu gives its highlighted item the accessibility focus; a click picks that item.
+                map.add (kind + ".item:" + handler->getTitle(), *child, handler->hasFocus (false) ? "highlighted" : "");
                 continue;
             }
         }

@@ -17,7 +17,9 @@ class MainComponent;
 
     one line per showing widget, in physical screen pixels. The names are fixed for the main
     window's widgets ("header.menu", "library.filter", "row:<product title>.install", ... see
-    describe) and follow the kind of window for the others: "alert", "menu", "chooser", "bubble",
+    describe); "window.main" gives the native window's id, then " active" while it is the active
+    window and " foreground" while the program has the keyboard focus. The other windows' names
+    follow their kind: "alert", "menu", "chooser", "bubble",
     "tooltip" or "window", each followed by ".button:<text>", ".item:<text>" (menu items),
     ".editor:<n>" or ".combo:<n>". Password fields never give their text.
 

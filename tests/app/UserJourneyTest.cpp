@@ -227,7 +227,7 @@ protected:
         const auto file =
             journeyFolder.getChildFile (juce::String (++screenshots).paddedLeft ('0', 2) + "-" + name + ".png");
         EXPECT_TRUE (window != nullptr
-                     && driver.screenshot (file, wholeScreen ? juce::Rectangle<int>() : window->bounds))
+                     && driver.screenshotWhenStill (file, wholeScreen ? juce::Rectangle<int>() : window->bounds))
             << file.getFullPathName();
         lastScreenshot = file;
     }
@@ -248,8 +248,8 @@ protected:
     /** Picks a view filter in the library's filter box, as a user does. */
     ::testing::AssertionResult selectFilter (const juce::String& filter)
     {
-        if (! driver.click ("library.filter"))
-            return ::testing::AssertionFailure() << "no filter box\n" << driver.last.describe();
+        if (! driver.openMenu ("library.filter", "menu.item:" + filter))
+            return ::testing::AssertionFailure() << "the filter box's list did not open\n" << driver.last.describe();
 
         if (! driver.click ("menu.item:" + filter))
             return ::testing::AssertionFailure() << "no item " << filter << "\n" << driver.last.describe();
@@ -261,10 +261,28 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    /** Opens a sub-menu of the open menu by pointing at its item, then clicks an item in it. */
-    bool chooseFromSubMenu (const juce::String& subMenu, const juce::String& item)
+    /** Opens the menu of a button, opens one of its sub-menus by pointing at it, and clicks an
+        item there. A menu that closed on the way (see WindowDriver::openMenu) is opened again. */
+    ::testing::AssertionResult chooseFromSubMenu (const juce::String& button, const juce::String& subMenu,
+                                                  const juce::String& item)
     {
-        return driver.moveTo ("menu.item:" + subMenu) && driver.click ("menu.item:" + item);
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            if (! driver.openMenu (button, "menu.item:" + subMenu))
+                return ::testing::AssertionFailure() << "the menu did not open\n" << driver.last.describe();
+
+            if (driver.moveTo ("menu.item:" + subMenu, 2000) && driver.click ("menu.item:" + item, 2000))
+                return ::testing::AssertionSuccess();
+
+            // A menu left open closes before the next attempt (Escape closes one level).
+            for (int level = 0; level < 2 && driver.read().has ("menu"); ++level)
+                qvxtest::WindowDriver::pressKey ("Escape");
+
+            driver.waitFor ([] (const qvxtest::WindowMap& m) { return ! m.has ("menu"); }, 2000);
+        }
+
+        return ::testing::AssertionFailure() << "no item " << item << " under " << subMenu << "\n"
+                                             << driver.last.describe();
     }
 
     /** The rows the library lists now, by title. */
@@ -317,12 +335,13 @@ TEST_F (UserJourney, FromAFirstLaunchToASavedSystemReport)
     screenshot ("first-launch-plugin-folders");
 
     ASSERT_TRUE (driver.click ("pluginDir.confirm"));
+    // The header's buttons follow the shown page at the main timer's next tick.
     ASSERT_TRUE (driver.waitFor ([] (const Map& m) {
-        return m.text ("page.current") == "1" && m.has ("row:" + ferrule) && ! m.has ("progress");
+        return m.text ("page.current") == "1" && m.has ("row:" + ferrule) && ! m.has ("progress")
+            && m.text ("header.user") == "Login";
     })) << driver.last.describe();
     EXPECT_EQ (preference ("firstLaunchCompleted"), "true");
     EXPECT_EQ (requestsTo ("/api/library.php").size(), 1u);
-    EXPECT_EQ (driver.last.text ("header.user"), "Login");
     screenshot ("library-signed-out");
 
     // Sign in through the login page, with the keyboard: the fields, then Return.
@@ -364,8 +383,7 @@ TEST_F (UserJourney, FromAFirstLaunchToASavedSystemReport)
     screenshot ("installed-latest-version");
 
     // An older version from the row's action menu: the update button appears.
-    ASSERT_TRUE (driver.click ("row:" + ferrule + ".menu"));
-    ASSERT_TRUE (chooseFromSubMenu ("Install previous version", "2.0.0"));
+    ASSERT_TRUE (chooseFromSubMenu ("row:" + ferrule + ".menu", "Install previous version", "2.0.0"));
     ASSERT_TRUE (driver.waitFor (
         [] (const Map& m) {
             return m.text ("row:" + ferrule + ".version") == "2.0.0" && m.has ("row:" + ferrule + ".update");
@@ -409,14 +427,16 @@ TEST_F (UserJourney, FromAFirstLaunchToASavedSystemReport)
     ASSERT_EQ (requestsTo ("/api/checkout.php").size(), 1u);
     EXPECT_EQ ((int) requestsTo ("/api/checkout.php")[0]["status"], 200);
 
+    // The program hears that it lost the focus, then gets it back as from a window manager.
     ASSERT_TRUE (qvxtest::WindowDriver::focusWindow (browserWindow));
-    ASSERT_TRUE (driver.waitFor (
-        [] (const Map& m) { return m.has ("window.main") && ! m.text ("window.main").endsWith (" active"); }));
+    ASSERT_TRUE (driver.waitFor ([] (const Map& m) {
+        const auto state = m.text ("window.main");
+        return state.isNotEmpty() && ! state.contains (" active") && ! state.contains (" foreground");
+    })) << driver.last.describe();
     screenshot ("checkout-in-the-browser", true);
 
     const auto catalogRequests = requestsTo ("/api/library.php").size();
-    ASSERT_TRUE (qvxtest::WindowDriver::focusWindow (
-        driver.last.text ("window.main").upToFirstOccurrenceOf (" ", false, false)));
+    ASSERT_TRUE (driver.giveFocusToProgram());
     ASSERT_TRUE (driver.waitFor ([] (const Map& m) { return m.text ("alert") == "Library Rescan After Checkout"; }))
         << driver.last.describe();
     screenshot ("rescan-question");
@@ -437,8 +457,7 @@ TEST_F (UserJourney, FromAFirstLaunchToASavedSystemReport)
 
     // Uninstall from the row's action menu, after the confirmation.
     ASSERT_TRUE (selectFilter ("My Plugins - Installed"));
-    ASSERT_TRUE (driver.click ("row:" + ferrule + ".menu"));
-    ASSERT_TRUE (chooseFromSubMenu ("Cleanup", "Uninstall"));
+    ASSERT_TRUE (chooseFromSubMenu ("row:" + ferrule + ".menu", "Cleanup", "Uninstall"));
     ASSERT_TRUE (driver.waitFor ([] (const Map& m) { return m.text ("alert") == "Uninstall Confirmation"; }))
         << driver.last.describe();
     screenshot ("uninstall-question");
@@ -450,7 +469,7 @@ TEST_F (UserJourney, FromAFirstLaunchToASavedSystemReport)
     screenshot ("uninstalled");
 
     // The about page from the main menu, its changelog, then the system report, saved.
-    ASSERT_TRUE (driver.click ("header.menu"));
+    ASSERT_TRUE (driver.openMenu ("header.menu", "menu.item:About QVX Stackard"));
     ASSERT_TRUE (driver.click ("menu.item:About QVX Stackard"));
     ASSERT_TRUE (showsPage (6));
     EXPECT_TRUE (driver.last.text ("about.version").startsWith ("Client version: 1.0.3")) << driver.last.describe();
@@ -463,7 +482,7 @@ TEST_F (UserJourney, FromAFirstLaunchToASavedSystemReport)
     ASSERT_TRUE (driver.click ("page.close"));
     ASSERT_TRUE (showsPage (1));
 
-    ASSERT_TRUE (driver.click ("header.menu"));
+    ASSERT_TRUE (driver.openMenu ("header.menu", "menu.item:About QVX Stackard"));
     ASSERT_TRUE (driver.click ("menu.item:About QVX Stackard"));
     ASSERT_TRUE (driver.click ("about.systemReport"));
     ASSERT_TRUE (showsPage (11));
@@ -491,6 +510,9 @@ TEST_F (UserJourney, FromAFirstLaunchToASavedSystemReport)
     EXPECT_TRUE (text.contains ("Linux"));
     EXPECT_TRUE (text.contains ("title: " + ferrule));
     EXPECT_FALSE (text.contains ("stackard")) << "the password must not be in the report";
+    const auto token = address.fromFirstOccurrenceOf ("?t=", false, false).upToFirstOccurrenceOf ("&", false, false);
+    ASSERT_GE (token.length(), 8) << address;
+    EXPECT_FALSE (text.contains (token)) << "the session's token must not be in the report";
     EXPECT_FALSE (text.replace ("\r\n", "").containsChar ('\n'));
     EXPECT_EQ (preference ("lastSystemReportLocation"), report.getFullPathName());
     screenshot ("report-saved");

@@ -57,9 +57,20 @@ public:
         last map read. */
     bool waitFor (const std::function<bool (const WindowMap&)>& condition, int timeoutMs = 20000);
 
-    /** Waits until the widget shows, then clicks the middle of it with the first button (a menu's
-        item after the pointer rested on it for menuSettleMs). */
+    /** Waits until the widget shows, then clicks the middle of it with the first button. A widget
+        of the main window is clicked once the program has the keyboard focus (giveFocusToProgram),
+        a menu's item as clickMenuItem says. */
     bool click (const juce::String& name, int timeoutMs = 20000);
+
+    /** Clicks a menu's item of the last map after the pointer rested on it for menuSettleMs, and
+        again (up to three times) while the menu still shows the item and asks nothing. */
+    bool clickMenuItem (const juce::String& name);
+
+    /** Clicks the widget that opens a menu and waits until the menu shows item. A JUCE menu that
+        opens while the X focus moves between the program's windows can close at once on an X
+        server without a window manager; the user would click again, and so does this, up to
+        attempts times. */
+    bool openMenu (const juce::String& name, const juce::String& item, int attempts = 4);
 
     /** Waits until the widget shows, then moves the pointer to the middle of it. */
     bool moveTo (const juce::String& name, int timeoutMs = 20000);
@@ -70,7 +81,15 @@ public:
     /** Presses and releases a key (an X key name such as "Return" or "ctrl+a"). */
     static bool pressKey (const juce::String& key);
 
-    /** Gives an X window the keyboard focus (there is no window manager to do it). */
+    /** Gives the program's main window the keyboard focus unless the program has it already, as a
+        window manager does when a menu or dialog closes, and waits until the program knows. */
+    bool giveFocusToProgram (int timeoutMs = 5000);
+
+    /** Whether the map's name is a widget of the main window (not of a menu, alert, chooser,
+        bubble, tooltip or other window). */
+    static bool isInMainWindow (const juce::String& name);
+
+    /** Gives an X window (by its id, or "root") the keyboard focus, as a window manager would. */
     static bool focusWindow (const juce::String& windowId);
 
     /** The id of the first X window with exactly this title, "" when none shows. */
@@ -78,6 +97,16 @@ public:
 
     /** Writes what the screen shows in area (all of it when empty) to a PNG file. */
     static bool screenshot (const juce::File& file, juce::Rectangle<int> area = {});
+
+    /** As screenshot, once the screen has stopped changing there: shots are taken until two in a
+        row differ in no more than a blinking caret's pixels, or timeoutMs passed (a spinner never
+        rests); the last one is kept. A window that closed leaves its place to be repainted by the
+        program under it, and fades take a moment. False when no shot could be taken. */
+    static bool screenshotWhenStill (const juce::File& file, juce::Rectangle<int> area = {}, int timeoutMs = 3000);
+
+    /** The number of pixels in which two images of one size differ (all of them when the sizes
+        differ). */
+    static int countChangedPixels (const juce::Image& a, const juce::Image& b);
 
     /** Runs xdotool with these arguments; true when it succeeded. Its standard output goes to
         output when given. */
