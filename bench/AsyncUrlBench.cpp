@@ -1,6 +1,6 @@
 // Downloads the same 256 MB answer of the fixture store with AsyncUrl and with the curl command
 // line, in turns in one run, and prints how long AsyncUrl takes compared with curl (target: at most
-// 1.3 times as long).
+// 1.3 times as long); then times small store requests one after another.
 
 #include "net/AsyncUrl.h"
 
@@ -137,6 +137,46 @@ void downloadInTurns (benchmark::State& state)
     state.SetBytesProcessed (state.iterations() * 2 * downloadBytes);
 }
 
+/** Small store requests one after another (a login form and a short answer), each started from
+    the message loop as the program does: how long one takes (JUCE's own curl stream waited 100 ms
+    before every request). */
+void smallRequests (benchmark::State& state)
+{
+    auto& setup = Setup::get();
+    setup.store.setReply ("/api/login.php", qvxfixture::Reply::text (R"({"token": "t"})", 200, "application/json"));
+    const auto address = juce::URL (setup.store.getAddress ("/api/login.php"))
+                             .withParameter ("username", "ann")
+                             .withParameter ("s", "1");
+
+    struct Waiter final : public AsyncUrl::Listener
+    {
+        void requestFinished (AsyncUrl*, const juce::String&) override { done = succeeded = true; }
+        void requestFailed (AsyncUrl*, const juce::String&) override { done = true; }
+
+        bool done = false, succeeded = false;
+    } waiter;
+
+    AsyncUrl transfer;
+    transfer.addListener (&waiter);
+
+    for (auto _ : state)
+    {
+        waiter.done = waiter.succeeded = false;
+        transfer.start (address);
+
+        while (! waiter.done)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+
+        if (! waiter.succeeded)
+        {
+            state.SkipWithError ("the request failed");
+            break;
+        }
+    }
+
+    transfer.removeListener (&waiter);
+}
+
 /** The console report, plus the verdict on the ratio at the end. */
 class RatioReporter final : public benchmark::ConsoleReporter
 {
@@ -163,6 +203,7 @@ private:
 } // namespace
 
 BENCHMARK (downloadInTurns)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (8);
+BENCHMARK (smallRequests)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (50);
 
 int main (int argc, char** argv)
 {

@@ -1,5 +1,6 @@
 #include "app/DiscountBadge.h"
 
+#include "core/DisplayText.h"
 #include "theme/FontResource.h"
 #include "theme/PathDrawing.h"
 
@@ -19,9 +20,10 @@ const juce::Path& DiscountBadge::getStarPath()
 void DiscountBadge::setSale (const juce::String& tooltip, const juce::String& upper, const juce::String& lower,
                              juce::Colour colour)
 {
-    setTooltip (tooltip);
-    upperText = upper;
-    lowerText = lower;
+    // The texts are the store's sale name and time.
+    setTooltip (shortenForDisplay (tooltip));
+    upperText = shortenForDisplay (upper);
+    lowerText = shortenForDisplay (lower);
     badgeColour = colour;
     repaint();
 }

@@ -2,6 +2,7 @@
 
 #include "app/BackgroundComponent.h"
 #include "app/DiscountBadge.h"
+#include "app/LoginHintBubble.h"
 #include "app/ProgressOverlay.h"
 #include "installations/InstallationAnalyzer.h"
 #include "library/LibraryPage.h"
@@ -18,7 +19,6 @@
 #include "pages/SystemReportPage.h"
 #include "pages/UserPage.h"
 #include "settings/TextResource.h"
-#include "theme/DesktopBubble.h"
 #include "theme/LookAndFeelButtonLabel.h"
 #include "theme/LookAndFeelButtonLabelBold.h"
 #include "theme/LookAndFeelCustom.h"
@@ -225,10 +225,12 @@ public:
     juce::var libraryData;
     InstallationAnalyzer installationAnalyzer;
 
-    DesktopBubble loginHint;
+    LoginHintBubble loginHint;
     bool loginHintShown = false;
+    int loginHintDelayMs = 3000; // from a completed scan to the hint
     bool downloadCodePending = false;
     bool keepAliveInFlight = false;
+    StoredLogin::Credentials sentLogin; // the login fields as typed when the login in flight was sent
     juce::int64 keepAliveDueTime = 0;
     bool clientUpdateAvailable = false;
     bool updateOfferAnswered = false;
@@ -262,7 +264,7 @@ private:
 
     void handleCatalogFailure (const juce::String& message);
     void handleKeepAliveFailure();
-    void handleLoginFailure (const juce::String& message);
+    void handleLoginFailure (const juce::String& message, bool loginGoesAhead = false);
 
     /** The online mode toggle was clicked: on, the session opens again (login or catalog); off, the
         keep-alive stops. Every library row shows the new mode. */

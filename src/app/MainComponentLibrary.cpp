@@ -60,11 +60,9 @@ void MainComponent::installationAnalysisCompleted (InstallationAnalyzer* analyze
     if (getShownPage() == &libraryPage && preferences.getPreference ("firstLaunchCompleted").isNotEmpty()
         && currentAccount == nullptr && isPreferenceOn ("onlineMode") && ! loginHintShown)
     {
-        juce::Component::SafePointer<MainComponent> safeThis (this);
-        juce::Timer::callAfterDelay (3000, [safeThis] {
-            if (safeThis != nullptr)
-                safeThis->showLoginHint();
-        });
+        // The waiting step is the bubble's own and goes with it, so it never runs after this
+        // component is gone, and nothing of it is left at the program's exit.
+        loginHint.runAfterDelay (loginHintDelayMs, [this] { showLoginHint(); });
     }
 }
 

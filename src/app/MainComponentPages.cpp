@@ -48,6 +48,12 @@ PageView* MainComponent::getShownPage() const
 
 void MainComponent::showPage (int index)
 {
+    // Every switch takes the progress overlay away, before the switch: work that the pages start
+    // while they change (the first launch's confirmation starts the session from pageHidden) shows
+    // its own progress, which must stay.
+    if (progressOverlay.getParentComponent() == this)
+        removeChildComponent (&progressOverlay);
+
     PageView* current = nullptr;
 
     for (auto* child : getChildren())
@@ -65,9 +71,6 @@ void MainComponent::showPage (int index)
     }
 
     currentPage = index;
-
-    if (progressOverlay.getParentComponent() == this)
-        removeChildComponent (&progressOverlay);
 }
 
 void MainComponent::switchToPage (PageView* current, PageView* next)

@@ -34,9 +34,16 @@ void MainComponent::startSession()
 
 void MainComponent::requestLogin()
 {
-    const auto fields =
-        SessionRules::makeLoginFields (loginPage.getUsername(), loginPage.getPassword(), getMachineIdentifier());
-    loginTransfer.start (juce::URL (StoreApiBaseUrl + LoginEndpoint).withParameters (fields));
+    const StoredLogin::Credentials typed { loginPage.getUsername(), loginPage.getPassword() };
+    const auto address =
+        juce::URL (StoreApiBaseUrl + LoginEndpoint)
+            .withParameters (SessionRules::makeLoginFields (typed.username, typed.password, getMachineIdentifier()));
+    loginTransfer.start (address);
+
+    // A start while a login is in flight is ignored; the answer belongs to the login that went out.
+    if (loginTransfer.getUrl() == address)
+        sentLogin = typed;
+
     showProgress ("Logging in...");
     dimShownPage();
 }
@@ -139,15 +146,19 @@ void MainComponent::handleLoginAnswer (const juce::String& response)
 
     const auto answer = SessionRules::readLoginAnswer (response);
 
+    // A store may send an error beside a token: the failure is shown (which empties the password
+    // field and deletes the stored login), and the login goes ahead all the same.
     if (answer.failed)
-    {
-        requestFailed (&loginTransfer, answer.failure);
-        return;
-    }
+        handleLoginFailure (answer.failure, answer.signedIn);
 
+    if (! answer.signedIn)
+        return;
+
+    // The account and the stored login hold the login that was sent, not the fields as the
+    // failure left them.
     auto account = std::make_unique<AccountRecord>();
-    account->username = loginPage.getUsername();
-    account->password = loginPage.getPassword();
+    account->username = sentLogin.username;
+    account->password = sentLogin.password;
     account->firstname = answer.firstname;
     account->lastname = answer.lastname;
     account->company = answer.company;
@@ -159,7 +170,7 @@ void MainComponent::handleLoginAnswer (const juce::String& response)
 
     resized();
 
-    loginPage.rememberOrForgetCredentials();
+    loginPage.rememberOrForgetCredentials (sentLogin);
 
     keepAliveDueTime = juce::Time::currentTimeMillis() + SessionRules::keepAlivePeriodMs;
     requestLibrary();
@@ -255,7 +266,7 @@ void MainComponent::handleKeepAliveFailure()
     rescanCatalog();
 }
 
-void MainComponent::handleLoginFailure (const juce::String& message)
+void MainComponent::handleLoginFailure (const juce::String& message, bool loginGoesAhead)
 {
     // No connection or a server error says nothing about the credentials: they stay (in the field
     // and in the stored login) so that "Try again" sends them again. Any other failure is a refusal.
@@ -263,14 +274,9 @@ void MainComponent::handleLoginFailure (const juce::String& message)
     auto tryAgain = false;
     juce::String errorText;
 
-    if (message == "0")
+    if (withoutVerdict)
         tryAgain = Dialogs::get().showOkCancel (Dialogs::Icon::none, "Network Error",
-                                                SessionRules::getCatalogFailureText ("0"), "Try again", "Cancel");
-    else if (withoutVerdict)
-        tryAgain =
-            Dialogs::get().showOkCancel (Dialogs::Icon::none, "Network Error",
-                                         "Server Error. If this issue persists, please contact customer support.",
-                                         "Try again", "Cancel");
+                                                SessionRules::getLoginRetryText (message), "Try again", "Cancel");
     else
         errorText = SessionRules::getLoginRefusalText (message, loginTransfer.getResponse());
 
@@ -291,7 +297,8 @@ void MainComponent::handleLoginFailure (const juce::String& message)
 
     // A login of the session start that failed for good would leave the empty initial page: go on
     // without an account, with the store's catalog when the store answered, else the one in hand.
-    if (! tryAgain && getShownPage() == &initialPage)
+    // (A login that goes ahead despite its failure asks for the catalog itself.)
+    if (! tryAgain && ! loginGoesAhead && getShownPage() == &initialPage)
     {
         if (withoutVerdict)
         {

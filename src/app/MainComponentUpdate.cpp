@@ -19,20 +19,42 @@ void MainComponent::checkClientVersion (const juce::var& cacheCopy)
     state.offerAnswered = updateOfferAnswered;
     state.notificationsMuted = isPreferenceOn ("muteClientUpdateNotifications");
     state.online = isPreferenceOn ("onlineMode");
-    state.targetExists = SessionRules::getClientUpdateTarget (state.latestVersion).existsAsFile();
     state.downloading = clientUpdateTransfer.isThreadRunning();
 
-    // Only a complete package counts: a download in progress has only its ".part" file there.
+    // Only a complete package counts: a download in progress has only its ".part" file there, and
+    // a file that is no package (one an earlier version kept from a broken download) goes.
     state.cachedVersion = findNewestCachedClientUpdate();
     const auto archive = getCachedClientUpdateFile();
 
+    if (archive.existsAsFile() && ! isClientUpdatePackage (archive))
+        discardClientUpdate (archive);
+
     if (! archive.existsAsFile())
         state.cachedVersion = "0.0.0";
+
+    state.targetExists = SessionRules::getClientUpdateTarget (state.latestVersion).existsAsFile();
 
     const auto decision = SessionRules::decideClientUpdate (state);
     clientUpdateAvailable = decision.updateAvailable;
     const juce::String title (ProgramInfo::updateDialogTitle);
     const juce::String name (ProgramInfo::name);
+
+    const auto askToDownloadRequired = [this, &name] {
+        if (Dialogs::get().showOkCancel (Dialogs::Icon::none, "API minimum version error",
+                                         "This client version is outdated and no more compatible with the "
+                                         "latest API. Press Ok to download the latest version of "
+                                             + name + "."))
+        {
+            downloadClientUpdate();
+            return;
+        }
+
+        // The account stays; only the store is out of reach for this version.
+        PreferenceStore::getInstance()->setPreference ("onlineMode", "false");
+        updateUserButtonText();
+        onlineModeToggle.setEnabled (false);
+        rescanCatalog();
+    };
 
     switch (decision.step)
     {
@@ -60,35 +82,31 @@ void MainComponent::checkClientVersion (const juce::var& cacheCopy)
         }
 
         case Step::insistOnCachedUpdate:
-            if (Dialogs::get().showOkCancel (Dialogs::Icon::warning, title,
+        {
+            const auto install =
+                Dialogs::get().showOkCancel (Dialogs::Icon::warning, title,
                                              "This version of " + name
                                                  + " is no more compatible. Press 'Ok' to install the latest version "
                                                  + state.cachedVersion,
-                                             "Ok", "Cancel and quit application"))
-                installClientUpdate (archive);
+                                             "Ok", "Cancel and quit application");
 
-            quitApplication();
+            if (! install || installClientUpdate (archive))
+            {
+                quitApplication();
+                break;
+            }
+
+            // The package did not install (the installer's message is shown). Kept, it would be
+            // insisted on at every start and lock the user out: it goes, and the required update
+            // is treated as not cached (download it again, or work offline).
+            archive.deleteFile();
+            askToDownloadRequired();
             break;
+        }
 
         case Step::download: downloadClientUpdate(); break;
 
-        case Step::askToDownloadRequired:
-            if (Dialogs::get().showOkCancel (Dialogs::Icon::none, "API minimum version error",
-                                             "This client version is outdated and no more compatible with the "
-                                             "latest API. Press Ok to download the latest version of "
-                                                 + name + "."))
-            {
-                downloadClientUpdate();
-            }
-            else
-            {
-                // The account stays; only the store is out of reach for this version.
-                PreferenceStore::getInstance()->setPreference ("onlineMode", "false");
-                updateUserButtonText();
-                onlineModeToggle.setEnabled (false);
-                rescanCatalog();
-            }
-            break;
+        case Step::askToDownloadRequired: askToDownloadRequired(); break;
     }
 }
 
@@ -112,7 +130,20 @@ void MainComponent::downloadClientUpdate()
     clientUpdateTransfer.download (juce::URL (address), target);
 }
 
-void MainComponent::downloadFinished (AsyncUrl*)
+void MainComponent::downloadFinished (AsyncUrl* transfer)
 {
-    // The package waits in the installer cache; the next catalog answer offers it.
+    if (transfer != &clientUpdateTransfer)
+        return;
+
+    // The package waits in the installer cache; the next catalog answer offers it. A download can
+    // be complete as far as the transfer knows (a "Content-Length" of 0, or one shorter than what
+    // the server sent) and still be no package: that one goes, and the next answer fetches again.
+    const auto archive = clientUpdateTransfer.getTargetFile();
+
+    if (! isClientUpdatePackage (archive))
+    {
+        juce::Logger::writeToLog (juce::String (ProgramInfo::updateDialogTitle)
+                                  + " discarded: the download is no update package: " + archive.getFullPathName());
+        discardClientUpdate (archive);
+    }
 }

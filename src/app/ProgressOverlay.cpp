@@ -1,5 +1,6 @@
 #include "app/ProgressOverlay.h"
 
+#include "core/DisplayText.h"
 #include "theme/FontResource.h"
 
 ProgressOverlay::ProgressOverlay()
@@ -20,10 +21,13 @@ ProgressOverlay::ProgressOverlay()
 
 void ProgressOverlay::setText (const juce::String& text, const juce::String& detail)
 {
-    textLabel.setText (text, juce::dontSendNotification);
+    // The detail is often a text of the store (the title a scan is at), of any length. The editor
+    // wraps a long word character by character, which costs far more than a label's single line:
+    // it gets no more than its three lines can show.
+    textLabel.setText (shortenForDisplay (text), juce::dontSendNotification);
     textLabel.setVisible (true);
     detailEditor.setVisible (true);
-    detailEditor.setText (detail, false);
+    detailEditor.setText (shortenForDisplay (detail, maxDetailCharacters), false);
     resized();
 }
 

@@ -15,7 +15,8 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    /** Shows text and detail (an empty detail leaves the detail box empty but visible). */
+    /** Shows text and detail (an empty detail leaves the detail box empty but visible), each
+        shortened for display (the detail to maxDetailCharacters). */
     void setText (const juce::String& text, const juce::String& detail);
 
     /** The bounding square of dot index (0 to 6) at a phase of the animation, around centre. */
@@ -27,6 +28,9 @@ public:
     float getSpinnerPhase() const noexcept { return spinnerPhase; }
     const juce::Label& getTextLabel() const noexcept { return textLabel; }
     const juce::TextEditor& getDetailEditor() const noexcept { return detailEditor; }
+
+    /** The longest detail shown: the detail box has room for three lines. */
+    static constexpr int maxDetailCharacters = 100;
 
     static constexpr int numDots = 7;
     static constexpr float phaseStep = 0.006f;

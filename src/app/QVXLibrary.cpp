@@ -1,6 +1,9 @@
 #include "app/QVXLibrary.h"
 
+#include "app/BenchMarks.h"
 #include "app/MainComponent.h"
+#include "core/AtomicFile.h"
+#include "settings/DataFolders.h"
 #include "settings/PreferenceStore.h"
 #include "settings/ProgramInfo.h"
 #include "settings/TextResource.h"
@@ -18,11 +21,36 @@ const juce::String QVXLibrary::getApplicationVersion()
 
 bool QVXLibrary::moreThanOneInstanceAllowed()
 {
-    return false;
+    // JUCE's own check is one lock file for the whole machine on Linux (see InstanceLock): the
+    // program takes its own lock, one per user, in initialise.
+    return true;
+}
+
+juce::File QVXLibrary::getInstanceLockFile()
+{
+    return juce::File (getClientDataFolder() + "instance.lock");
 }
 
 void QVXLibrary::initialise (const juce::String&)
 {
+    const auto lockFile = getInstanceLockFile();
+    lockFile.getParentDirectory().createDirectory();
+    instanceLock = std::make_unique<InstanceLock> (lockFile);
+
+    // Another copy of this user runs: this one ends without a window, and the running one shows no
+    // reaction. A lock that cannot be had at all (a data folder that cannot be written) stops
+    // nobody: such a copy cannot keep anything anyway.
+    if (instanceLock->getState() == InstanceLock::State::heldElsewhere)
+    {
+        quit();
+        return;
+    }
+
+    // Only the copy that holds the lock cleans up: a temporary file of another copy's write is
+    // never touched while that copy runs.
+    if (instanceLock->getState() == InstanceLock::State::held)
+        removeStaleTemporaryFiles (juce::File (getClientDataFolder()));
+
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
 
     if (auto* main = dynamic_cast<MainComponent*> (mainWindow->getContentComponent()))
@@ -39,6 +67,9 @@ void QVXLibrary::shutdown()
     TextResource::deleteInstance();
     FontResource::deleteInstance();
     PreferenceStore::deleteInstance();
+
+    // Released last: the next copy may start as soon as this one let go of its files.
+    instanceLock = nullptr;
 }
 
 void QVXLibrary::anotherInstanceStarted (const juce::String&)
@@ -67,7 +98,21 @@ QVXLibrary::MainWindow::MainWindow (const juce::String& name)
         centreWithSize (defaultWidth, defaultHeight);
 
     setContentOwned (new MainComponent(), false);
+    benchMarks = BenchMarks::createIfAsked (*this);
     setVisible (true);
+}
+
+QVXLibrary::MainWindow::~MainWindow()
+{
+    // The bench marks listen to the main component's analyzer, so the content goes first.
+    if (benchMarks != nullptr)
+        clearContentComponent();
+}
+
+void QVXLibrary::MainWindow::paintOverChildren (juce::Graphics& g)
+{
+    if (benchMarks != nullptr)
+        benchMarks->windowPainted (g);
 }
 
 int QVXLibrary::MainWindow::getMaximumHeight()

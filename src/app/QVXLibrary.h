@@ -1,10 +1,13 @@
 #pragma once
 
 #include "app/UiProbe.h"
+#include "platform/InstanceLock.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The application object: one instance, one main window. */
+class BenchMarks;
+
+/** The application object: one instance per user, one main window. */
 class QVXLibrary : public juce::JUCEApplication
 {
 public:
@@ -24,8 +27,10 @@ public:
     {
     public:
         explicit MainWindow (const juce::String& name);
+        ~MainWindow() override;
 
         void activeWindowStatusChanged() override;
+        void paintOverChildren (juce::Graphics& g) override;
         void closeButtonPressed() override;
 
         /** The height limit of the window: the bounding box of every display's usable area. */
@@ -38,12 +43,19 @@ public:
         static constexpr int defaultHeight = 800;
 
     private:
+        // Only when the benchmarks ask for it (QVX_BENCH_MARKS): see app/BenchMarks.h.
+        std::unique_ptr<BenchMarks> benchMarks;
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
     };
 
     MainWindow* getMainWindow() const noexcept { return mainWindow.get(); }
 
+    /** The file whose lock the running copy holds: "instance.lock" in the data folder. */
+    static juce::File getInstanceLockFile();
+
 private:
+    std::unique_ptr<InstanceLock> instanceLock;
     std::unique_ptr<MainWindow> mainWindow;
 
     /** The window map for an outside driver; only when QVX_UI_PROBE asks for it. */

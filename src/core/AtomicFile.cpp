@@ -2,9 +2,59 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace
+{
+constexpr const char* temporaryMarker = ".tmp-";
+constexpr int numRandomCharacters = 6; // mkstemp's XXXXXX
+} // namespace
+
+bool isAtomicWriteTemporaryName (const juce::String& name)
+{
+    const auto marker = name.lastIndexOf (temporaryMarker);
+
+    // A dot, at least one character of the target's name, the marker, six letters or digits.
+    return name.startsWithChar ('.') && marker > 1
+        && name.length() == marker + (int) std::strlen (temporaryMarker) + numRandomCharacters
+        && name.substring (name.length() - numRandomCharacters)
+               .containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+}
+
+int removeStaleTemporaryFiles (const juce::File& folder, juce::int64 olderThanMs)
+{
+    const auto now = juce::Time::currentTimeMillis();
+    int removed = 0;
+
+    for (const auto& entry :
+         juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles, juce::File::FollowSymlinks::no))
+    {
+        const auto file = entry.getFile();
+
+        if (! isAtomicWriteTemporaryName (file.getFileName()))
+            continue;
+
+        // lstat: a link of that name is not ours to follow, only a regular file is.
+        struct stat info
+        {
+        };
+
+        const auto path = file.getFullPathName();
+
+        if (::lstat (path.toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+            continue;
+
+        const auto modifiedMs = (juce::int64) info.st_mtim.tv_sec * 1000 + info.st_mtim.tv_nsec / 1000000;
+
+        if (now - modifiedMs >= olderThanMs && ::unlink (path.toRawUTF8()) == 0)
+            ++removed;
+    }
+
+    return removed;
+}
 
 bool replaceFileAtomically (const juce::File& source, const juce::File& target)
 {

@@ -14,6 +14,21 @@ bool writeFileAtomically (const juce::File& target, const void* data, size_t num
 
 bool writeFileAtomically (const juce::File& target, const juce::String& text, int permissions = 0644);
 
+/** True when name is that of a temporary file of writeFileAtomically: "." + the target's name +
+    ".tmp-" + the six letters or digits that mkstemp puts there. */
+bool isAtomicWriteTemporaryName (const juce::String& name);
+
+/** How long a temporary file of ours stays untouched before it counts as left behind: a write under
+    way keeps its file fresh and renames it within moments. */
+constexpr juce::int64 staleTemporaryFileAgeMs = 10 * 60 * 1000;
+
+/** Removes the temporary files that writes of writeFileAtomically left when the program was killed
+    in the middle: in folder and every folder below it (symbolic links are not followed), only
+    regular files whose name isAtomicWriteTemporaryName, and only those not modified for olderThanMs
+    (another write under way, of another thread or another copy of the program, keeps its file
+    fresh). Returns how many were removed. */
+int removeStaleTemporaryFiles (const juce::File& folder, juce::int64 olderThanMs = staleTemporaryFileAgeMs);
+
 /** Moves a finished file over its target in one step (rename(2)); false when that fails. Unlike
     juce::File::moveFileTo this never deletes the target first, so there is no moment without it. */
 bool replaceFileAtomically (const juce::File& source, const juce::File& target);

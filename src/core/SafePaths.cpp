@@ -51,3 +51,9 @@ bool isPathInsideFolder (const juce::File& path, const juce::File& folder)
 
     return folderPath == "/" ? childPath.length() > 1 : childPath.startsWith (folderPath + "/");
 }
+
+juce::File getLiteralChildFile (const juce::File& folder, const juce::String& relativePath)
+{
+    // An absolute path text never starts with "~", so juce::File takes it as it is.
+    return juce::File (folder.getFullPathName().trimCharactersAtEnd ("/") + "/" + relativePath);
+}

@@ -13,3 +13,9 @@ bool isSafePathComponent (const juce::String& name);
 /** True when path lies strictly inside folder once both are made absolute and "." and ".."
     are resolved (no symlinks are followed). */
 bool isPathInsideFolder (const juce::File& path, const juce::File& folder);
+
+/** The file at relativePath below folder, taken literally. juce::File::getChildFile reads a
+    relative path that starts with "~" as a home folder ("~Tilde Verb.vst3" would name the home of
+    a user "Tilde Verb.vst3"), so every path built from a product title, a bundle or an archive
+    entry goes through here. "." and ".." are resolved as juce::File resolves them. */
+juce::File getLiteralChildFile (const juce::File& folder, const juce::String& relativePath);

@@ -53,6 +53,44 @@ juce::File getCachedClientUpdateFile()
     return juce::File (getClientUpdateArchive (findNewestCachedClientUpdate()));
 }
 
+bool isClientUpdatePackage (const juce::File& archive)
+{
+    if (archive.getFileExtension() != ".zip" || ! archive.existsAsFile())
+        return false;
+
+    juce::ZipFile zip (archive);
+    const auto index = zip.getIndexOfFileName (ProgramInfo::updatePackageName);
+    const auto* entry = zip.getEntry (index);
+
+    if (entry == nullptr || entry->isSymbolicLink)
+        return false;
+
+    // The central directory can be whole while the package's bytes are not: read them through.
+    std::unique_ptr<juce::InputStream> package (zip.createStreamForEntry (index));
+
+    if (package == nullptr)
+        return false;
+
+    juce::HeapBlock<char> buffer (65536);
+    juce::int64 total = 0;
+
+    for (int numRead; (numRead = package->read (buffer.get(), 65536)) > 0;)
+        total += numRead;
+
+    return total == entry->uncompressedSize;
+}
+
+void discardClientUpdate (const juce::File& archive)
+{
+    const auto folder = archive.getParentDirectory();
+
+    if (! archive.deleteFile())
+        return;
+
+    if (folder.isDirectory() && folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+        folder.deleteFile();
+}
+
 bool installClientUpdate (const juce::File& archive)
 {
     if (archive.getFileExtension() != ".zip" || ! archive.existsAsFile())
@@ -83,7 +121,7 @@ bool installClientUpdate (const juce::File& archive)
     if (packages.size() != 1 || ! packages[0].existsAsFile())
         return false;
 
-    const auto script = buildClientUpdateScript (InstallerPlatform::getScriptEnv(), packages[0]);
+    const auto script = buildPackageInstallScript (InstallerPlatform::getScriptEnv(), packages[0]);
     juce::String result;
 
     if (! script.wasBuilt() || ! runAppleScript (script.text, result))

@@ -14,6 +14,16 @@ juce::String findNewestCachedClientUpdate();
     folder does not exist. */
 juce::File getCachedClientUpdateFile();
 
+/** True when archive is an update package: a ".zip" file that opens as a zip and holds the package
+    "QVX Stackard.pkg" at its top, whose bytes decompress whole. A download that stopped at a
+    "Content-Length" of 0, or at one shorter than what the server sent, ends up complete in its
+    transfer's eyes but is no such zip. */
+bool isClientUpdatePackage (const juce::File& archive);
+
+/** Deletes a cached update archive that is no package, and its version folder when that is left
+    empty, so that it is neither offered nor taken for a finished download. */
+void discardClientUpdate (const juce::File& archive);
+
 /** Unpacks the archive into a temporary folder of its own and installs its "QVX Stackard.pkg" with
     administrator rights; the folder is removed afterwards. True when the installer succeeded.
     An archive that is empty or cannot be extracted, and an installer that failed (also a refused

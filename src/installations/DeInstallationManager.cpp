@@ -12,7 +12,7 @@ DeInstallationManager::DeInstallationManager()
 DeInstallationManager::~DeInstallationManager()
 {
     // First of all: the run reads this manager's fields.
-    stopAndJoin();
+    waitForRunningScript (title);
 }
 
 bool DeInstallationManager::perform()

@@ -20,11 +20,13 @@ InstallationManager::InstallationManager()
 InstallationManager::~InstallationManager()
 {
     // First of all: the run reads this manager's fields.
-    stopAndJoin();
+    waitForRunningScript (title);
 }
 
 bool InstallationManager::perform()
 {
+    warningMessage = {};
+
     // A row waits for this result to leave its busy state, so even a package that vanished since
     // the download must report a failure.
     if (! packageFile.existsAsFile())
@@ -86,8 +88,8 @@ bool InstallationManager::installFromZip()
         return false;
     }
 
-    const auto script =
-        buildPackageInstallScript (InstallerPlatform::getScriptEnv(), title, package, readInstallFormats (true));
+    const auto env = InstallerPlatform::getScriptEnv();
+    const auto script = buildPackageInstallScript (env, package);
     juce::String result;
 
     if (! script.wasBuilt() || ! runAppleScript (script.text, result))
@@ -96,46 +98,102 @@ bool InstallationManager::installFromZip()
         return false;
     }
 
+    // The product is installed from here on, whatever becomes of the copies in the home folder:
+    // the run succeeds, so the row scans it again, and says what was left.
+    removeHomeFolderCopies (env);
     return true;
+}
+
+void InstallationManager::removeHomeFolderCopies (const ScriptEnv& env)
+{
+    const auto copies = getHomeFolderCopies (env, title, readInstallFormats (true));
+
+    if (copies.isEmpty())
+        return;
+
+    const auto script = buildBundleRemovalScript (copies, false);
+    juce::String result;
+    const auto ran = script.wasBuilt() && runAppleScript (script.text, result);
+
+    // Each "rm -rf" of the line reports only to the next one, so look at what is really gone.
+    juce::StringArray left;
+
+    for (auto& copy : copies)
+        if (copy.exists() || copy.isSymbolicLink())
+            left.add (copy.getFullPathName());
+
+    if (left.isEmpty())
+        return;
+
+    warningMessage = "The product was installed, but these copies in your home folder could not be removed: "
+        + left.joinIntoString (", ")
+        + (ran ? juce::String (".") : " (" + (script.wasBuilt() ? result : script.error) + ").");
+    juce::Logger::writeToLog (getThreadName() + ": " + warningMessage);
 }
 
 bool InstallationManager::installFromDiskImage()
 {
     const auto env = InstallerPlatform::getScriptEnv();
-    const auto script = buildDiskImageInstallScript (env, title, packageFile, readInstallFormats (true));
+    const auto formats = readInstallFormats (true);
+    const auto mountScript = buildDiskImageMountScript (env, packageFile);
+    const auto installScript = buildDiskImageInstallScript (env, title, formats);
 
-    if (! script.wasBuilt())
+    if (! mountScript.wasBuilt() || ! installScript.wasBuilt())
     {
-        errorMessage = "Failed to install: " + script.error;
+        errorMessage = "Failed to install: " + (mountScript.wasBuilt() ? installScript.error : mountScript.error);
         return false;
     }
 
     // The image would be mounted under another name, and the script would work in whatever already
     // sits at the volume's place.
-    const juce::File volume (getVolumeFolder (env, title));
+    const auto volume = getVolumeFolder (env, title);
 
-    if (volume.exists() || volume.isSymbolicLink())
+    if (juce::File (volume).exists() || juce::File (volume).isSymbolicLink())
     {
-        errorMessage = "Failed to install: " + volume.getFullPathName()
-            + " is already in use; eject that disk image and try again.";
+        errorMessage = "Failed to install: " + volume + " is already in use; eject that disk image and try again.";
         return false;
     }
 
     juce::String result;
 
-    if (runAppleScript (script.text, result))
+    if (! runAppleScript (mountScript.text, result))
+    {
+        errorMessage = "Failed to install: " + result;
+        return false;
+    }
+
+    // What was really mounted is what the tool says; an image whose volume is not named after the
+    // product would send the install line into a folder that is not there.
+    auto mountPoint = parseMountPoint (env, result);
+
+    if (mountPoint.isEmpty())
+        mountPoint = volume;
+
+    if (mountPoint != volume)
+    {
+        errorMessage = "Failed to install: the disk image's volume is \""
+            + mountPoint.fromLastOccurrenceOf ("/", false, false) + "\", not \"" + title + "\".";
+        unmount (env, mountPoint);
+        return false;
+    }
+
+    if (runAppleScript (installScript.text, result))
         return true;
 
     errorMessage = "Failed to install: " + result;
 
-    // The script stops at its failing line, so an image that was mounted is still there.
-    if (volume.exists())
-    {
-        juce::String ignored;
-        runAppleScript (buildDiskImageUnmountScript (env, title).text, ignored);
-    }
-
+    // The script stops at its failing line, so the image is still mounted.
+    unmount (env, mountPoint);
     return false;
+}
+
+void InstallationManager::unmount (const ScriptEnv& env, const juce::String& mountPoint)
+{
+    if (! juce::File (mountPoint).exists())
+        return;
+
+    juce::String ignored;
+    runAppleScript (buildDiskImageUnmountScript (env, mountPoint).text, ignored);
 }
 
 void InstallationManager::tellListener (Listener& listener, bool succeeded, const juce::String& message)

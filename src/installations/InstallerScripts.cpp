@@ -39,35 +39,29 @@ juce::String bundleName (const juce::String& title, const PluginFormat& format)
     return title + "." + format.extension;
 }
 
-ShellCommandText packageInstallerCommand (const ScriptEnv& env, const juce::File& package)
-{
-    ShellCommandText command;
-    command << env.packageInstaller << " -pkg ";
-    command.quoted (package.getFullPathName()) << " -target /";
-    return command;
-}
 } // namespace
 
-InstallerScript buildPackageInstallScript (const ScriptEnv& env, const juce::String& title, const juce::File& package,
-                                           const std::vector<InstallFormat>& formats)
+InstallerScript buildPackageInstallScript (const ScriptEnv& env, const juce::File& package)
 {
-    if (! isSafePathComponent (title))
-        return failed (unsafeTitle);
-
     if (env.packageInstaller.isEmpty())
         return failed (noTools);
 
-    const auto install = packageInstallerCommand (env, package);
+    ShellCommandText install;
+    install << env.packageInstaller << " -pkg ";
+    install.quoted (package.getFullPathName()) << " -target /";
+    return built (ShellCommandText::toScriptLine (install.toString(), true), { &install });
+}
 
-    ShellCommandText removal;
+juce::Array<juce::File> getHomeFolderCopies (const ScriptEnv& env, const juce::String& title,
+                                             const std::vector<InstallFormat>& formats)
+{
+    juce::Array<juce::File> copies;
 
-    for (auto& f : formats)
-    {
-        removal << "rm -rf ";
-        removal.quoted (env.homeFolder + f.folder + "/" + bundleName (title, f.format)) << " ; ";
-    }
+    if (isSafePathComponent (title))
+        for (auto& f : formats)
+            copies.add (juce::File (env.homeFolder + f.folder + "/" + bundleName (title, f.format)));
 
-    return built (scriptLines ({ { &install, true }, { &removal, false } }), { &install, &removal });
+    return copies;
 }
 
 juce::String getVolumeFolder (const ScriptEnv& env, const juce::String& title)
@@ -75,15 +69,44 @@ juce::String getVolumeFolder (const ScriptEnv& env, const juce::String& title)
     return env.volumesRoot + "/" + title;
 }
 
-static ShellCommandText unmountCommand (const ScriptEnv& env, const juce::String& title)
+InstallerScript buildDiskImageMountScript (const ScriptEnv& env, const juce::File& image)
+{
+    if (env.diskImageTool.isEmpty())
+        return failed (noTools);
+
+    ShellCommandText mount;
+    mount << env.diskImageTool << " mount ";
+    mount.quoted (image.getFullPathName());
+    return built (ShellCommandText::toScriptLine (mount.toString(), false), { &mount });
+}
+
+juce::String parseMountPoint (const ScriptEnv& env, const juce::String& mountOutput)
+{
+    // hdiutil prints one line per partition: device, type and, for a mounted one, the mount point,
+    // separated by tabs (and padded with blanks).
+    juce::String mountPoint;
+
+    for (auto& line : juce::StringArray::fromLines (mountOutput))
+    {
+        const auto field = line.fromLastOccurrenceOf ("\t", false, false).trim();
+
+        if (field.startsWith (env.volumesRoot + "/")
+            && isSafePathComponent (field.substring (env.volumesRoot.length() + 1)))
+            mountPoint = field;
+    }
+
+    return mountPoint;
+}
+
+static ShellCommandText unmountCommand (const ScriptEnv& env, const juce::String& mountPoint)
 {
     ShellCommandText unmount;
     unmount << env.diskImageTool << " unmount ";
-    unmount.quoted (getVolumeFolder (env, title));
+    unmount.quoted (mountPoint);
     return unmount;
 }
 
-InstallerScript buildDiskImageInstallScript (const ScriptEnv& env, const juce::String& title, const juce::File& image,
+InstallerScript buildDiskImageInstallScript (const ScriptEnv& env, const juce::String& title,
                                              const std::vector<InstallFormat>& formats)
 {
     if (! isSafePathComponent (title))
@@ -97,13 +120,11 @@ InstallerScript buildDiskImageInstallScript (const ScriptEnv& env, const juce::S
     if (formats.empty())
         return failed ("no plug-in format is active; choose at least one in the plug-in folder settings.");
 
-    ShellCommandText mount;
-    mount << env.diskImageTool << " mount ";
-    mount.quoted (image.getFullPathName());
-
+    // The steps are joined by " ; ", which would report only the last one's status: each step that
+    // fails ends the line with its own message instead.
     ShellCommandText install;
     install << "cd ";
-    install.quoted (getVolumeFolder (env, title)) << " ; ";
+    install.quoted (getVolumeFolder (env, title)) << " || exit 1 ; ";
     install << "if [[ -f .scripts/install.sh ]] ; then .scripts/install.sh ; else ";
 
     for (auto& f : formats)
@@ -118,7 +139,7 @@ InstallerScript buildDiskImageInstallScript (const ScriptEnv& env, const juce::S
 
         install << "cp -R ";
         install.quoted (bundleName (title, f.format)) << " ";
-        install.quoted (f.folder) << " ; ";
+        install.quoted (f.folder) << " || exit 1 ; ";
 
         if (isVst3)
             install << " fi ; ";
@@ -126,25 +147,21 @@ InstallerScript buildDiskImageInstallScript (const ScriptEnv& env, const juce::S
 
     install << "fi";
 
-    const auto unmount = unmountCommand (env, title);
+    const auto unmount = unmountCommand (env, getVolumeFolder (env, title));
 
-    return built (scriptLines ({ { &mount, false }, { &install, true }, { &unmount, false } }),
-                  { &mount, &install, &unmount });
+    return built (scriptLines ({ { &install, true }, { &unmount, false } }), { &install, &unmount });
 }
 
-InstallerScript buildDiskImageUnmountScript (const ScriptEnv& env, const juce::String& title)
+InstallerScript buildDiskImageUnmountScript (const ScriptEnv& env, const juce::String& mountPoint)
 {
-    if (! isSafePathComponent (title))
-        return failed (unsafeTitle);
-
     if (env.diskImageTool.isEmpty())
         return failed (noTools);
 
-    const auto unmount = unmountCommand (env, title);
+    const auto unmount = unmountCommand (env, mountPoint);
     return built (ShellCommandText::toScriptLine (unmount.toString(), false), { &unmount });
 }
 
-InstallerScript buildBundleRemovalScript (const juce::Array<juce::File>& bundles)
+InstallerScript buildBundleRemovalScript (const juce::Array<juce::File>& bundles, bool withAdministratorPrivileges)
 {
     ShellCommandText removal;
 
@@ -154,16 +171,7 @@ InstallerScript buildBundleRemovalScript (const juce::Array<juce::File>& bundles
         removal.quoted (bundle.getFullPathName()) << " ; ";
     }
 
-    return built (ShellCommandText::toScriptLine (removal.toString(), true), { &removal });
-}
-
-InstallerScript buildClientUpdateScript (const ScriptEnv& env, const juce::File& package)
-{
-    if (env.packageInstaller.isEmpty())
-        return failed (noTools);
-
-    const auto install = packageInstallerCommand (env, package);
-    return built (ShellCommandText::toScriptLine (install.toString(), true), { &install });
+    return built (ShellCommandText::toScriptLine (removal.toString(), withAdministratorPrivileges), { &removal });
 }
 
 bool isRemovablePluginBundle (const juce::File& bundle, const juce::String& title,
@@ -178,7 +186,7 @@ bool isRemovablePluginBundle (const juce::File& bundle, const juce::String& titl
             continue;
 
         for (auto& folder : { f.folder, homeFolder + f.folder })
-            if (bundle == juce::File (folder).getChildFile (bundleName (title, f.format)))
+            if (bundle == getLiteralChildFile (juce::File (folder), bundleName (title, f.format)))
                 return true;
     }
 

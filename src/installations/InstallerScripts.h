@@ -32,29 +32,42 @@ struct InstallerScript
 inline constexpr std::array<PluginFormat, 4> installOrder { PluginFormatTable::aax, PluginFormatTable::au,
                                                             PluginFormatTable::vst, PluginFormatTable::vst3 };
 
-/** Installs a package that came in a zip. Two lines: the package installer, with administrator
-    rights; then, only once that succeeded, the removal of the product's bundles from the home
-    folder's twins of the formats' folders (they would hide the newly installed ones). */
-InstallerScript buildPackageInstallScript (const ScriptEnv& env, const juce::String& title, const juce::File& package,
-                                           const std::vector<InstallFormat>& formats);
+/** One line with administrator rights that installs a package for the whole machine: a
+    product's package from a zip, or the program's own update. */
+InstallerScript buildPackageInstallScript (const ScriptEnv& env, const juce::File& package);
 
-/** Installs from a disk image. Three lines: mount; with administrator rights, run the volume's
-    own .scripts/install.sh, or else copy each format's bundle into its folder (VST3 only when the
-    volume holds one); unmount. Needs at least one format. */
-InstallerScript buildDiskImageInstallScript (const ScriptEnv& env, const juce::String& title, const juce::File& image,
+/** The copies of the product's bundles in the home folder's twins of the formats' folders (home +
+    folder + "/" + bundle), which a package installed for the whole machine would leave in front of
+    the new ones. Empty for a title that is no safe path component. */
+juce::Array<juce::File> getHomeFolderCopies (const ScriptEnv& env, const juce::String& title,
                                              const std::vector<InstallFormat>& formats);
 
-/** One line that unmounts the product's volume (after an installation that failed half way). */
-InstallerScript buildDiskImageUnmountScript (const ScriptEnv& env, const juce::String& title);
+/** Mounts a disk image: one line without administrator rights. The tool prints where the volume
+    went (parseMountPoint). */
+InstallerScript buildDiskImageMountScript (const ScriptEnv& env, const juce::File& image);
+
+/** Where the disk-image tool's output says the volume was mounted (the last line whose last
+    tab-separated field lies in the volumes root); "" when it names none. */
+juce::String parseMountPoint (const ScriptEnv& env, const juce::String& mountOutput);
+
+/** Installs from the mounted volume of the product's disk image. Two lines: with administrator
+    rights, go into the volume folder and run its own .scripts/install.sh, or else copy each
+    format's bundle into its folder (VST3 only when the volume holds one); then unmount. Every step
+    stops the line when it fails: a volume folder that is not there runs nothing from the working
+    folder, and a copy that failed is not hidden behind a later one that worked. Needs at least one
+    format. */
+InstallerScript buildDiskImageInstallScript (const ScriptEnv& env, const juce::String& title,
+                                             const std::vector<InstallFormat>& formats);
+
+/** One line that unmounts the volume mounted at mountPoint (after an installation that failed). */
+InstallerScript buildDiskImageUnmountScript (const ScriptEnv& env, const juce::String& mountPoint);
 
 /** Where the product's disk image is mounted: the volumes root + "/" + title. */
 juce::String getVolumeFolder (const ScriptEnv& env, const juce::String& title);
 
-/** One line with administrator rights that removes every bundle. */
-InstallerScript buildBundleRemovalScript (const juce::Array<juce::File>& bundles);
-
-/** One line with administrator rights that installs the program's own update package. */
-InstallerScript buildClientUpdateScript (const ScriptEnv& env, const juce::File& package);
+/** One line that removes every bundle, with administrator rights unless asked otherwise. */
+InstallerScript buildBundleRemovalScript (const juce::Array<juce::File>& bundles,
+                                          bool withAdministratorPrivileges = true);
 
 /** True when bundle may be removed for the product title: it is exactly the bundle title + "." +
     the format's extension inside one of the formats' folders, or inside that folder's twin below

@@ -11,9 +11,9 @@
     gone by then is dropped.
 
     A derived task does its own work in perform() on the thread and tells a listener of its own kind
-    in tellListener() on the message thread. Its destructor must call stopAndJoin() before anything
-    else: the run reads the derived task's fields, and those are gone before this class's destructor
-    could join the thread.
+    in tellListener() on the message thread. Its destructor must call waitForRunningScript() before
+    anything else: the run reads the derived task's fields, and those are gone before this class's
+    destructor could join the thread.
 */
 template <typename ListenerType>
 class InstallerTaskThread : public juce::Thread
@@ -49,9 +49,20 @@ protected:
         self = this;
     }
 
-    /** Never kills: the stop request ends the running command's process group, then the run returns
-        by itself and the thread is joined, however long that takes. */
-    void stopAndJoin() { stopThread (-1); }
+    /** Waits for a running script to end by itself, and says so in the log. A script is never cut
+        off part way (that could leave half-copied bundles behind): the thread is not even asked to
+        stop, since the script runner would end the command's process group. The scripts are
+        short; the wait is only long when an administrator password prompt is still open. */
+    void waitForRunningScript (const juce::String& title)
+    {
+        if (! isThreadRunning())
+            return;
+
+        juce::Logger::writeToLog (getThreadName() + ": waiting for the running script of \"" + title
+                                  + "\" to finish; it is never cut off part way.");
+        waitForThreadToExit (-1);
+        juce::Logger::writeToLog (getThreadName() + ": the script of \"" + title + "\" has finished.");
+    }
 
     /** The work of one run, on the thread. Answers whether it worked; sets errorMessage when not. */
     virtual bool perform() = 0;

@@ -30,7 +30,7 @@ juce::File getCachedInstallerFile (const juce::String& title, const juce::String
         return {};
 
     const juce::File cache (getInstallerCacheFolder());
-    const auto file = cache.getChildFile (title).getChildFile (version).getChildFile (title + ".zip");
+    const auto file = getLiteralChildFile (cache, title + "/" + version + "/" + title + ".zip");
 
     return isPathInsideFolder (file, cache) ? file : juce::File();
 }
@@ -41,7 +41,7 @@ juce::File getPluginConfigFile (const juce::String& title)
         return {};
 
     const juce::File makerFolder (getMakerFolder());
-    const auto file = makerFolder.getChildFile (title + ".conf");
+    const auto file = getLiteralChildFile (makerFolder, title + ".conf");
 
     return isPathInsideFolder (file, makerFolder) ? file : juce::File();
 }

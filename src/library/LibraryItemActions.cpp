@@ -239,6 +239,11 @@ void LibraryItem::installationFinished (InstallationManager* sender)
 
     endWork();
     reapplyPageFilter();
+
+    // Installed, but something was left behind (copies in the home folder that could not be
+    // removed): the user hears of it, the row shows the installation.
+    if (installer.warningMessage.isNotEmpty())
+        Dialogs::get().showMessageAsync (Dialogs::Icon::warning, "Installation Warning", installer.warningMessage);
 }
 
 void LibraryItem::installationFailed (InstallationManager* sender, const juce::String& message)

@@ -4,20 +4,24 @@
 #include "core/Listeners.h"
 #include "core/WeakCallAsync.h"
 #include "net/DownloadFileWriter.h"
+#include "net/IdleWatchdog.h"
 #include "net/TransferRules.h"
+#include "platform/CurlStream.h"
 
 #include <cstring>
 
 namespace
 {
-// The body is copied in steps. A read of JUCE's curl stream returns only when its whole step has
-// arrived, and a step smaller than what libcurl hands over at once (up to about 1.6 MB on a fast
-// link) makes the stream shift its buffer at every read, which slows a local download tenfold. So
-// the step adapts: it doubles while steps arrive quickly and halves when one is slow, so that a fast
-// link is read in large steps and a slow one still shows its progress several times a second.
-// Cancelling does not wait for a step: it aborts the connection itself.
-constexpr int smallestStepBytes = 1 << 16;
-constexpr int largestStepBytes = 1 << 23;
+// The body is copied in steps. A read of the connection returns only when its whole step has
+// arrived, so the step adapts: it doubles while steps arrive quickly and halves when one is slow, so
+// that a fast link is read in large steps (few calls, few hand-overs to the file writer) and a slow
+// one still shows its progress several times a second. Steps of a megabyte at most stay in the
+// processor's caches on their way to the file; larger ones make a fast download slower. Cancelling
+// does not wait for a step: it aborts the connection itself. The smallest step is small enough that
+// even a very slow link completes one well within the idle time-out, which looks only at completed
+// steps.
+constexpr int smallestStepBytes = 1 << 12;
+constexpr int largestStepBytes = 1 << 20;
 constexpr double quickStepMs = 50.0;
 constexpr double slowStepMs = 200.0;
 
@@ -42,21 +46,6 @@ struct AsyncUrl::ExitWatcher final : public juce::Thread::Listener
     AsyncUrl& owner;
 };
 
-struct AsyncUrl::ProgressForwarder final : public juce::WebInputStream::Listener
-{
-    explicit ProgressForwarder (AsyncUrl& transfer)
-        : owner (transfer)
-    {
-    }
-
-    bool postDataSendProgress (juce::WebInputStream&, int bytesSent, int totalBytes) override
-    {
-        return AsyncUrl::openStreamProgressCallback (&owner, bytesSent, totalBytes);
-    }
-
-    AsyncUrl& owner;
-};
-
 /** What the server answered to the last request of a chain of redirects. */
 struct AsyncUrl::Answer
 {
@@ -69,7 +58,6 @@ struct AsyncUrl::Answer
 AsyncUrl::AsyncUrl()
     : juce::Thread ("url")
     , exitWatcher (std::make_unique<ExitWatcher> (*this))
-    , progressForwarder (std::make_unique<ProgressForwarder> (*this))
 {
     // Made here, on the owner's thread: the worker only copies it when it posts a result.
     selfReference = this;
@@ -162,11 +150,21 @@ void AsyncUrl::abandonTransfer()
 {
     cancelled = true;
     ++cancelGeneration;
+    abortStream();
+}
 
+void AsyncUrl::abortStream()
+{
     const juce::ScopedLock sl (streamLock);
 
     if (currentStream != nullptr)
         currentStream->cancel();
+}
+
+void AsyncUrl::setLimits (int newIdleTimeoutMs, juce::int64 newMaxAnswerBytes)
+{
+    idleTimeout = newIdleTimeoutMs;
+    answerLimit = newMaxAnswerBytes;
 }
 
 bool AsyncUrl::shouldStop() const
@@ -237,6 +235,14 @@ void AsyncUrl::run()
         response.clear();
     }
 
+    // The flag is set before the stream is aborted; every new stream is checked against it under
+    // the stream lock, which the abort takes too, so no stream opened afterwards escapes it.
+    timedOut = false;
+    idleWatchdog = std::make_unique<IdleWatchdog> (idleTimeout.load(), minimumProgressBytes, [this] {
+        timedOut = true;
+        abortStream();
+    });
+
     switch (getMode())
     {
         case Mode::text: runTextRequest(); break;
@@ -244,6 +250,8 @@ void AsyncUrl::run()
         case Mode::image: runImageRequest(); break;
     }
 
+    // Also when nothing was posted (a cancelled transfer).
+    endIdleWatch();
     runFinished = true;
 }
 
@@ -252,28 +260,36 @@ bool AsyncUrl::connectOnce (const juce::URL& address, bool post, int timeoutMs, 
     releaseStream();
     answer = {};
 
-    auto stream = std::make_unique<juce::WebInputStream> (address, post);
-    stream->withNumRedirectsToFollow (0); // followed below, where each step can be checked
+    // The connection follows no redirect: openStream looks at each one.
+    auto stream = std::make_unique<CurlStream> (address, post);
 
     if (timeoutMs > 0)
-        stream->withConnectionTimeout (timeoutMs);
+        stream->setConnectionTimeout (timeoutMs);
 
     auto* connection = stream.get();
 
     {
         const juce::ScopedLock sl (streamLock);
 
-        if (shouldStop())
+        if (shouldStop() || timedOut)
             return false;
 
         currentStream = std::move (stream);
     }
 
-    if (! connection->connect (progressForwarder.get()) || connection->isError() || shouldStop())
+    const auto progress = [this] (int bytesSent, int totalBytes) {
+        return openStreamProgressCallback (this, bytesSent, totalBytes);
+    };
+
+    if (! connection->connect (progress) || shouldStop() || timedOut)
     {
         releaseStream();
         return false;
     }
+
+    // The headers arrived: the server is alive.
+    if (idleWatchdog != nullptr)
+        idleWatchdog->restart();
 
     answer.opened = true;
     answer.status = connection->getStatusCode();
@@ -321,7 +337,7 @@ AsyncUrl::Answer AsyncUrl::openStream (const juce::URL& address, bool post, int 
 
 void AsyncUrl::releaseStream()
 {
-    std::unique_ptr<juce::WebInputStream> finished;
+    std::unique_ptr<CurlStream> finished;
 
     {
         const juce::ScopedLock sl (streamLock);
@@ -329,21 +345,41 @@ void AsyncUrl::releaseStream()
     }
 }
 
-bool AsyncUrl::readBody (juce::InputStream& stream, const std::function<bool (const char*, int)>& consume)
+void AsyncUrl::endIdleWatch()
 {
+    // Joins the watch's thread; an abort it makes from now on finds no stream.
+    idleWatchdog.reset();
+}
+
+AsyncUrl::BodyEnd AsyncUrl::readBody (juce::InputStream& stream, juce::int64 maxBytes,
+                                      const std::function<bool (const char*, int)>& consume)
+{
+    // An announced length over the limit is refused before anything is read.
+    if (maxBytes >= 0 && stream.getTotalLength() > maxBytes)
+        return BodyEnd::tooLarge;
+
     auto step = smallestStepBytes;
     juce::HeapBlock<char> buffer ((size_t) step);
+    juce::int64 total = 0;
 
-    while (! shouldStop())
+    while (! shouldStop() && ! timedOut)
     {
         const auto started = juce::Time::getMillisecondCounterHiRes();
         const auto numRead = stream.read (buffer.get(), step);
 
         if (numRead <= 0)
-            return ! shouldStop();
+            return shouldStop() || timedOut ? BodyEnd::interrupted : BodyEnd::ended;
+
+        if (idleWatchdog != nullptr)
+            idleWatchdog->received ((size_t) numRead);
+
+        total += numRead;
+
+        if (maxBytes >= 0 && total > maxBytes)
+            return BodyEnd::tooLarge;
 
         if (! consume (buffer.get(), numRead))
-            return false;
+            return BodyEnd::interrupted;
 
         const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
 
@@ -353,7 +389,7 @@ bool AsyncUrl::readBody (juce::InputStream& stream, const std::function<bool (co
             step /= 2;
     }
 
-    return false;
+    return BodyEnd::interrupted;
 }
 
 //==============================================================================
@@ -362,20 +398,26 @@ void AsyncUrl::runTextRequest()
     const auto answer = openStream (getUrl(), true, connectionTimeoutMs);
 
     juce::MemoryBlock body;
+    auto end = BodyEnd::interrupted;
     bool complete = false;
 
     if (answer.opened)
-        complete = readBody (*currentStream,
-                             [&body] (const char* data, int size) {
-                                 body.append (data, (size_t) size);
-                                 return true;
-                             })
-            && ! currentStream->isError();
+    {
+        end = readBody (*currentStream, answerLimit.load(), [&body] (const char* data, int size) {
+            body.append (data, (size_t) size);
+            return true;
+        });
+        complete = end == BodyEnd::ended && ! currentStream->isError();
+    }
 
     releaseStream();
+    endIdleWatch();
 
     if (shouldStop())
         return;
+
+    if (! complete)
+        body.reset();
 
     // The answer ends at its first zero byte. An answer that broke off counts as no connection:
     // half a catalog or half a login answer is no answer.
@@ -394,11 +436,16 @@ void AsyncUrl::runTextRequest()
 
     // A redirect that was not followed (refused, or one too many) is no answer either.
     if (text.isEmpty() || status >= 300)
-        postResult ([status] (AsyncUrl& sender, Listener& listener) {
-            listener.requestFailed (&sender, juce::String (status));
-        });
+    {
+        const auto message = end == BodyEnd::tooLarge ? juce::String (answerTooLargeMessage)
+            : ! complete && timedOut                  ? juce::String (timedOutMessage)
+                                                      : juce::String (status);
+
+        postFinalResult (
+            [message] (AsyncUrl& sender, Listener& listener) { listener.requestFailed (&sender, message); });
+    }
     else
-        postResult ([text] (AsyncUrl& sender, Listener& listener) { listener.requestFinished (&sender, text); });
+        postFinalResult ([text] (AsyncUrl& sender, Listener& listener) { listener.requestFinished (&sender, text); });
 }
 
 void AsyncUrl::runDownload()
@@ -420,14 +467,14 @@ void AsyncUrl::runDownload()
     if (! answer.opened || answer.status >= 300)
     {
         releaseStream();
+        endIdleWatch();
         postDownloadFailure (networkErrorMessage);
         return;
     }
 
     const auto requestedTarget = getTargetFile();
     const auto target = applyContentDispositionExtension (requestedTarget, answer.headers["Content-Disposition"]);
-    // libcurl's own reading of "Content-Length" (-1 without one): JUCE 7.0.5 on Linux loses the
-    // first header line of an answer, so the header list may lack it.
+    // libcurl's own reading of "Content-Length" (-1 without one).
     const auto announcedLength = currentStream->getTotalLength();
     const auto hasLength = announcedLength >= 0;
     contentLength = hasLength ? announcedLength : 0;
@@ -445,12 +492,13 @@ void AsyncUrl::runDownload()
         {
             bool writeFailed = false;
 
-            received = readBody (*currentStream,
+            received = readBody (*currentStream, -1,
                                  [&] (const char* data, int size) {
                                      writeFailed = ! writer.write (data, (size_t) size);
                                      bytesDownloaded += size;
                                      return ! writeFailed;
                                  })
+                    == BodyEnd::ended
                 && ! currentStream->isError();
 
             written = ! writeFailed && ! shouldStop() && writer.finish();
@@ -458,6 +506,7 @@ void AsyncUrl::runDownload()
     }
 
     releaseStream();
+    endIdleWatch();
 
     if (shouldStop())
     {
@@ -485,7 +534,7 @@ void AsyncUrl::runDownload()
         targetFile = target;
     }
 
-    postResult ([] (AsyncUrl& sender, Listener& listener) { listener.downloadFinished (&sender); });
+    postFinalResult ([] (AsyncUrl& sender, Listener& listener) { listener.downloadFinished (&sender); });
 }
 
 void AsyncUrl::runImageRequest()
@@ -496,9 +545,10 @@ void AsyncUrl::runImageRequest()
     if (address.isLocalFile())
     {
         juce::FileInputStream in (address.getLocalFile());
+        const auto limit = answerLimit.load();
 
-        if (in.openedOk())
-            in.readIntoMemoryBlock (data);
+        if (in.openedOk() && in.readIntoMemoryBlock (data, limit + 1) > (size_t) limit)
+            data.reset();
     }
     else
     {
@@ -509,13 +559,18 @@ void AsyncUrl::runImageRequest()
             statusCode = answer.status;
         }
 
-        if (answer.opened && ! isRedirectStatus (answer.status))
-            readBody (*currentStream, [&data] (const char* bytes, int size) {
-                data.append (bytes, (size_t) size);
-                return true;
-            });
+        // What arrived before a stall is decoded as far as it goes; an image over the limit is none.
+        if (answer.opened && ! isRedirectStatus (answer.status)
+            && readBody (*currentStream, answerLimit.load(),
+                         [&data] (const char* bytes, int size) {
+                             data.append (bytes, (size_t) size);
+                             return true;
+                         })
+                == BodyEnd::tooLarge)
+            data.reset();
 
         releaseStream();
+        endIdleWatch();
     }
 
     if (shouldStop())
@@ -531,7 +586,7 @@ void AsyncUrl::runImageRequest()
         image = decoded;
     }
 
-    postResult ([decoded] (AsyncUrl& sender, Listener& listener) { listener.imageLoaded (&sender, decoded); });
+    postFinalResult ([decoded] (AsyncUrl& sender, Listener& listener) { listener.imageLoaded (&sender, decoded); });
 }
 
 //==============================================================================
@@ -548,7 +603,15 @@ void AsyncUrl::postResult (std::function<void (AsyncUrl&, Listener&)> call)
         });
 }
 
+void AsyncUrl::postFinalResult (std::function<void (AsyncUrl&, Listener&)> call)
+{
+    // Marked before the result is posted: the message thread may deliver it before this thread
+    // takes another step, and a listener may start the next transfer from that very callback.
+    runFinished = true;
+    postResult (std::move (call));
+}
+
 void AsyncUrl::postDownloadFailure (const juce::String& message)
 {
-    postResult ([message] (AsyncUrl& sender, Listener& listener) { listener.requestFailed (&sender, message); });
+    postFinalResult ([message] (AsyncUrl& sender, Listener& listener) { listener.requestFailed (&sender, message); });
 }

@@ -6,13 +6,16 @@
 #include <atomic>
 #include <memory>
 
+class CurlStream;
+class IdleWatchdog;
+
 /** The program's one HTTP transport: one text request, file download or image request at a time,
     on a thread of its own named "url", with every result delivered to the listeners on the message
     thread.
 
     - Text requests and downloads are POST requests that carry the address's parameters as form
       data, with a 30000 ms connection time-out; image requests are plain GETs (a local file address
-      is read directly).
+      is read directly). Each request is one CurlStream of the platform layer.
     - Redirects are followed by the transfer itself, up to 5, and never from https to plain http.
     - A download is written to "<target>.part" and renamed to its target only when the answer was
       complete (no stream error, a status below 300 and, when the server sent "Content-Length", that
@@ -20,6 +23,12 @@
       the target stays until the new one replaces it. "Content-Disposition" may only change the
       target's own extension, to a plain one.
     - A redirect that is not followed (refused, or a sixth one) counts as a failed answer.
+    - A transfer that receives less than minimumProgressBytes for idleTimeoutMs (from the request,
+      or since the last progress) ends as a failure: a server that stops sending, or drips its
+      answer, cannot keep it open for ever. The time is idle time: a long transfer that keeps
+      receiving is never cut.
+    - A text answer or an image is read into memory only up to maxAnswerBytes; a longer one fails
+      (an endless answer would otherwise fill the memory). Downloads go to a file and have no limit.
     - Nothing is ever killed: cancelling (cancel(), juce::Thread::stopThread or the destructor) aborts
       the connection in hand and the copy loop, and waits for the thread to end. A result posted for
       a transfer that has since been destroyed or cancelled is not delivered.
@@ -46,8 +55,9 @@ public:
         virtual void imageLoaded (AsyncUrl*, const juce::Image&) {}
 
         /** A text request or a download failed. A text request gives its HTTP status as text ("0"
-            without a connection); a download gives networkErrorMessage or a text beginning
-            "HTTP status code: ". */
+            without a connection), timedOutMessage when it stalled or answerTooLargeMessage when
+            its answer was longer than maxAnswerBytes; a download gives networkErrorMessage (also
+            when it stalled) or a text beginning "HTTP status code: ". */
         virtual void requestFailed (AsyncUrl*, const juce::String& /*message*/) {}
 
         /** The fraction of the request body sent so far. */
@@ -64,6 +74,19 @@ public:
     static constexpr int connectionTimeoutMs = 30000;
     static constexpr int maxRedirects = 5;
     static constexpr const char* networkErrorMessage = "Network Error, failed to download file.";
+
+    /** The idle time-out: a transfer ends when less than minimumProgressBytes arrived for this long. */
+    static constexpr int idleTimeoutMs = 30000;
+    static constexpr int minimumProgressBytes = 1024;
+
+    /** The longest text answer or image read into memory; a real catalog is a few hundred KB. */
+    static constexpr juce::int64 maxAnswerBytes = (juce::int64) 64 << 20;
+
+    /** requestFailed's message for a text request that stalled for idleTimeoutMs. */
+    static constexpr const char* timedOutMessage = "Timed out";
+
+    /** requestFailed's message for a text answer longer than maxAnswerBytes. */
+    static constexpr const char* answerTooLargeMessage = "Answer too large";
 
     AsyncUrl();
     ~AsyncUrl() override;
@@ -84,6 +107,10 @@ public:
     /** Ends the transfer under way without any result (a partial download is removed) and waits
         for its thread. Nothing happens when idle. */
     void cancel();
+
+    /** Another idle time-out and answer limit than idleTimeoutMs and maxAnswerBytes, for the next
+        transfers (tests). */
+    void setLimits (int newIdleTimeoutMs, juce::int64 newMaxAnswerBytes);
 
     /** The progress function of the connection: posts progressChanged for the transfer that
         context points to and answers false (abandon the request) once it was cancelled. */
@@ -106,25 +133,36 @@ public:
 
 private:
     struct ExitWatcher;
-    struct ProgressForwarder;
     struct Answer;
+
+    /** How reading a body ended. */
+    enum class BodyEnd
+    {
+        ended,       // the stream said it had no more (the caller asks it whether that was an error)
+        interrupted, // cancelled, timed out, or the consumer refused the bytes
+        tooLarge     // more than the limit arrived, or was announced
+    };
 
     bool beginStart();
     void launch (Mode newMode, const juce::URL& address);
     bool shouldStop() const;
     void abandonTransfer();
+    void abortStream();
 
     Answer openStream (const juce::URL& address, bool post, int timeoutMs);
     bool connectOnce (const juce::URL& address, bool post, int timeoutMs, Answer& answer);
     void releaseStream();
 
-    bool readBody (juce::InputStream& stream, const std::function<bool (const char*, int)>& consume);
+    BodyEnd readBody (juce::InputStream& stream, juce::int64 maxBytes,
+                      const std::function<bool (const char*, int)>& consume);
+    void endIdleWatch();
 
     void runTextRequest();
     void runDownload();
     void runImageRequest();
 
     void postResult (std::function<void (AsyncUrl&, Listener&)> call);
+    void postFinalResult (std::function<void (AsyncUrl&, Listener&)> call);
     void postDownloadFailure (const juce::String& message);
 
     juce::Array<Listener*> listeners;
@@ -140,14 +178,18 @@ private:
 
     std::atomic<juce::int64> bytesDownloaded { 0 }, contentLength { 0 };
     std::atomic<bool> cancelled { false };
+    std::atomic<bool> timedOut { false };
+    std::atomic<int> idleTimeout { idleTimeoutMs };
+    std::atomic<juce::int64> answerLimit { maxAnswerBytes };
     std::atomic<bool> runFinished { true };
     std::atomic<int> cancelGeneration { 0 };
 
     juce::CriticalSection streamLock;
-    std::unique_ptr<juce::WebInputStream> currentStream;
+    std::unique_ptr<CurlStream> currentStream;
+
+    std::unique_ptr<IdleWatchdog> idleWatchdog; // exists while the transfer's thread runs
 
     std::unique_ptr<ExitWatcher> exitWatcher;
-    std::unique_ptr<ProgressForwarder> progressForwarder;
 
     juce::WeakReference<AsyncUrl> selfReference;
 

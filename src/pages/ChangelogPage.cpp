@@ -1,11 +1,13 @@
 #include "pages/ChangelogPage.h"
 
+#include "core/DisplayText.h"
 #include "settings/ProgramInfo.h"
 #include "theme/FontResource.h"
 
 void ChangelogPage::buildProductChangelogText (const juce::var& product)
 {
-    showChangelog (product["title"].toString() + " - Changelog", product["changeLog"].toString());
+    // The title comes from the store and may be of any length.
+    showChangelog (shortenForDisplay (product["title"].toString()) + " - Changelog", product["changeLog"].toString());
 }
 
 void ChangelogPage::buildClientChangelogText (const juce::String& changelog)

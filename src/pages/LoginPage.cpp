@@ -1,5 +1,6 @@
 #include "pages/LoginPage.h"
 
+#include "core/DisplayText.h"
 #include "core/Listeners.h"
 #include "platform/KeyboardState.h"
 #include "settings/PreferenceStore.h"
@@ -204,10 +205,10 @@ bool LoginPage::hasCredentials() const
     return ! usernameEditor.isEmpty() && ! passwordEditor.isEmpty();
 }
 
-void LoginPage::rememberOrForgetCredentials()
+void LoginPage::rememberOrForgetCredentials (const StoredLogin::Credentials& sent)
 {
     if (rememberToggle.getToggleState())
-        StoredLogin::write ({ getUsername(), getPassword() });
+        StoredLogin::write (sent);
     else
         StoredLogin::remove();
 }
@@ -221,7 +222,9 @@ void LoginPage::forgetPassword()
 void LoginPage::showFailureMessage (const juce::String& text)
 {
     descriptionLabel.setColour (juce::Label::textColourId, messageColour);
-    descriptionLabel.setText (text.isNotEmpty() ? text : TextResource::getInstance()->getText ("login_message_2"),
+    // The text may be the store's own error text, of any length.
+    descriptionLabel.setText (text.isNotEmpty() ? shortenForDisplay (text)
+                                                : TextResource::getInstance()->getText ("login_message_2"),
                               juce::dontSendNotification);
 }
 

@@ -2,6 +2,7 @@
 
 #include "pages/ClosablePageView.h"
 #include "pages/WebLink.h"
+#include "store/StoredLogin.h"
 #include "theme/DesktopBubble.h"
 #include "theme/LookAndFeelButtonLabelBold.h"
 
@@ -51,9 +52,9 @@ public:
     juce::String getUsername() const { return usernameEditor.getText(); }
     juce::String getPassword() const { return passwordEditor.getText(); }
 
-    /** After a successful login: keeps it in "user.conf" when "remember" is ticked, deletes the
-        stored login otherwise. */
-    void rememberOrForgetCredentials();
+    /** After a successful login: keeps the login that was sent in "user.conf" when "remember" is
+        ticked, deletes the stored login otherwise. */
+    void rememberOrForgetCredentials (const StoredLogin::Credentials& sent);
 
     /** After a refused login: empties the password field and deletes the stored login. */
     void forgetPassword();

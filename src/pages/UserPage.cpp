@@ -1,5 +1,6 @@
 #include "pages/UserPage.h"
 
+#include "core/DisplayText.h"
 #include "settings/DataFolders.h"
 #include "settings/LanguageFile.h"
 #include "settings/PreferenceStore.h"
@@ -190,8 +191,9 @@ void UserPage::updateAccountInfo()
     if (currentAccount == nullptr)
         return;
 
-    accountLabel.setText (makeAccountText (currentAccount->company, currentAccount->firstname, currentAccount->lastname,
-                                           currentAccount->username),
+    // The names come from the store's login answer and may be of any length.
+    accountLabel.setText (shortenForDisplay (makeAccountText (currentAccount->company, currentAccount->firstname,
+                                                              currentAccount->lastname, currentAccount->username)),
                           juce::Colours::white, getRegularFont (18.0f));
     resized();
 }

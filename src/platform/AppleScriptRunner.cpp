@@ -13,6 +13,36 @@ const juce::String userCanceled ("User canceled.");
 /** pkexec's exit status when the user dismissed its password prompt. */
 constexpr int elevationDismissed = 126;
 
+/** The first line that a command run through the elevation tool writes to its standard error,
+    before it starts: it tells the tool's own refusal (status 126, command never started) from the
+    command's own status 126 (bash: "Permission denied" for a script without its run bit). */
+const juce::String elevatedMarker ("qvx-script-runner: running with administrator rights");
+
+/** The command as the elevation tool runs it: the marker, then the command in a bash of its own. */
+juce::StringArray throughElevationTool (const juce::String& command)
+{
+    return { InstallerPlatform::getElevationTool(),
+             "/bin/bash",
+             "-c",
+             "printf '%s\\n' \"$1\" >&2 && exec /bin/bash -c \"$2\"",
+             "qvx-elevated",
+             elevatedMarker,
+             command };
+}
+
+/** Takes the marker out of the standard error; true when it was there. */
+bool removeElevatedMarker (juce::String& errorOutput)
+{
+    const auto markerLine = elevatedMarker + "\n";
+    const auto position = errorOutput.indexOf (markerLine);
+
+    if (position < 0)
+        return false;
+
+    errorOutput = errorOutput.substring (0, position) + errorOutput.substring (position + markerLine.length());
+    return true;
+}
+
 juce::String trimLineEnds (const juce::String& text)
 {
     return text.trimCharactersAtEnd ("\r\n");
@@ -38,10 +68,11 @@ bool runLine (const ShellScriptLine& line, juce::String& result)
             || (elevation == InstallerPlatform::Elevation::automatic && ::geteuid() != 0);
 
         if (throughTool)
-            arguments.insert (0, InstallerPlatform::getElevationTool());
+            arguments = throughElevationTool (line.command);
     }
 
-    const auto outcome = ShellCommand::run (arguments);
+    auto outcome = ShellCommand::run (arguments);
+    const auto commandStarted = ! throughTool || removeElevatedMarker (outcome.errorOutput);
 
     if (! outcome.started)
     {
@@ -55,7 +86,8 @@ bool runLine (const ShellScriptLine& line, juce::String& result)
         return false;
     }
 
-    if (throughTool && outcome.exitStatus == elevationDismissed)
+    // Only the tool's own refusal is a cancelled prompt; once the command ran, its status is its own.
+    if (! commandStarted && outcome.exitStatus == elevationDismissed)
     {
         result = userCanceled;
         return false;

@@ -1,6 +1,7 @@
 #include "settings/PreferenceStore.h"
 
 #include "core/AtomicFile.h"
+#include "core/JsonText.h"
 #include "settings/DataFolders.h"
 
 JUCE_IMPLEMENT_SINGLETON (PreferenceStore)
@@ -26,12 +27,13 @@ juce::int64 modificationTimeOf (const juce::File& file)
 }
 
 /** Parses the text of a settings file; anything that is not a JSON object (including empty or
-    blank text, which JUCE accepts as nothing at all) does not count as parsed. */
+    blank text, which JUCE accepts as nothing at all, and a hand-edited file nested too deeply to
+    be parsed safely) does not count as parsed. */
 bool parseObject (const juce::String& text, juce::var& result)
 {
     juce::var parsed;
 
-    if (juce::JSON::parse (text, parsed).failed() || parsed.getDynamicObject() == nullptr)
+    if (parseJsonText (text, parsed).failed() || parsed.getDynamicObject() == nullptr)
         return false;
 
     result = parsed;

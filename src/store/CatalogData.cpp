@@ -1,6 +1,7 @@
 #include "store/CatalogData.h"
 
 #include "core/AtomicFile.h"
+#include "core/JsonText.h"
 #include "records/InstallationKeys.h"
 #include "settings/DataFolders.h"
 
@@ -11,6 +12,51 @@ namespace
 /** Keys of the catalog's top level that describe the store, not the products: the cached copy must
     not make a later offline start believe it knows the store's state. */
 const char* const storeStateKeys[] = { "apiVersion", "apiStatus", "minClientVersion", "latestClientVersion" };
+
+/** Collects the cache text up to a limit. JUCE's formatter has no way to stop, so the first write
+    past the limit throws TooLong out of it: an overlong text costs no more than the limit, and is
+    never held whole. The formatter ends its lines with the stream's new-line text, CR LF. */
+class BoundedCacheText final : public juce::OutputStream
+{
+public:
+    struct TooLong
+    {
+    };
+
+    explicit BoundedCacheText (size_t maxBytes)
+        : limit (maxBytes)
+    {
+        setNewLineString ("\r\n");
+    }
+
+    juce::String getText() const { return text.toUTF8(); }
+
+    void flush() override {}
+    bool setPosition (juce::int64) override { return false; }
+    juce::int64 getPosition() override { return (juce::int64) text.getDataSize(); }
+
+    bool write (const void* data, size_t numBytes) override
+    {
+        reserve (numBytes);
+        return text.write (data, numBytes);
+    }
+
+    bool writeRepeatedByte (juce::uint8 byte, size_t numTimesToRepeat) override
+    {
+        reserve (numTimesToRepeat);
+        return text.writeRepeatedByte (byte, numTimesToRepeat);
+    }
+
+private:
+    void reserve (size_t numBytes)
+    {
+        if (numBytes > limit - text.getDataSize())
+            throw TooLong();
+    }
+
+    juce::MemoryOutputStream text;
+    const size_t limit;
+};
 } // namespace
 
 bool isJsonObject (const juce::var& value)
@@ -29,7 +75,7 @@ juce::var parseCatalogText (const juce::String& text)
 {
     juce::var parsed;
 
-    if (juce::JSON::parse (text, parsed).failed() || ! isJsonObject (parsed))
+    if (parseJsonText (text, parsed).failed() || ! isJsonObject (parsed))
         return {};
 
     auto catalog = parsed.clone();
@@ -42,7 +88,10 @@ juce::var loadCatalog()
     auto catalog = parseBuiltInCatalog();
     const juce::File cacheFile (getLibraryCacheFile());
 
-    if (cacheFile.existsAsFile())
+    // A cache longer than the program writes comes from elsewhere (an older version, an edit):
+    // reading and parsing hundreds of megabytes would hold up every start, for a copy that the
+    // next catalog answer replaces anyway.
+    if (cacheFile.existsAsFile() && cacheFile.getSize() <= (juce::int64) maxLibraryCacheBytes)
     {
         auto cached = parseCatalogText (cacheFile.loadFileAsString());
 
@@ -53,7 +102,7 @@ juce::var loadCatalog()
     return catalog;
 }
 
-juce::String makeLibraryCacheText (const juce::var& catalog)
+juce::String makeLibraryCacheText (const juce::var& catalog, size_t maxBytes)
 {
     auto copy = catalog.clone();
     auto* object = copy.getDynamicObject();
@@ -68,12 +117,21 @@ juce::String makeLibraryCacheText (const juce::var& catalog)
     object->setProperty ("sessionEnd", juce::String());
     object->setProperty ("authenticated", 0);
 
-    juce::MemoryOutputStream out;
-    out.writeText (juce::JSON::toString (copy), false, false, "\r\n");
-    return out.toUTF8();
+    BoundedCacheText out (maxBytes);
+
+    try
+    {
+        juce::JSON::writeToStream (out, copy);
+    }
+    catch (const BoundedCacheText::TooLong&)
+    {
+        return {};
+    }
+
+    return out.getText();
 }
 
-bool writeLibraryCache (const juce::var& catalog)
+bool writeLibraryCache (const juce::var& catalog, size_t maxBytes)
 {
     if (! isJsonObject (catalog))
         return false;
@@ -83,5 +141,11 @@ bool writeLibraryCache (const juce::var& catalog)
     if (! cacheFile.getParentDirectory().createDirectory())
         return false;
 
-    return writeFileAtomically (cacheFile, makeLibraryCacheText (catalog));
+    const auto text = makeLibraryCacheText (catalog, maxBytes);
+
+    // Too long to cache: the previous cache stays, as after any write that fails.
+    if (text.isEmpty())
+        return false;
+
+    return writeFileAtomically (cacheFile, text);
 }

@@ -6,6 +6,12 @@
 // products under "software" and the bundles under "bundles". The program starts from the catalog
 // built into it, replaced by the copy cached in "library.conf" when that file holds one.
 
+/** The largest "library.conf" the program writes. The indented text grows with the nesting: every
+    line is indented by its depth, so a small answer made of nested arrays becomes a cache a
+    thousand times its size, which every later start would read and parse. A real catalog's cache
+    stays far below this. */
+constexpr size_t maxLibraryCacheBytes = (size_t) 128 << 20;
+
 /** True when value is a JSON object (not an array, a text, a number or void). */
 bool isJsonObject (const juce::var& value);
 
@@ -13,8 +19,8 @@ bool isJsonObject (const juce::var& value);
 juce::var parseBuiltInCatalog();
 
 /** The catalog to start with: the built-in one, replaced by the cached catalog when the cache file
-    exists as a file and its text parses to a JSON object (an empty, blank or non-object file is not
-    a catalog). The result shares no object with anything else. */
+    exists as a file of at most maxLibraryCacheBytes and its text parses to a JSON object (an empty,
+    blank or non-object file is not a catalog). The result shares no object with anything else. */
 juce::var loadCatalog();
 
 /** Parses text as a catalog: the JSON object it holds (a fresh deep copy without the keys only our
@@ -23,10 +29,11 @@ juce::var parseCatalogText (const juce::String& text);
 
 /** The text "library.conf" holds for a catalog: a deep copy without "apiVersion", "apiStatus",
     "minClientVersion", "latestClientVersion" and the keys only our scan may write, with
-    "sessionEnd" "" and "authenticated" 0, as indented JSON with CR LF line ends. */
-juce::String makeLibraryCacheText (const juce::var& catalog);
+    "sessionEnd" "" and "authenticated" 0, as indented JSON with CR LF line ends. Empty when the
+    catalog is no object or the text would be longer than maxBytes (it is then never built whole). */
+juce::String makeLibraryCacheText (const juce::var& catalog, size_t maxBytes = maxLibraryCacheBytes);
 
 /** Writes the cache file (getLibraryCacheFile) through a temporary file and a rename, creating its
-    folder when needed. False, with the previous file untouched, when the catalog is no object or
-    the file cannot be written. */
-bool writeLibraryCache (const juce::var& catalog);
+    folder when needed. False, with the previous file untouched, when the catalog is no object, its
+    text is longer than maxBytes or the file cannot be written. */
+bool writeLibraryCache (const juce::var& catalog, size_t maxBytes = maxLibraryCacheBytes);

@@ -1,7 +1,10 @@
 #include "store/SessionRules.h"
 
+#include "core/DisplayText.h"
+#include "core/JsonText.h"
 #include "core/SafePaths.h"
 #include "core/VersionTexts.h"
+#include "net/AsyncUrl.h"
 #include "platform/SystemInfo.h"
 #include "records/InstallationKeys.h"
 #include "settings/DataFolders.h"
@@ -15,11 +18,12 @@ namespace
 {
 const juce::String jsonError ("JSON Error");
 
-/** The parsed answer, or a void var when the text is no JSON at all. */
+/** The parsed answer, or a void var when the text is no JSON at all (or nested too deeply to be
+    parsed safely). */
 juce::var parseJson (const juce::String& text)
 {
     juce::var parsed;
-    return juce::JSON::parse (text, parsed).wasOk() ? parsed : juce::var();
+    return parseJsonText (text, parsed).wasOk() ? parsed : juce::var();
 }
 } // namespace
 
@@ -109,18 +113,28 @@ LoginAnswer readLoginAnswer (const juce::String& response)
     LoginAnswer answer;
     const auto parsed = parseJson (response);
 
-    if (isJsonObject (parsed) && parsed["token"].isString() && ! parsed["error"].isString())
+    if (parsed["error"].isString())
     {
+        answer.failed = true;
+        answer.failure = parsed["error"].toString();
+    }
+
+    if (parsed["token"].isString())
+    {
+        answer.signedIn = true;
         answer.token = parsed["token"].toString();
         answer.firstname = parsed["firstname"].toString();
         answer.lastname = parsed["lastname"].toString();
         answer.company = parsed["company"].toString();
-        return answer;
     }
 
-    // A store that says "error" has refused the login, whatever else the answer holds.
-    answer.failed = true;
-    answer.failure = parsed["error"].isString() ? parsed["error"].toString() : jsonError;
+    // Neither key (or no object at all): nothing the login could go on with.
+    if (! answer.failed && ! answer.signedIn)
+    {
+        answer.failed = true;
+        answer.failure = jsonError;
+    }
+
     return answer;
 }
 
@@ -129,11 +143,12 @@ CatalogAnswer readCatalogAnswer (const juce::String& response)
     CatalogAnswer answer;
     const auto parsed = parseJson (response);
 
-    const auto error = parsed["error"].toString();
-
-    if (! isJsonObject (parsed) || (parsed["error"].isString() && error.isNotEmpty()))
+    // Only a catalog may replace the one in hand and its cache; its own "error" key is not a
+    // reason to refuse it.
+    if (! isJsonObject (parsed) || ! (parsed["software"].isArray() || parsed["bundles"].isArray()))
     {
-        answer.failure = isJsonObject (parsed) ? error : jsonError;
+        const auto error = parsed["error"].toString();
+        answer.failure = parsed["error"].isString() && error.isNotEmpty() ? error : jsonError;
         return answer;
     }
 
@@ -155,7 +170,16 @@ bool describesActiveStore (const juce::var& catalog)
 //==============================================================================
 bool isLoginFailureWithoutVerdict (const juce::String& message)
 {
-    return message == "0" || message == "400" || message == "500";
+    return message == "0" || message == "400" || message == "500" || message == AsyncUrl::timedOutMessage
+        || message == AsyncUrl::answerTooLargeMessage;
+}
+
+juce::String getLoginRetryText (const juce::String& message)
+{
+    if (message == "0" || message == AsyncUrl::timedOutMessage)
+        return getCatalogFailureText (message);
+
+    return "Server Error. If this issue persists, please contact customer support.";
 }
 
 juce::String getLoginRefusalText (const juce::String& message, const juce::String& response)
@@ -169,7 +193,15 @@ juce::String getCatalogFailureText (const juce::String& message)
     if (message == "0")
         return "No connection to network. Please verify your internet connection.";
 
-    return "Server error, HTTP status " + message;
+    // The transfer's own failures are no HTTP status: say what happened.
+    if (message == AsyncUrl::timedOutMessage)
+        return "The store stopped answering. Please verify your internet connection.";
+
+    if (message == AsyncUrl::answerTooLargeMessage)
+        return "Server error, the store's answer is too large.";
+
+    // The message may be the store's own error text, of any length: the question shows its start.
+    return "Server error, HTTP status " + shortenForDisplay (message);
 }
 
 //==============================================================================

@@ -49,15 +49,19 @@ juce::StringPairArray makeKeepAliveFields (const juce::String& token, const juce
 //==============================================================================
 // Answers
 
-/** What a login answer says. */
+/** What a login answer says. A store may send an "error" beside a "token": the failure is shown,
+    and the login goes ahead all the same. */
 struct LoginAnswer
 {
-    /** True when the login failed: the answer carries an "error" text (even beside a token), or
-        it is not a JSON object holding a "token" text. */
+    /** True when the answer reports a failure: it carries an "error" text, or it is not a JSON
+        object holding an "error" or a "token" text. */
     bool failed = false;
 
     /** The failure's message: the store's "error" text, or "JSON Error". */
     juce::String failure;
+
+    /** True when the answer signs the user in: it carries a "token" text (also beside an error). */
+    bool signedIn = false;
 
     juce::String token, firstname, lastname, company;
 };
@@ -67,8 +71,9 @@ LoginAnswer readLoginAnswer (const juce::String& response);
 /** What a catalog answer says. */
 struct CatalogAnswer
 {
-    /** Not empty when the answer is refused: "JSON Error" for anything but a JSON object, or the
-        store's own "error" text (when it is not empty). */
+    /** Not empty when the answer is no catalog (anything but a JSON object that holds a
+        "software" or a "bundles" array): the store's "error" text when it sent one, else "JSON
+        Error". A catalog that also carries an "error" text is taken all the same. */
     juce::String failure;
 
     /** The accepted catalog: a deep copy of the answer without the keys only our scan may write. */
@@ -88,8 +93,12 @@ bool describesActiveStore (const juce::var& catalog);
 // Failures
 
 /** True for the failures of a login that say nothing about the credentials (no connection, a
-    server error): the password and the stored login stay so that the login can be sent again. */
+    server error, an answer that stalled or was too large to read): the password and the stored
+    login stay so that the login can be sent again. */
 bool isLoginFailureWithoutVerdict (const juce::String& message);
+
+/** The text of the question after a login failure without verdict. */
+juce::String getLoginRetryText (const juce::String& message);
 
 /** The text shown under the login fields for a refused login: the "error" text of the answer when
     it has one, else the failure message itself. */

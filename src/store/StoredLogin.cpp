@@ -107,6 +107,14 @@ ReadResult read (Credentials& credentials)
 
 void remove()
 {
-    juce::File (getUserConfigFile()).deleteFile();
+    const juce::File file (getUserConfigFile());
+    file.deleteFile();
+
+    // A write cut off by a crash leaves a temporary file that holds the enciphered password too.
+    // The clean-up at start waits until such files are old; forgetting the login does not.
+    for (const auto& entry : juce::RangedDirectoryIterator (file.getParentDirectory(), false,
+                                                            "." + file.getFileName() + ".tmp-*", juce::File::findFiles))
+        if (isAtomicWriteTemporaryName (entry.getFile().getFileName()))
+            entry.getFile().deleteFile();
 }
 } // namespace StoredLogin

@@ -30,7 +30,8 @@ bool write (const Credentials& credentials);
 /** Reads the stored login. */
 ReadResult read (Credentials& credentials);
 
-/** Deletes the stored login (nothing happens when there is none). */
+/** Deletes the stored login and whatever interrupted writes of it left (nothing happens when there
+    is none). */
 void remove();
 
 /** The file's text for these credentials under key; "" when the key is empty. */

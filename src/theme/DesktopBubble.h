@@ -9,6 +9,7 @@
     pixels of a window show as black (on an X server without a compositor the whole bubble came out as
     a black box, and so did the snapshot window that a fade puts in its place), so there the bubble is
     an opaque box in its background colour, without shadow, that appears and disappears at once.
+    Nothing of it outlives it: a fade under way ends with it.
 
     The owner sets the placement and colours and puts it on the desktop (addToDesktop), as for any
     BubbleMessageComponent. */
@@ -21,9 +22,13 @@ public:
     /** Takes the form for a desktop that can or cannot show semi-transparent windows. */
     DesktopBubble (int fadeOutLengthMs, bool semiTransparentWindows);
 
+    /** Ends a fade under way, so its snapshot window does not outlive the bubble. */
     ~DesktopBubble() override;
 
     void paint (juce::Graphics& g) override;
+
+    /** Hidden, it has the windows it covered repaint where it was. */
+    void visibilityChanged() override;
 
     /** How long the bubble fades out: the time asked for, or 0 (hidden at once) where windows
         cannot be semi-transparent. */

@@ -1,4 +1,5 @@
 #include "DemoStore.h"
+#include "platform/InstallerPlatform.h"
 #include "platform/SystemInfo.h"
 #include "settings/DataFolders.h"
 #include "store/AccountRecord.h"
@@ -20,10 +21,11 @@ class ClientUpdateSessionGui : public qvxtest::StoreSessionFixture
 //==============================================================================
 TEST_F (ClientUpdateSessionGui, UpdateDownloadsIntoItsVersionFolderAndIsOfferedWhenComplete)
 {
-    // 300 kB that stop after the first 128 kB until released.
-    Reply package;
-    package.generatedBytes = 300000;
-    package.stallAfterBytes = 131072;
+    // A package of some 300 kB that stops half-way until released.
+    const auto bytes = updatePackageBytes ("1.0.4", 300000);
+    const auto size = (juce::int64) bytes.size();
+    auto package = Reply::bytes (bytes);
+    package.stallAfterBytes = size / 2;
     store.setReply ("/files/update.zip", package);
     store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.0.0", "1.0.4")));
 
@@ -34,8 +36,8 @@ TEST_F (ClientUpdateSessionGui, UpdateDownloadsIntoItsVersionFolderAndIsOfferedW
     EXPECT_TRUE (m.aboutPage.updateAvailable);
 
     // While it downloads the version button shows how far it is.
-    const auto progress = [&m] {
-        return SessionRules::makeVersionButtonText (true, m.clientUpdateTransfer.getBytesDownloaded(), 300000);
+    const auto progress = [&m, size] {
+        return SessionRules::makeVersionButtonText (true, m.clientUpdateTransfer.getBytesDownloaded(), size);
     };
     ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return m.clientUpdateTransfer.getBytesDownloaded() > 0; }));
     EXPECT_TRUE (qvxtest::pumpUntil ([&] { return m.versionButton.getButtonText() == progress(); }))
@@ -54,7 +56,7 @@ TEST_F (ClientUpdateSessionGui, UpdateDownloadsIntoItsVersionFolderAndIsOfferedW
 
     store.releaseStalls();
     ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return ! m.clientUpdateTransfer.isThreadRunning(); }));
-    EXPECT_EQ (target.getSize(), 300000);
+    EXPECT_EQ (target.getSize(), size);
     ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return m.versionButton.getButtonText() == "Version 1.0.3"; }));
 
     // The next answer offers it; "No" is the last word for this run.
@@ -77,12 +79,63 @@ TEST_F (ClientUpdateSessionGui, UpdateDownloadsIntoItsVersionFolderAndIsOfferedW
     EXPECT_EQ (quits, 0);
 }
 
+TEST_F (ClientUpdateSessionGui, ADownloadThatIsNoPackageIsDiscardedAndNeverOffered)
+{
+    const auto bytes = updatePackageBytes ("1.0.4");
+
+    // Complete as far as the transfer knows: every announced byte arrived.
+    auto empty = Reply::bytes ({});
+    auto cutToItsLength = Reply::bytes (bytes);
+    cutToItsLength.declaredLength = (juce::int64) bytes.size() / 2;
+
+    const struct
+    {
+        const char* what;
+        Reply reply;
+    } cases[] = { { "Content-Length 0", empty }, { "cut to its Content-Length", cutToItsLength } };
+
+    const auto target = updateFolder().getChildFile ("1.0.4/QVX Stackard Mac.zip");
+    store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.0.0", "1.0.4")));
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        store.clearRequests();
+        store.setReply ("/files/update.zip", c.reply);
+
+        auto& m = start();
+        ASSERT_TRUE (waitForRequests ("/files/update.zip", 1));
+        ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return ! m.clientUpdateTransfer.isThreadRunning(); }));
+        ASSERT_TRUE (waitForTimerTick (m)); // the download's result has been delivered
+        EXPECT_FALSE (target.getParentDirectory().exists());
+
+        // The next answer offers nothing and fetches the package again.
+        m.refreshLibrary();
+        ASSERT_TRUE (waitForRequests ("/files/update.zip", 2));
+        ASSERT_TRUE (waitForIdle (m));
+        EXPECT_TRUE (dialogs.asked.empty());
+        main = nullptr;
+    }
+
+    // A broken package that an earlier version kept is not offered either, and goes.
+    store.clearRequests();
+    store.setReply ("/files/update.zip", Reply::notFound());
+    target.getParentDirectory().createDirectory();
+    ASSERT_TRUE (target.replaceWithData (bytes.data(), bytes.size() / 2));
+
+    auto& m = start();
+    ASSERT_TRUE (waitForRequests ("/files/update.zip", 1));
+    ASSERT_TRUE (waitForIdle (m));
+    EXPECT_TRUE (dialogs.asked.empty());
+    EXPECT_FALSE (target.exists());
+}
+
 TEST_F (ClientUpdateSessionGui, AnswersToTheOfferOfACachedUpdate)
 {
     struct Case
     {
         const char* what;
-        bool goodPackage;
+        bool installable;
         int answer;
         int quits;
         bool installed, muted;
@@ -103,7 +156,7 @@ TEST_F (ClientUpdateSessionGui, AnswersToTheOfferOfACachedUpdate)
         dialogs.asked.clear();
         installedVersionFile().deleteFile();
         preferences().setPreference ("muteClientUpdateNotifications", "");
-        cacheUpdate ("1.0.4", c.goodPackage);
+        cacheUpdate ("1.0.4", c.installable);
         store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.0.0", "1.0.4")));
         dialogs.answer ({ c.answer });
 
@@ -169,13 +222,66 @@ TEST_F (ClientUpdateSessionGui, RequiredUpdateInTheCacheEndsTheRunWhateverTheAns
     }
 }
 
+TEST_F (ClientUpdateSessionGui, RequiredUpdateInTheCacheThatFailsToInstallIsDiscardedAndNotInsistedOnAgain)
+{
+    // The password prompt is refused: the installer's message, then the cached package goes and
+    // the update counts as not cached (download it again, or work offline).
+    InstallerPlatform::setElevation (InstallerPlatform::Elevation::deny);
+
+    for (auto downloadAgain : { true, false })
+    {
+        SCOPED_TRACE (downloadAgain ? "download again" : "offline");
+        quits = 0;
+        dialogs.asked.clear();
+        store.clearRequests();
+        // The store's package differs from the cached one by its filler, so the fresh download shows.
+        const auto fresh = updatePackageBytes ("1.1.0", 7);
+        const auto archive = cacheUpdate ("1.1.0");
+        store.setReply ("/files/update.zip", Reply::bytes (fresh));
+        store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.1.0", "1.1.0")));
+        dialogs.answer ({ 1, downloadAgain ? 1 : 0 });
+
+        auto& m = start();
+        ASSERT_TRUE (waitForIdle (m));
+
+        ASSERT_EQ (dialogs.asked.size(), 3u);
+        EXPECT_EQ (dialogs.asked[0].title, "QVX Stackard update");
+        expectQuestion (dialogs.asked[1], "message", Dialogs::Icon::warning, "QVX Stackard update",
+                        "Failed to run installer: User canceled.", juce::StringArray (""));
+        EXPECT_EQ (dialogs.asked[2].title, "API minimum version error");
+        EXPECT_EQ (quits, 0);
+        EXPECT_FALSE (installedVersionFile().exists());
+
+        if (downloadAgain)
+        {
+            ASSERT_TRUE (waitForRequests ("/files/update.zip", 1));
+            ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return ! m.clientUpdateTransfer.isThreadRunning(); }));
+            juce::MemoryBlock downloaded;
+            archive.loadFileAsData (downloaded);
+            EXPECT_EQ (downloaded, juce::MemoryBlock (fresh.data(), fresh.size())) << "the fresh download";
+            EXPECT_EQ (preferences().getPreference ("onlineMode"), "true");
+        }
+        else
+        {
+            EXPECT_FALSE (archive.exists());
+            EXPECT_EQ (preferences().getPreference ("onlineMode"), "false");
+            EXPECT_FALSE (m.onlineModeToggle.isEnabled());
+            EXPECT_TRUE (requestsTo ("/files/update.zip").empty());
+        }
+
+        main = nullptr;
+        updateFolder().deleteRecursively();
+        preferences().setPreference ("onlineMode", "true");
+    }
+}
+
 TEST_F (ClientUpdateSessionGui, RequiredUpdateNotYetCachedIsDownloadedOrTheProgramGoesOffline)
 {
     for (auto ok : { true, false })
     {
         SCOPED_TRACE (ok ? "OK" : "Cancel");
         store.clearRequests();
-        store.setReply ("/files/update.zip", Reply::bytes ("PK-not-really"));
+        store.setReply ("/files/update.zip", Reply::bytes (updatePackageBytes ("1.1.0")));
         store.setReply ("/api/library.php", Reply::json (catalog()));
         auto& m = startSignedIn();
         ASSERT_TRUE (m.onlineModeToggle.isEnabled());

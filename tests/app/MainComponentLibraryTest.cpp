@@ -87,13 +87,15 @@ TEST_F (MainComponentLibraryGui, CompletionOfAnotherAnalyzerIsIgnored)
     EXPECT_EQ (m.currentPage, PageIndex::aboutPage);
 }
 
-TEST_F (MainComponentLibraryGui, CatalogWithoutListsLeavesAnEmptyLibraryShown)
+TEST_F (MainComponentLibraryGui, CatalogWithoutProductsLeavesAnEmptyLibraryShown)
 {
     auto& m = start();
     ASSERT_TRUE (waitForIdle (m));
     ASSERT_FALSE (m.libraryPage.content.items.isEmpty());
 
-    store.setReply ("/api/library.php", qvxfixture::Reply::json (juce::JSON::parse (R"({ "authenticated": 0 })")));
+    // (An answer without any list is no catalog at all and is refused.)
+    store.setReply ("/api/library.php",
+                    qvxfixture::Reply::json (juce::JSON::parse (R"({ "authenticated": 0, "software": [] })")));
     m.showPage (PageIndex::aboutPage);
     ASSERT_TRUE (rescan (m));
     EXPECT_TRUE (m.libraryPage.content.items.isEmpty());

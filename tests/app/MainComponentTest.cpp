@@ -317,14 +317,15 @@ TEST_F (MainComponentGui, SnapshotShowsTheHeaderFooterAndBodyBands)
     const juce::Colour band (BackgroundComponent::bandColour), body (BackgroundComponent::bodyColour);
 
     // Header band, clear of the logo, the name and the buttons; footer band, clear of the toggle
-    // and the version text; the body, where the folder page draws nothing.
+    // and the version text; the body, below the folder page's rows and its button, where it draws
+    // nothing.
     for (auto x : { 300, 400 })
     {
         EXPECT_EQ (snapshot.getPixelAt (x, 3), band) << x;
         EXPECT_EQ (snapshot.getPixelAt (x, 66), band) << x;
         EXPECT_EQ (snapshot.getPixelAt (x, h - 3), band) << x;
         EXPECT_EQ (snapshot.getPixelAt (x, h - 36), band) << x;
-        EXPECT_EQ (snapshot.getPixelAt (x, 400), body) << x;
+        EXPECT_EQ (snapshot.getPixelAt (x, 650), body) << x;
         EXPECT_EQ (snapshot.getPixelAt (x, 72), body) << x;
     }
 

@@ -20,7 +20,11 @@ protected:
 TEST_F (PageCallbacksGui, FirstLaunchConfirmationLoadsTheRememberedLoginAndStartsTheSession)
 {
     rememberLogin ("ann", "secret");
-    store.setReply ("/api/login.php", Reply::json (juce::JSON::parse (R"({"token": "tok-1"})")));
+
+    // The login's answer is held until the state right after the click has been looked at.
+    auto held = Reply::json (juce::JSON::parse (R"({"token": "tok-1"})"));
+    held.stallAfterBytes = 0;
+    store.setReply ("/api/login.php", held);
 
     auto& m = start (Launch::first);
     EXPECT_TRUE (m.loginPage.usernameEditor.isEmpty()) << "the remembered login waits for the confirmation";
@@ -35,6 +39,9 @@ TEST_F (PageCallbacksGui, FirstLaunchConfirmationLoadsTheRememberedLoginAndStart
     EXPECT_NEAR (m.initialPage.getAlpha(), 0.1f, 0.005f);
     EXPECT_EQ (m.progressOverlay.getTextLabel().getText(), "Logging in...");
 
+    // A stall holds only a request the store has seen: release it once the login has arrived.
+    ASSERT_TRUE (waitForRequests ("/api/login.php", 1));
+    store.releaseStalls();
     ASSERT_TRUE (waitForIdle (m));
     ASSERT_TRUE (waitForTimerTick (m));
     ASSERT_NE (currentAccount, nullptr);

@@ -117,6 +117,27 @@ TEST_F (StoreSessionGui, AutoLoginSignsInThenFetchesCachesAndScansTheCatalog)
     EXPECT_EQ (requestsTo ("/api/login.php").size(), 1u);
 }
 
+TEST_F (StoreSessionGui, TheSessionThatTheFirstLaunchsConfirmationStartsShowsItsProgress)
+{
+    // The catalog's answer is held back until the test has seen its progress.
+    auto heldCatalog = Reply::json (catalog());
+    heldCatalog.stallAfterBytes = 0;
+    store.setReply ("/api/library.php", heldCatalog);
+
+    auto& m = start (Launch::first);
+    m.pluginDirPage.confirmButton.triggerClick();
+    ASSERT_TRUE (waitForRequests ("/api/library.php", 1));
+
+    EXPECT_EQ (m.getShownPage(), &m.initialPage);
+    EXPECT_TRUE (isChild (m, m.progressOverlay));
+    EXPECT_EQ (m.progressOverlay.getTextLabel().getText(), "Fetching...");
+    EXPECT_NEAR (m.initialPage.getAlpha(), 0.1f, 0.005f);
+
+    store.releaseStalls();
+    ASSERT_TRUE (waitForIdle (m));
+    EXPECT_EQ (m.getShownPage(), &m.libraryPage);
+}
+
 TEST_F (StoreSessionGui, WithoutAReadableRememberedLoginTheStartAsksForTheCatalogWithoutSession)
 {
     // "autoLogin" is on, but there is nothing to sign in with: no file, or one of another machine.
@@ -184,8 +205,6 @@ TEST_F (StoreSessionGui, FailedLoginsAndWhatStaysOfTheCredentials)
     const Case cases[] = {
         { "refused with the store's error", Reply::json (juce::JSON::parse (R"({"error": "Wrong password."})"), 401),
           "", "Wrong password.", false },
-        { "error beside a token", Reply::json (juce::JSON::parse (R"({"error": "Wrong password.", "token": "t"})")), "",
-          "Wrong password.", false },
         { "refused without a text", Reply::text ("Forbidden", 403), "", "403", false },
         { "answer that is no JSON", Reply::text ("<html>"), "", "JSON Error", false },
         { "no connection", cutShort, noConnection.toRawUTF8(), incorrect.toRawUTF8(), true },
@@ -278,6 +297,8 @@ TEST_F (StoreSessionGui, FailedLoginAtStartGoesOnWithoutAccount)
     const Case cases[] = {
         { "refused", Reply::json (juce::JSON::parse (R"({"error": "Wrong password."})"), 401), true, false },
         { "server error, cancelled", Reply::text ("oops", 500), false, true },
+        // 80 KB that overflowed the parser's stack at every start with a remembered login.
+        { "nested 40,000 deep", Reply::text (qvxtest::nestedJsonArrays (40000)), true, false },
     };
 
     for (auto& c : cases)
@@ -306,6 +327,37 @@ TEST_F (StoreSessionGui, FailedLoginAtStartGoesOnWithoutAccount)
     }
 }
 
+TEST_F (StoreSessionGui, AnErrorBesideATokenIsShownAndTheLoginGoesAheadWithTheLoginThatWasSent)
+{
+    rememberLogin (" ann ", "secret");
+    store.setReply ("/api/login.php",
+                    Reply::json (juce::JSON::parse (R"({"error": "Please confirm your e-mail.", "token": "tok-3"})")));
+
+    auto& m = start();
+    ASSERT_TRUE (waitForIdle (m));
+
+    // The failure is shown as for a refusal: its text, and an empty password field.
+    EXPECT_EQ (m.loginPage.descriptionLabel.getText(), "Please confirm your e-mail.");
+    EXPECT_EQ (m.loginPage.descriptionLabel.findColour (juce::Label::textColourId), juce::Colour (0xfffcc137));
+    EXPECT_EQ (m.loginPage.passwordEditor.getText(), "");
+
+    // Then the login goes ahead: one catalog request, with the session.
+    ASSERT_NE (currentAccount, nullptr);
+    EXPECT_EQ (currentAccount->token, "tok-3");
+    EXPECT_EQ (currentAccount->username, " ann ");
+    EXPECT_EQ (currentAccount->password, "secret");
+    const auto catalogs = requestsTo ("/api/library.php");
+    ASSERT_EQ (catalogs.size(), 1u);
+    EXPECT_EQ (catalogs[0].field ("t"), "tok-3");
+    EXPECT_EQ (m.getShownPage(), &m.libraryPage);
+
+    // The stored login is the one that was sent, not the emptied field.
+    StoredLogin::Credentials stored;
+    ASSERT_EQ (StoredLogin::read (stored), StoredLogin::ReadResult::ok);
+    EXPECT_EQ (stored.username, " ann ");
+    EXPECT_EQ (stored.password, "secret");
+}
+
 //==============================================================================
 TEST_F (StoreSessionGui, FailedCatalogRequestsLeaveTheCatalogAndItsCache)
 {
@@ -326,8 +378,12 @@ TEST_F (StoreSessionGui, FailedCatalogRequestsLeaveTheCatalogAndItsCache)
         { "server 503", Reply::text ("busy", 503), false, "Server error, HTTP status 503" },
         { "not JSON", Reply::text ("<html>maintenance</html>"), false, "Server error, HTTP status JSON Error" },
         { "a JSON array", Reply::text ("[1, 2]"), false, "Server error, HTTP status JSON Error" },
-        { "the store's error", Reply::json (juce::JSON::parse (R"({"error": "Catalog closed", "software": []})")),
-          false, "Server error, HTTP status Catalog closed" },
+        { "nested 40,000 deep", Reply::text (qvxtest::nestedJsonArrays (40000)), false,
+          "Server error, HTTP status JSON Error" },
+        { "the store's error", Reply::json (juce::JSON::parse (R"({"error": "Catalog closed"})")), false,
+          "Server error, HTTP status Catalog closed" },
+        { "an object that is no catalog", Reply::json (juce::JSON::parse (R"({"apiStatus": "active"})")), false,
+          "Server error, HTTP status JSON Error" },
     };
 
     for (auto& c : cases)
@@ -357,6 +413,91 @@ TEST_F (StoreSessionGui, FailedCatalogRequestsLeaveTheCatalogAndItsCache)
         EXPECT_EQ (cacheFile().loadFileAsString(), cachedText);
         main = nullptr;
     }
+}
+
+TEST_F (StoreSessionGui, AnAnswerThatStallsOrNeverEndsIsAFailureWithItsOwnQuestion)
+{
+    auto& m = start();
+    ASSERT_TRUE (waitForIdle (m));
+
+    // The real limits are 30 s without progress and 64 MB. A stall is cut after 300 ms; an endless
+    // answer keeps the real idle time, so only its size ends it, however busy the machine is.
+
+    auto stalls = Reply::json (catalog());
+    stalls.stallAfterBytes = 10;
+    auto endless = Reply::text ({});
+    endless.endless = true;
+
+    const juce::String stopped ("The store stopped answering. Please verify your internet connection.");
+    const juce::String tooLarge ("Server error, the store's answer is too large.");
+    const juce::String serverError ("Server Error. If this issue persists, please contact customer support.");
+
+    struct Case
+    {
+        const char* what;
+        const char* path;
+        Reply reply;
+        juce::String question;
+        int idleTimeoutMs;
+    };
+
+    const Case cases[] = {
+        { "catalog that stalls", "/api/library.php", stalls, stopped, 300 },
+        { "endless catalog", "/api/library.php", endless, tooLarge, 30000 },
+        { "login answer that stalls", "/api/login.php", stalls, stopped, 300 },
+        { "endless login answer", "/api/login.php", endless, serverError, 30000 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        m.libraryTransfer.setLimits (c.idleTimeoutMs, 1 << 20);
+        m.loginTransfer.setLimits (c.idleTimeoutMs, 1 << 20);
+        store.setReply (c.path, c.reply);
+        dialogs.asked.clear();
+        dialogs.answer ({ 0 });
+        const auto isLogin = juce::String (c.path) == "/api/login.php";
+
+        if (isLogin)
+        {
+            m.loginPage.usernameEditor.setText ("ann");
+            m.loginPage.passwordEditor.setText ("secret");
+            m.loginPage.buttonClicked (&m.loginPage.submitButton);
+        }
+        else
+        {
+            preferences().setPreference ("onlineMode", "true");
+            m.refreshLibrary();
+        }
+
+        ASSERT_TRUE (qvxtest::pumpUntil ([this] { return ! dialogs.asked.empty(); }, 20000));
+        ASSERT_TRUE (waitForIdle (m));
+        ASSERT_EQ (dialogs.asked.size(), 1u);
+        expectQuestion (dialogs.asked[0], "okCancel", Dialogs::Icon::none, "Network Error", c.question,
+                        isLogin ? juce::StringArray ("Try again", "Cancel")
+                                : juce::StringArray ("Try again", "Cancel and switch to offline mode"));
+
+        // Nothing was said about the credentials: they stay for another try.
+        if (isLogin)
+        {
+            EXPECT_EQ (m.loginPage.passwordEditor.getText(), "secret");
+        }
+
+        EXPECT_EQ (m.libraryData["software"].size(), 11);
+    }
+}
+
+TEST_F (StoreSessionGui, ACatalogThatAlsoCarriesAnErrorTextIsTaken)
+{
+    store.setReply ("/api/library.php", Reply::json (catalog ({ { "error", "Some prices are out of date." } })));
+    auto& m = start();
+    ASSERT_TRUE (waitForIdle (m));
+
+    EXPECT_TRUE (dialogs.asked.empty());
+    EXPECT_EQ (preferences().getPreference ("onlineMode"), "true");
+    EXPECT_EQ (m.libraryData["software"].size(), 11);
+    EXPECT_EQ (juce::JSON::parse (cacheFile().loadFileAsString())["software"].size(), 11);
+    EXPECT_EQ (m.getShownPage(), &m.libraryPage);
 }
 
 TEST_F (StoreSessionGui, TryAgainAfterAFailedCatalogRequestAsksAgain)
@@ -479,9 +620,14 @@ TEST_F (StoreSessionGui, FailedKeepAliveEndsTheSessionAndAsks)
         store.setReply ("/api/keepAlive.php", Reply::text ("", 500));
         dialogs.asked.clear();
         dialogs.answer ({ tryAgain ? 1 : 0 });
-        bool signedOutWhenAsked = false;
+        // Seen as the question is asked: "Try Again" sends the login at once, and its answer may
+        // arrive before the wait below returns.
+        bool signedOutWhenAsked = false, inFlightWhenAsked = true;
+        juce::int64 dueTimeWhenAsked = -1;
         dialogs.onAsk = [&] (const qvxtest::ScriptedDialogs::Asked&) {
             signedOutWhenAsked = currentAccount == nullptr;
+            inFlightWhenAsked = m.keepAliveInFlight;
+            dueTimeWhenAsked = m.keepAliveDueTime;
         };
 
         m.libraryData.getDynamicObject()->removeProperty ("ownsAllProducts");
@@ -490,8 +636,8 @@ TEST_F (StoreSessionGui, FailedKeepAliveEndsTheSessionAndAsks)
         EXPECT_TRUE (signedOutWhenAsked);
         expectQuestion (dialogs.asked[0], "okCancel", Dialogs::Icon::none, "Network Error", "Failed to refresh token.",
                         juce::StringArray ("Try Again", "Switch to offline mode"));
-        EXPECT_FALSE (m.keepAliveInFlight);
-        EXPECT_EQ (m.keepAliveDueTime, 0);
+        EXPECT_FALSE (inFlightWhenAsked);
+        EXPECT_EQ (dueTimeWhenAsked, 0);
 
         if (tryAgain)
         {

@@ -106,3 +106,58 @@ TEST_F (ClientUpdate, FailuresAndWhatTheyShow)
     EXPECT_TRUE (machine.leftInTemporaryFolder().isEmpty());
     EXPECT_FALSE (machine.installRoot.getChildFile ("opt").exists());
 }
+
+TEST_F (ClientUpdate, OnlyAWholeZipHoldingThePackageIsAnUpdatePackage)
+{
+    const auto good = cacheUpdate ("1.0.4", updateContent());
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (good.loadFileAsData (bytes));
+
+    // The package's bytes overwritten with zeros in the middle, the zip's directory intact: the
+    // package is the archive's only entry, its bytes follow its 46-byte local header.
+    juce::MemoryBlock damaged (bytes);
+    juce::ZipFile zip (good);
+    ASSERT_EQ (zip.getNumEntries(), 1);
+    ASSERT_GT (zip.getEntry (0)->uncompressedSize, 150);
+    damaged.fillWith (0);
+    damaged.copyFrom (bytes.getData(), 0, 60);
+    damaged.copyFrom (static_cast<const char*> (bytes.getData()) + 100, 100, bytes.getSize() - 100);
+
+    const auto write = [this] (const juce::String& version, const void* data, size_t size) {
+        const auto archive = cacheFolder().getChildFile (version).getChildFile ("QVX Stackard Mac.zip");
+        archive.getParentDirectory().createDirectory();
+        EXPECT_TRUE (archive.replaceWithData (data, size));
+        return archive;
+    };
+
+    good.copyFileTo (good.withFileExtension (".ZIP"));
+
+    const struct
+    {
+        const char* what;
+        juce::File archive;
+        bool isPackage;
+    } cases[] = {
+        { "a whole update", good, true },
+        { "a download of Content-Length 0", write ("1.0.5", "", 0), false },
+        { "a download cut to half its length", write ("1.0.6", bytes.getData(), bytes.getSize() / 2), false },
+        { "cut before the zip's end record", write ("1.0.7", bytes.getData(), bytes.getSize() - 22), false },
+        { "the package's bytes damaged", write ("1.0.8", damaged.getData(), damaged.getSize()), false },
+        { "the package in a folder", cacheUpdate ("1.0.9", updateContent ("Packages/QVX Stackard.pkg")), false },
+        { "no zip at all", write ("1.0.10", "<html>Not found</html>", 22), false },
+        { "not named .zip", good.withFileExtension (".ZIP"), false },
+        { "missing", good.getSiblingFile ("missing.zip"), false },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (isClientUpdatePackage (c.archive), c.isPackage) << c.what;
+
+    // What is no package goes with its version folder, unless something else is in it.
+    const auto cut = cacheFolder().getChildFile ("1.0.6/QVX Stackard Mac.zip");
+    discardClientUpdate (cut);
+    EXPECT_FALSE (cut.getParentDirectory().exists());
+
+    discardClientUpdate (good.withFileExtension (".ZIP"));
+    EXPECT_FALSE (good.withFileExtension (".ZIP").exists());
+    EXPECT_TRUE (good.existsAsFile());
+}

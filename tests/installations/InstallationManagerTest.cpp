@@ -1,5 +1,9 @@
 #include "installations/InstallationManager.h"
+#include "core/SafePaths.h"
 #include "installations/FormatScan.h"
+#include "installations/InstallFormatPreferences.h"
+#include "installations/InstallerScripts.h"
+#include "platform/AppleScriptRunner.h"
 #include "platform/InstallerPlatform.h"
 #include "support/InstallerFixtures.h"
 #include "support/MessageQueue.h"
@@ -8,6 +12,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <thread>
 
 namespace
 {
@@ -32,11 +37,9 @@ protected:
     /** Where a row would have downloaded the product's installer. */
     juce::File cachedInstaller (const juce::String& title, const juce::String& extension) const
     {
-        return machine.scratch.getFolder()
-            .getChildFile ("cache")
-            .getChildFile (title)
-            .getChildFile (version)
-            .getChildFile (title + extension);
+        // Literal children: a title may start with "~".
+        return getLiteralChildFile (machine.scratch.getFolder().getChildFile ("cache"),
+                                    title + "/" + version + "/" + title + extension);
     }
 
     /** A zip that holds one stand-in package whose payload has the product's bundles. */
@@ -46,11 +49,13 @@ protected:
         const auto work = machine.scratch / ("build " + juce::String (++builds));
 
         for (auto& format : formats)
-            qvxtest::makeBundle (work.getChildFile ("payload/Payload/" + ScratchMachine::relativeFolderOf (format))
-                                     .getChildFile (bundleName (title, format)),
+            qvxtest::makeBundle (getLiteralChildFile (work.getChildFile ("payload/Payload/"
+                                                                         + ScratchMachine::relativeFolderOf (format)),
+                                                      bundleName (title, format)),
                                  version);
 
-        qvxtest::writeZip (work.getChildFile ("zip").getChildFile (title + ".pkg"), work.getChildFile ("payload"));
+        qvxtest::writeZip (getLiteralChildFile (work.getChildFile ("zip"), title + ".pkg"),
+                           work.getChildFile ("payload"));
         const auto zip = cachedInstaller (title, ".zip");
         qvxtest::writeZip (zip, work.getChildFile ("zip"));
         return zip;
@@ -62,10 +67,10 @@ protected:
                               const juce::String& installScript = {}) const
     {
         const auto work = machine.scratch / ("build " + juce::String (++builds));
-        const auto volume = work.getChildFile (title);
+        const auto volume = getLiteralChildFile (work, title);
 
         for (auto& format : formats)
-            qvxtest::makeBundle (volume.getChildFile (bundleName (title, format)), version);
+            qvxtest::makeBundle (getLiteralChildFile (volume, bundleName (title, format)), version);
 
         if (installScript.isNotEmpty())
             qvxtest::writeTextFile (volume.getChildFile (".scripts/install.sh"),
@@ -94,7 +99,8 @@ protected:
 
     juce::String installedVersion (const juce::String& title, const PluginFormat& format) const
     {
-        const auto plist = machine.folderOf (format).getChildFile (bundleName (title, format) + "/Contents/Info.plist");
+        const auto plist =
+            getLiteralChildFile (machine.folderOf (format), bundleName (title, format) + "/Contents/Info.plist");
         return plist.loadFileAsString()
             .fromFirstOccurrenceOf ("<string>", false, false)
             .upToFirstOccurrenceOf ("<", false, false);
@@ -339,6 +345,9 @@ TEST_F (InstallationManagerTest, HostileTitlesInstallOnlyTheLiteralBundle)
     const juce::File marker ("/qvx-hostile-title-ran");
     marker.deleteFile();
 
+    // The image holds only the AU bundle, and a VST3 one is skipped when it is not there.
+    machine.setActiveFormats ({ PluginFormatTable::au, PluginFormatTable::vst3 });
+
     for (auto& title :
          { juce::String ("A\"; touch qvx-hostile-title-ran; \""), juce::String ("$(touch qvx-hostile-title-ran)"),
            juce::String ("`touch qvx-hostile-title-ran`"), juce::String ("it's ; touch qvx-hostile-title-ran"),
@@ -445,23 +454,169 @@ TEST_F (InstallationManagerTest, AResultForAManagerThatIsGoneIsDropped)
     EXPECT_TRUE (lateListener.results.isEmpty());
 }
 
-TEST_F (InstallationManagerTest, DestroyingARunningManagerEndsItsScriptAndWaits)
+TEST_F (InstallationManagerTest, DestroyingARunningManagerWaitsForItsScriptAndSaysSo)
 {
+    // An install script that waits for the test's word, then finishes its work.
     const juce::String title ("Echo Tape");
-    const auto pidFile = machine.scratch / "pid";
-    const auto image = makeDiskImage (title, allFormats, "echo $$ > '" + pidFile.getFullPathName() + "'\nsleep 600");
+    const auto started = machine.scratch / "started", release = machine.scratch / "release",
+               done = machine.scratch / "done";
+    const auto image =
+        makeDiskImage (title, allFormats,
+                       "echo $$ > '" + started.getFullPathName() + "'\nwhile [ ! -e '" + release.getFullPathName()
+                           + "' ] ; do sleep 0.01 ; done\ntouch '" + done.getFullPathName() + "'");
 
+    qvxtest::RecordingLogger log;
     RecordingListener lateListener;
     auto running = std::make_unique<InstallationManager>();
     running->addListener (&lateListener);
     running->title = title;
     running->packageFile = image;
     running->startThread();
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return started.loadFileAsString().trim().isNotEmpty(); }, 30000));
 
-    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return pidFile.loadFileAsString().trim().isNotEmpty(); }, 30000));
-    running.reset();
+    // The owner goes (a row at a rescan, the program at exit) while the script runs.
+    std::thread owner ([&] { running.reset(); });
+    ASSERT_TRUE (
+        qvxtest::pumpUntil ([&] { return log.contains ("QVX Installation: waiting for the running script of"); }));
+    EXPECT_TRUE (qvxtest::isProcessRunning (started.loadFileAsString().trim().getIntValue()));
 
-    EXPECT_FALSE (qvxtest::isProcessRunning (pidFile.loadFileAsString().trim().getIntValue()));
+    // Not pumped from here until the owner is gone: the result's delivery would race its removal.
+    release.create();
+    owner.join();
+
+    EXPECT_TRUE (done.existsAsFile());
+    EXPECT_TRUE (log.contains ("QVX Installation: the script of \"Echo Tape\" has finished."));
+    EXPECT_TRUE (mountedVolumes().isEmpty());
     ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
     EXPECT_TRUE (lateListener.results.isEmpty());
+}
+
+TEST_F (InstallationManagerTest, ATitleThatStartsWithATildeInstallsAndUninstalls)
+{
+    // JUCE reads a child name that starts with "~" as a home folder; here it is just a name.
+    const juce::String title ("~Tilde Verb");
+    DeInstallationManager uninstaller;
+    uninstaller.addListener (&listener);
+
+    for (auto& package : { makeZipPackage (title), makeDiskImage (title) })
+    {
+        SCOPED_TRACE (package.getFileName());
+        ASSERT_EQ (install (title, package), "finished");
+        EXPECT_TRUE (mountedVolumes().isEmpty());
+
+        const auto record = rescan (title);
+        juce::Array<juce::File> installed;
+
+        for (auto& format : allFormats)
+        {
+            const auto bundle = getLiteralChildFile (machine.folderOf (format), bundleName (title, format));
+            EXPECT_EQ (record[format.getInstalledKey().toRawUTF8()].toString(), bundle.getFullPathName());
+            installed.add (bundle);
+        }
+
+        const auto before = listener.results.size();
+        uninstaller.title = title;
+        uninstaller.filesToRemove = installed;
+        uninstaller.startThread();
+        ASSERT_TRUE (qvxtest::pumpUntil ([&] { return listener.results.size() > before; }, 30000));
+        EXPECT_EQ (listener.results[before], "finished");
+
+        for (auto& bundle : installed)
+            EXPECT_FALSE (bundle.exists()) << bundle.getFullPathName();
+    }
+}
+
+TEST_F (InstallationManagerTest, EveryDiskImageStepThatFailsFailsTheInstallation)
+{
+    const juce::String title ("Echo Tape");
+    const auto marker = machine.scratch / "install script ran";
+
+    struct Row
+    {
+        juce::String what;
+        std::function<juce::File()> makeImage;
+        std::function<void()> breakMachine, repairMachine;
+        juce::String message; // the start of the failure
+    };
+
+    const auto auFolder = machine.folderOf (PluginFormatTable::au);
+    const Row rows[] = {
+        // The AAX copy before and the VST3 copy after it worked: the AU one must still count.
+        { "a copy that cannot be written", [&] { return makeDiskImage (title); },
+          [&] {
+              auFolder.deleteRecursively();
+              qvxtest::writeTextFile (auFolder, "not a folder");
+          },
+          [&] {
+              auFolder.deleteFile();
+              auFolder.createDirectory();
+          },
+          "Failed to install: cp: cannot overwrite non-directory" },
+        { "an active format's bundle missing from the image",
+          [&] {
+              return makeDiskImage (title, { PluginFormatTable::aax, PluginFormatTable::au, PluginFormatTable::vst3 });
+          },
+          [] {}, [] {}, "Failed to install: cp: cannot stat 'Echo Tape.vst'" },
+        // The volume is not the product's: its install script must not run, and it is unmounted.
+        { "an image whose volume has another name",
+          [&] {
+              const auto other = makeDiskImage ("Other Name", allFormats, "touch '" + marker.getFullPathName() + "'");
+              const auto renamed = other.getSiblingFile ("Echo Tape.dmg");
+              other.moveFileTo (renamed);
+              return renamed;
+          },
+          [] {}, [] {}, "Failed to install: the disk image's volume is \"Other Name\", not \"Echo Tape\"." },
+    };
+
+    for (auto& row : rows)
+    {
+        const auto image = row.makeImage();
+        row.breakMachine();
+        const auto result = install (title, image);
+        row.repairMachine();
+
+        EXPECT_TRUE (result.startsWith (row.message)) << row.what << ": " << result;
+        EXPECT_TRUE (mountedVolumes().isEmpty()) << row.what;
+        EXPECT_FALSE (marker.exists()) << row.what;
+    }
+}
+
+TEST_F (InstallationManagerTest, TheInstallLineRunsNothingWithoutItsVolumeFolder)
+{
+    // The volume went away between mounting and installing: the privileged line must stop at "cd"
+    // instead of looking for an install script and bundles in its working folder.
+    const auto env = InstallerPlatform::getScriptEnv();
+    const auto script = buildDiskImageInstallScript (env, "Echo Tape", readInstallFormats (true));
+    ASSERT_TRUE (script.wasBuilt());
+
+    juce::String result;
+    EXPECT_FALSE (runAppleScript (script.text, result));
+    EXPECT_TRUE (result.contains ("cd: " + getVolumeFolder (env, "Echo Tape") + ": No such file or directory"))
+        << result;
+}
+
+TEST_F (InstallationManagerTest, AnInstalledPackageWhoseHomeFolderCopiesStayIsStillInstalled)
+{
+    const juce::String title ("Echo Tape");
+    const auto zip = makeZipPackage (title);
+    const auto homeCopy =
+        getLiteralChildFile (machine.homeTwinOf (PluginFormatTable::vst3), bundleName (title, PluginFormatTable::vst3));
+    qvxtest::makeBundle (homeCopy, "1.0.0");
+
+    // An rm that removes nothing, as on a home folder that cannot be written.
+    const auto tools = machine.scratch / "failing tools";
+    qvxtest::writeTextFile (tools.getChildFile ("rm"),
+                            "#!/bin/sh\necho \"rm: $2: Read-only file system\" >&2\nexit 1\n");
+    tools.getChildFile ("rm").setExecutePermission (true);
+    const qvxtest::ScopedEnvironment path ("PATH",
+                                           tools.getFullPathName() + ":"
+                                               + juce::SystemStats::getEnvironmentVariable ("PATH", {}));
+
+    EXPECT_EQ (install (title, zip), "finished");
+    EXPECT_EQ (installedVersion (title, PluginFormatTable::vst3), version);
+    EXPECT_TRUE (homeCopy.isDirectory());
+    EXPECT_TRUE (manager.warningMessage.contains (homeCopy.getFullPathName())) << manager.warningMessage;
+    EXPECT_TRUE (manager.warningMessage.contains ("Read-only file system")) << manager.warningMessage;
+    EXPECT_EQ (manager.errorMessage, "");
+    EXPECT_TRUE (machine.leftInTemporaryFolder().isEmpty());
 }

@@ -17,11 +17,13 @@ TEST_F (ZipExtraction, ExtractsFilesAndMakesScriptsExecutable)
 {
     qvxtest::writeTextFile (source.getChildFile ("Vol/.scripts/install.sh"), "#!/bin/bash\necho hi\n");
     qvxtest::writeTextFile (source.getChildFile ("Vol/readme.txt"), juce::String::repeatedString ("text ", 5000));
+    qvxtest::writeTextFile (juce::File (source.getFullPathName() + "/~Tilde Verb/readme.txt"), "tilde");
     qvxtest::writeZip (zip, source);
 
     int numEntries = 0;
     ASSERT_TRUE (extractZipArchive (zip, target, numEntries).wasOk());
-    EXPECT_EQ (numEntries, 2);
+    EXPECT_EQ (numEntries, 3);
+    EXPECT_EQ (juce::File (target.getFullPathName() + "/~Tilde Verb/readme.txt").loadFileAsString(), "tilde");
     EXPECT_EQ (target.getChildFile ("Vol/readme.txt").loadFileAsString(),
                source.getChildFile ("Vol/readme.txt").loadFileAsString());
     EXPECT_TRUE (qvxtest::isExecutable (target.getChildFile ("Vol/.scripts/install.sh")));
@@ -50,6 +52,14 @@ TEST_F (ZipExtraction, SymbolicLinksAndDamagedArchivesFail)
     zip.replaceWithData (bytes.getData(), bytes.getSize());
 
     EXPECT_TRUE (extractZipArchive (zip, target, numEntries).failed());
+
+    // An entry that climbs out of the folder writes nothing there.
+    qvxtest::writeTextFile (source.getChildFile ("real.txt"), "real");
+    qvxtest::writeZip (zip, source, "../");
+    const auto result = extractZipArchive (zip, target, numEntries);
+    EXPECT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().contains ("outside")) << result.getErrorMessage();
+    EXPECT_FALSE ((scratch / "real.txt").exists());
 
     // Not an archive at all: nothing in it, which the caller decides about.
     qvxtest::writeTextFile (zip, "not a zip");

@@ -26,6 +26,11 @@ TEST (LibraryItemActionRules, StoreNamesBecomeFoldersOnlyWhenEachIsOneSafeCompon
                cache.getChildFile ("Foo Bar (x64)/1.0 beta/Foo Bar (x64).zip"));
     EXPECT_EQ (getPluginConfigFile ("Foo Bar"), maker.getChildFile ("Foo Bar.conf"));
 
+    // A title that starts with "~" is a name like any other, not the home folder.
+    EXPECT_EQ (getCachedInstallerFile ("~Tilde Verb", "1.0").getFullPathName(),
+               cache.getFullPathName() + "/~Tilde Verb/1.0/~Tilde Verb.zip");
+    EXPECT_EQ (getPluginConfigFile ("~Tilde Verb").getFullPathName(), maker.getFullPathName() + "/~Tilde Verb.conf");
+
     struct Case
     {
         const char* title;

@@ -2,6 +2,7 @@
 // product on a scratch machine, with the stand-in installers of the demo store; uninstalling and
 // the settings clean-up refuse what is not theirs to delete.
 
+#include "core/SafePaths.h"
 #include "library/LibraryItem.h"
 #include "library/LibraryPage.h"
 #include "platform/InstallerPlatform.h"
@@ -158,6 +159,37 @@ TEST_F (LibraryItemInstall, InstallsUpdatesReinstallsAnOlderVersionAndUninstalls
 
     ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
     EXPECT_EQ (dialogs.asked.size(), 1u) << "no box but the confirmation";
+}
+
+TEST_F (LibraryItemInstall, AnInstallationThatLeavesHomeFolderCopiesShowsTheProductInstalledAndSaysWhatStayed)
+{
+    store.setReply ("/api/download.php",
+                    qvxfixture::Reply::bytes (demoInstaller ("FRLC/2.1.0/Ferrule Compressor.zip")));
+    const auto homeCopy = getLiteralChildFile (machine.homeTwinOf (PluginFormatTable::vst3),
+                                               title + "." + PluginFormatTable::vst3.extension);
+    qvxtest::makeBundle (homeCopy, "1.0.0");
+
+    // An rm that removes nothing, as on a home folder that cannot be written.
+    const auto tools = machine.scratch / "failing tools";
+    qvxtest::writeTextFile (tools.getChildFile ("rm"),
+                            "#!/bin/sh\necho \"rm: $2: Read-only file system\" >&2\nexit 1\n");
+    tools.getChildFile ("rm").setExecutePermission (true);
+    const qvxtest::ScopedEnvironment path ("PATH",
+                                           tools.getFullPathName() + ":"
+                                               + juce::SystemStats::getEnvironmentVariable ("PATH", {}));
+
+    auto& row = showProducts (R"([{"title":"Ferrule Compressor","productCode":"FRLC","productId":"101",
+                                   "hasLicense":true,"isFreeware":false,"price":49,"versionHistory":["2.1.0"]}])");
+    row.installButton.triggerClick();
+    ASSERT_TRUE (qvxtest::pumpUntil ([&row] { return row.busy; }));
+    ASSERT_TRUE (waitUntilIdle (row));
+    ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
+
+    EXPECT_EQ (installedVersions (catalogRecord()), "2.1.0 2.1.0 2.1.0 2.1.0");
+    EXPECT_EQ (row.versionLabel.getText(), "2.1.0");
+    ASSERT_EQ (dialogs.asked.size(), 1u);
+    EXPECT_EQ (dialogs.asked[0].title, "Installation Warning");
+    EXPECT_TRUE (dialogs.asked[0].message.contains (homeCopy.getFullPathName())) << dialogs.asked[0].message;
 }
 
 TEST_F (LibraryItemInstall, AnUninstallationThatIsDeclinedRefusedOrForgedRemovesNothingAndSaysSo)

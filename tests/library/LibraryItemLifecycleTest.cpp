@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 // A row owns a transfer and two worker threads: deleting it must end them without killing a thread
 // or waiting for a stalled server, and nothing they posted may reach the row afterwards.
 
@@ -55,16 +57,19 @@ TEST (LibraryItemLifecycle, DeletingARowDuringAStalledDownloadEndsItAtOnce)
     store.releaseStalls();
 }
 
-TEST (LibraryItemLifecycle, DeletingARowDuringAnInstallationEndsTheInstallerAndWaitsForIt)
+TEST (LibraryItemLifecycle, DeletingARowDuringAnInstallationWaitsForTheInstallerToFinish)
 {
     qvxtest::ScratchMachine machine;
     const juce::String title ("Echo Tape");
-    const auto pidFile = machine.scratch / "pid";
+    const auto pidFile = machine.scratch / "pid", release = machine.scratch / "release",
+               done = machine.scratch / "done";
 
-    // A disk image whose own install script runs for ten minutes.
+    // A disk image whose own install script runs until the test lets it finish.
     const auto work = machine.scratch / "image";
     qvxtest::writeTextFile (work.getChildFile (title).getChildFile (".scripts/install.sh"),
-                            "#!/bin/bash\necho $$ > '" + pidFile.getFullPathName() + "'\nsleep 600\n");
+                            "#!/bin/bash\necho $$ > '" + pidFile.getFullPathName() + "'\nwhile [ ! -e '"
+                                + release.getFullPathName() + "' ] ; do sleep 0.01 ; done\ntouch '"
+                                + done.getFullPathName() + "'\n");
     const auto image = machine.scratch / (title + ".dmg");
     qvxtest::writeZip (image, work);
 
@@ -81,9 +86,23 @@ TEST (LibraryItemLifecycle, DeletingARowDuringAnInstallationEndsTheInstallerAndW
     EXPECT_FALSE (row->cancelButton.isVisible()) << "only a download can be cancelled";
     EXPECT_EQ (row->background.state, LibraryItemStatus::installing);
 
-    row.reset();
+    // A half-done installation is never cut off: deleting the row waits for the script, which the
+    // test lets finish once the wait has begun (the log says so).
+    qvxtest::RecordingLogger log;
+    std::thread releaser ([&] {
+        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
 
-    EXPECT_FALSE (qvxtest::isProcessRunning (pidFile.loadFileAsString().trim().getIntValue()));
+        while (! log.contains ("waiting for the running script") && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (5);
+
+        EXPECT_TRUE (qvxtest::isProcessRunning (pidFile.loadFileAsString().trim().getIntValue()));
+        release.create();
+    });
+
+    row.reset();
+    releaser.join();
+
+    EXPECT_TRUE (done.existsAsFile());
     ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
     EXPECT_TRUE (late.results.isEmpty());
 }

@@ -8,9 +8,19 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
+
 using qvxfixture::FixtureStore;
 using qvxfixture::Reply;
 using qvxtest::TransferRecorder;
+
+namespace juce
+{
+// The dispatch step of JUCE's own message loop (the one the program runs): it waits on the message
+// queue until something arrives.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -169,25 +179,67 @@ TEST_F (AsyncUrlFixture, AListenerMayStartTheNextTransferFromItsCallback)
 {
     store.setReply ("/next", Reply::text ("again"));
 
+    // As in the program, the message thread waits on its queue and runs the moment a result is
+    // posted, and here it shares one processor with the transfer's thread, which has the lowest
+    // priority: the callback runs before the transfer's thread takes another step. A start from
+    // the callback must not depend on that step.
+    constexpr int turns = 200;
+    cpu_set_t all, one;
+    ASSERT_EQ (::sched_getaffinity (0, sizeof (all), &all), 0);
+    CPU_ZERO (&one);
+    CPU_SET (0, &one);
+    ASSERT_EQ (::sched_setaffinity (0, sizeof (one), &one), 0);
+
     struct Chain final : public AsyncUrl::Listener
     {
         void requestFinished (AsyncUrl* sender, const juce::String&) override
         {
-            if (++answers < 20)
-                sender->start (url);
+            if (++answers < turns)
+                startOn (*sender);
+        }
+
+        void startOn (AsyncUrl& transfer) const
+        {
+            transfer.start (url);
+            sched_param lowest {};
+            ::pthread_setschedparam ((pthread_t) transfer.getThreadId(), SCHED_IDLE, &lowest);
         }
 
         juce::URL url;
         int answers = 0;
     } chain;
 
+    // Wakes the waiting message loop now and then, so that a chain that stalled is seen.
+    struct Ticker final : public juce::Timer
+    {
+        void timerCallback() override {}
+    } ticker;
+
+    ticker.startTimer (20);
     chain.url = address ("/next");
     transfer.addListener (&chain);
-    transfer.start (chain.url);
+    chain.startOn (transfer);
 
-    EXPECT_TRUE (qvxtest::pumpUntil ([&] { return chain.answers == 20; }, 20000));
-    EXPECT_EQ (store.getNumRequests(), 20u);
+    // The chain ends with its last answer, or stalls where a start was dropped: then the transfer
+    // is idle with nothing of it still on its way.
+    while (chain.answers < turns)
+    {
+        juce::dispatchNextMessageOnSystemQueue (false);
+
+        if (transfer.isThreadRunning())
+            continue;
+
+        const auto answered = chain.answers;
+        ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
+
+        if (chain.answers == answered && ! transfer.isThreadRunning())
+            break;
+    }
+
+    EXPECT_EQ (chain.answers, turns);
+    EXPECT_EQ (store.getNumRequests(), (size_t) turns);
     transfer.removeListener (&chain);
+    ::sched_setaffinity (0, sizeof (all), &all);
 }
 
 //==============================================================================
@@ -579,4 +631,145 @@ TEST_F (AsyncUrlFixture, ImagesComeFromLocalFilesOrAPlainGet)
             EXPECT_EQ (requests[0].method, "GET");
         }
     }
+}
+
+//==============================================================================
+TEST_F (AsyncUrlFixture, AnswersLongerThanTheLimitFailAndEndlessOnesEnd)
+{
+    auto endless = Reply::text ({});
+    endless.endless = true;
+
+    auto announcedTooLong = Reply::text ({});
+    announcedTooLong.generatedBytes = AsyncUrl::maxAnswerBytes + 1;
+
+    store.setReply ("/endless", endless);
+    store.setReply ("/announced", announcedTooLong);
+
+    // An endless answer grew the memory by 96 MB a second: it now ends at the limit.
+    for (auto* path : { "/endless", "/announced" })
+    {
+        SCOPED_TRACE (path);
+        recorder.results.clear();
+        transfer.start (address (path));
+        ASSERT_TRUE (recorder.waitForResults (1, 60000));
+        EXPECT_EQ (recorder.last().kind, "failed");
+        EXPECT_EQ (recorder.last().text, AsyncUrl::answerTooLargeMessage);
+        EXPECT_EQ (transfer.getResponse(), "");
+    }
+
+    // The limit itself is allowed: a smaller one shows where the line runs, for text and images.
+    juce::Image picture (juce::Image::RGB, 8, 8, true);
+    juce::MemoryOutputStream png;
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, png));
+    const std::string pngBytes (static_cast<const char*> (png.getData()), png.getDataSize());
+    const auto localImage = scratch / "image.png";
+    ASSERT_TRUE (localImage.replaceWithData (png.getData(), png.getDataSize()));
+
+    store.setReply ("/text", Reply::text (juce::String::repeatedString ("x", 1000)));
+    store.setReply ("/image.png", Reply::bytes (pngBytes, "image/png"));
+    store.setReply ("/endless.png", endless);
+
+    struct Row
+    {
+        juce::int64 limit;
+        std::function<void()> start;
+        juce::String kind, text;
+        bool validImage;
+    };
+
+    const Row rows[] = {
+        { 1000, [&] { transfer.start (address ("/text")); }, "finished", juce::String::repeatedString ("x", 1000),
+          false },
+        { 999, [&] { transfer.start (address ("/text")); }, "failed", AsyncUrl::answerTooLargeMessage, false },
+        { (juce::int64) pngBytes.size(), [&] { transfer.loadImage (address ("/image.png")); }, "image", {}, true },
+        { (juce::int64) pngBytes.size() - 1, [&] { transfer.loadImage (address ("/image.png")); }, "image", {}, false },
+        { (juce::int64) pngBytes.size() - 1, [&] { transfer.loadImage (juce::URL (localImage)); }, "image", {}, false },
+        { AsyncUrl::maxAnswerBytes, [&] { transfer.loadImage (address ("/endless.png")); }, "image", {}, false },
+    };
+
+    for (auto& row : rows)
+    {
+        SCOPED_TRACE (juce::String (row.limit) + " " + row.kind);
+        recorder.results.clear();
+        transfer.setLimits (AsyncUrl::idleTimeoutMs, row.limit);
+        row.start();
+        ASSERT_TRUE (recorder.waitForResults (1, 60000));
+        EXPECT_EQ (recorder.last().kind, row.kind);
+        EXPECT_EQ (recorder.last().text, row.text);
+        EXPECT_EQ (recorder.last().image.isValid(), row.validImage);
+    }
+}
+
+TEST_F (AsyncUrlFixture, ATransferThatReceivesNothingForTheIdleTimeEnds)
+{
+    constexpr int idleMs = 300;
+    transfer.setLimits (idleMs, AsyncUrl::maxAnswerBytes);
+
+    auto stalls = Reply::text (juce::String::repeatedString ("x", 5000));
+    stalls.stallAfterBytes = 10;
+
+    // One byte every 20 ms: the answer that kept "Fetching..." on the screen for ever.
+    auto drips = Reply::text (juce::String::repeatedString ("x", 5000));
+    drips.dripIntervalMs = 20;
+
+    auto silent = Reply::text ("late");
+    silent.delayMs = 20000;
+
+    store.setReply ("/stalls", stalls);
+    store.setReply ("/drips", drips);
+    store.setReply ("/silent", silent);
+
+    struct Row
+    {
+        const char* path;
+        AsyncUrl::Mode mode;
+        juce::String kind, text;
+    };
+
+    const Row rows[] = {
+        { "/stalls", AsyncUrl::Mode::text, "failed", AsyncUrl::timedOutMessage },
+        { "/drips", AsyncUrl::Mode::text, "failed", AsyncUrl::timedOutMessage },
+        { "/silent", AsyncUrl::Mode::text, "failed", AsyncUrl::timedOutMessage },
+        { "/stalls", AsyncUrl::Mode::download, "failed", AsyncUrl::networkErrorMessage },
+        { "/drips", AsyncUrl::Mode::download, "failed", AsyncUrl::networkErrorMessage },
+        { "/silent", AsyncUrl::Mode::download, "failed", AsyncUrl::networkErrorMessage },
+        { "/silent", AsyncUrl::Mode::image, "image", {} },
+    };
+
+    const auto target = scratch / "installer.zip";
+
+    for (auto& row : rows)
+    {
+        SCOPED_TRACE (juce::String (row.path) + " " + juce::String ((int) row.mode));
+        recorder.results.clear();
+
+        if (row.mode == AsyncUrl::Mode::text)
+            transfer.start (address (row.path));
+        else if (row.mode == AsyncUrl::Mode::download)
+            transfer.download (address (row.path), target);
+        else
+            transfer.loadImage (address (row.path));
+
+        ASSERT_TRUE (recorder.waitForResults (1, 10000));
+        EXPECT_EQ (recorder.last().kind, row.kind);
+        EXPECT_EQ (recorder.last().text, row.text);
+        EXPECT_FALSE (recorder.last().image.isValid());
+        EXPECT_FALSE (target.exists());
+        EXPECT_FALSE (target.getSiblingFile ("installer.zip.part").exists());
+    }
+
+    // Idle time, not total time: an answer that keeps arriving takes as long as it takes.
+    auto slow = Reply::text (juce::String::repeatedString ("y", 40000));
+    slow.dripIntervalMs = 50;
+    slow.dripBytes = 2000;
+    store.setReply ("/slow", slow);
+    transfer.setLimits (1500, AsyncUrl::maxAnswerBytes);
+
+    recorder.results.clear();
+    const auto started = juce::Time::getMillisecondCounter();
+    transfer.start (address ("/slow"));
+    ASSERT_TRUE (recorder.waitForResults (1, 20000));
+    EXPECT_EQ (recorder.last().kind, "finished");
+    EXPECT_EQ (recorder.last().text.length(), 40000);
+    EXPECT_GT (juce::Time::getMillisecondCounter() - started, 900u) << "the answer took less than its drips";
 }

@@ -192,7 +192,19 @@ TEST_F (AppleScriptRunner, PrivilegedLinesRunThroughTheElevationTool)
     InstallerPlatform::setElevationTool (granting.getFullPathName());
     EXPECT_TRUE (runAppleScript (line ("echo plain") + line ("echo \"$((6 * 7))\"", true), result));
     EXPECT_EQ (result, "42");
-    EXPECT_EQ (log.loadFileAsString(), "/bin/bash\n-c\necho \"$((6 * 7))\"\n");
+    EXPECT_TRUE (log.loadFileAsString().startsWith ("/bin/bash\n-c\n"));
+    EXPECT_TRUE (log.loadFileAsString().endsWith ("\necho \"$((6 * 7))\"\n"));
+
+    // The command's own status 126 (bash finds a script without its run bit) is no cancelled
+    // prompt: the shell's message is the error. Nothing of the runner's own shows in it.
+    const auto notExecutable = scratch / "install.sh";
+    qvxtest::writeTextFile (notExecutable, "echo hi\n");
+    EXPECT_FALSE (runAppleScript (line (ShellCommandText().quoted (notExecutable.getFullPathName()), true), result));
+    EXPECT_EQ (result, "/bin/bash: line 1: " + notExecutable.getFullPathName() + ": Permission denied");
+    EXPECT_TRUE (runAppleScript (line ("echo out ; echo err >&2", true), result));
+    EXPECT_EQ (result, "out");
+    EXPECT_FALSE (runAppleScript (line ("echo err >&2 ; exit 3", true), result));
+    EXPECT_EQ (result, "err");
 
     InstallerPlatform::setElevationTool (dismissed.getFullPathName());
     EXPECT_FALSE (runAppleScript (line ("true", true), result));

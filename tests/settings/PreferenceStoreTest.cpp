@@ -93,9 +93,13 @@ TEST_F (PreferenceStoreTest, OtherJsonTypesReadAsText)
 TEST_F (PreferenceStoreTest, FilesThatHoldNoObjectAreReplacedByAnEmptyObject)
 {
     // An array is no set of preferences either: keeping it would make every later write vanish.
-    for (auto* content : { "not json", "", "   \r\n ", "[]", "[1, 2]", "\"text\"", "{ \"a\": " })
+    // A hand-edited file nested tens of thousands deep would overflow the parser's stack.
+    const juce::String deep = R"({ "a": )" + qvxtest::nestedJsonArrays (40000) + "}";
+
+    for (auto content : { juce::String ("not json"), juce::String(), juce::String ("   \r\n "), juce::String ("[]"),
+                          juce::String ("[1, 2]"), juce::String ("\"text\""), juce::String ("{ \"a\": "), deep })
     {
-        SCOPED_TRACE (content);
+        SCOPED_TRACE (content.substring (0, 20));
         qvxtest::resetProgramData();
         juce::File (getClientDataFolder()).createDirectory();
         file().replaceWithText (content);

@@ -1,4 +1,5 @@
 #include "store/CatalogData.h"
+#include "core/JsonText.h"
 #include "settings/DataFolders.h"
 #include "support/TestSupport.h"
 
@@ -61,6 +62,9 @@ TEST_F (CatalogDataTest, StartUpCatalogComesFromTheCacheOnlyWhenItHoldsAJsonObje
         { "a blank file", [] { writeCache ("  \r\n\t"); }, false },
         { "a JSON array", [] { writeCache (R"([ { "title": "Cached" } ])"); }, false },
         { "a JSON text", [] { writeCache (R"("software")"); }, false },
+        // 80 KB that overflowed the parser's stack at every start.
+        { "a catalog nested 40,000 deep",
+          [] { writeCache (R"({ "software": )" + qvxtest::nestedJsonArrays (40000) + "}"); }, false },
         { "a folder named library.conf",
           [] { ASSERT_TRUE (cacheFile().getChildFile ("software").createDirectory().wasOk()); }, false },
     };
@@ -182,6 +186,35 @@ TEST_F (CatalogDataTest, CacheThatCannotBeWrittenLeavesWhatIsThere)
     ASSERT_TRUE (cacheFile().createDirectory().wasOk());
     EXPECT_FALSE (writeLibraryCache (juce::JSON::parse (R"({ "software": [] })")));
     EXPECT_TRUE (cacheFile().isDirectory());
+}
+
+TEST_F (CatalogDataTest, CacheTextIsBounded)
+{
+    // Each line is indented by its depth: 50 KB of arrays nested as deep as allowed make a cache
+    // some sixty times the answer's size, and no more.
+    juce::StringArray deepLists;
+    for (int i = 0; i < 400; ++i)
+        deepLists.add (qvxtest::nestedJsonArrays (maxJsonNestingDepth - 2));
+
+    const auto answerText = R"({ "software": [ )" + deepLists.joinIntoString (", ") + "] }";
+    ASSERT_GT (answerText.length(), 50000);
+    const auto answer = parseCatalogText (answerText);
+    ASSERT_TRUE (answer.isObject());
+
+    const auto text = makeLibraryCacheText (answer);
+    EXPECT_GT (text.length(), 20 * answerText.length());
+    EXPECT_LT (text.length(), 100 * answerText.length());
+
+    // A text over the bound is not made at all...
+    EXPECT_EQ (makeLibraryCacheText (answer, (size_t) text.getNumBytesAsUTF8()), text);
+    EXPECT_EQ (makeLibraryCacheText (answer, (size_t) text.getNumBytesAsUTF8() - 1), "");
+
+    // ...and not written: the cache in place stays.
+    writeCache (R"({ "software": [] })");
+    EXPECT_FALSE (writeLibraryCache (answer, (size_t) text.getNumBytesAsUTF8() - 1));
+    EXPECT_EQ (cacheFile().loadFileAsString(), R"({ "software": [] })");
+    EXPECT_TRUE (writeLibraryCache (answer));
+    EXPECT_EQ (cacheFile().loadFileAsString(), text);
 }
 
 TEST_F (CatalogDataTest, BuiltInCatalogHasElevenProductsTwoBundlesAndTheirThumbnails)

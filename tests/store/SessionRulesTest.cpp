@@ -1,6 +1,8 @@
 #include "store/SessionRules.h"
+#include "net/AsyncUrl.h"
 #include "settings/DataFolders.h"
 #include "store/StoreEndpoints.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -96,22 +98,25 @@ TEST (SessionRules, LoginAnswers)
         const char* response;
         bool failed;
         const char* failure;
+        bool signedIn;
         const char* token;
         const char* firstname;
     };
 
     const Case cases[] = {
-        { R"({"token": "abc", "firstname": "Ann", "lastname": "Lee", "company": "Co"})", false, "", "abc", "Ann" },
-        { R"({"token": "abc"})", false, "", "abc", "" },
-        // An error beside a token is a refusal, nothing else.
-        { R"({"error": "Wrong password", "token": "abc"})", true, "Wrong password", "", "" },
-        { R"({"error": "Wrong password"})", true, "Wrong password", "", "" },
-        { R"({"error": ""})", true, "", "", "" },
-        { R"({"token": 17})", true, "JSON Error", "", "" },
-        { R"({"message": "hello"})", true, "JSON Error", "", "" },
-        { R"([{"token": "abc"}])", true, "JSON Error", "", "" },
-        { "not json", true, "JSON Error", "", "" },
-        { "   ", true, "JSON Error", "", "" },
+        { R"({"token": "abc", "firstname": "Ann", "lastname": "Lee", "company": "Co"})", false, "", true, "abc",
+          "Ann" },
+        { R"({"token": "abc"})", false, "", true, "abc", "" },
+        // An error beside a token is shown, and the login goes ahead.
+        { R"({"error": "Wrong password", "token": "abc", "firstname": "Ann"})", true, "Wrong password", true, "abc",
+          "Ann" },
+        { R"({"error": "Wrong password"})", true, "Wrong password", false, "", "" },
+        { R"({"error": ""})", true, "", false, "", "" },
+        { R"({"token": 17})", true, "JSON Error", false, "", "" },
+        { R"({"message": "hello"})", true, "JSON Error", false, "", "" },
+        { R"([{"token": "abc"}])", true, "JSON Error", false, "", "" },
+        { "not json", true, "JSON Error", false, "", "" },
+        { "   ", true, "JSON Error", false, "", "" },
     };
 
     for (auto& c : cases)
@@ -120,6 +125,7 @@ TEST (SessionRules, LoginAnswers)
         const auto answer = readLoginAnswer (c.response);
         EXPECT_EQ (answer.failed, c.failed);
         EXPECT_EQ (answer.failure, c.failure);
+        EXPECT_EQ (answer.signedIn, c.signedIn);
         EXPECT_EQ (answer.token, c.token);
         EXPECT_EQ (answer.firstname, c.firstname);
     }
@@ -133,10 +139,17 @@ TEST (SessionRules, CatalogAnswers)
         const char* failure;
     };
 
+    // Only what is no catalog is refused (the store's own text when it sent one).
     const Case refused[] = {
-        { "not json", "JSON Error" }, { "[1, 2]", "JSON Error" },
-        { "\"text\"", "JSON Error" }, { "42", "JSON Error" },
-        { " ", "JSON Error" },        { R"({"error": "Session expired", "software": []})", "Session expired" },
+        { "not json", "JSON Error" },
+        { "[1, 2]", "JSON Error" },
+        { "\"text\"", "JSON Error" },
+        { "42", "JSON Error" },
+        { " ", "JSON Error" },
+        { "{}", "JSON Error" },
+        { R"({"software": {"title": "A"}})", "JSON Error" },
+        { R"({"error": "Session expired"})", "Session expired" },
+        { R"({"error": "", "apiStatus": "active"})", "JSON Error" },
     };
 
     for (auto& c : refused)
@@ -146,6 +159,10 @@ TEST (SessionRules, CatalogAnswers)
         EXPECT_EQ (answer.failure, c.failure);
         EXPECT_TRUE (answer.catalog.isVoid());
     }
+
+    // A catalog of bundles only, or one that also carries an "error" text, is a catalog.
+    for (auto* catalog : { R"({"bundles": []})", R"({"error": "Session expired", "software": []})" })
+        EXPECT_EQ (readCatalogAnswer (catalog).failure, "") << catalog;
 
     // Accepted: a copy without the keys that only our own scan may write.
     const auto answer = readCatalogAnswer (R"({"error": "", "ownsAllProducts": true, "software": [
@@ -169,9 +186,29 @@ TEST (SessionRules, CatalogAnswers)
     EXPECT_FALSE (describesActiveStore (parse (R"({"latestClientVersion": "1.0.3"})")));
 }
 
+TEST (SessionRules, AnswersNestedTooDeeplyAreJsonErrors)
+{
+    // 80 KB that overflowed the parser's stack: now a bad answer like any other.
+    const auto deep = qvxtest::nestedJsonArrays (40000);
+    const auto deepInObject = R"({"token": "abc", "software": )" + deep + "}";
+
+    for (const auto& response : { deep, deepInObject })
+    {
+        const auto login = readLoginAnswer (response);
+        EXPECT_TRUE (login.failed);
+        EXPECT_EQ (login.failure, "JSON Error");
+
+        const auto catalog = readCatalogAnswer (response);
+        EXPECT_EQ (catalog.failure, "JSON Error");
+        EXPECT_TRUE (catalog.catalog.isVoid());
+
+        EXPECT_EQ (getLoginRefusalText ("401", response), "401");
+    }
+}
+
 TEST (SessionRules, FailureTexts)
 {
-    for (auto* message : { "0", "400", "500" })
+    for (auto* message : { "0", "400", "500", AsyncUrl::timedOutMessage, AsyncUrl::answerTooLargeMessage })
         EXPECT_TRUE (isLoginFailureWithoutVerdict (message)) << message;
 
     for (auto* message : { "401", "403", "503", "JSON Error", "Wrong password", "" })
@@ -185,6 +222,17 @@ TEST (SessionRules, FailureTexts)
     EXPECT_EQ (getCatalogFailureText ("0"), "No connection to network. Please verify your internet connection.");
     EXPECT_EQ (getCatalogFailureText ("503"), "Server error, HTTP status 503");
     EXPECT_EQ (getCatalogFailureText ("JSON Error"), "Server error, HTTP status JSON Error");
+    EXPECT_EQ (getCatalogFailureText (AsyncUrl::timedOutMessage),
+               "The store stopped answering. Please verify your internet connection.");
+    EXPECT_EQ (getCatalogFailureText (AsyncUrl::answerTooLargeMessage),
+               "Server error, the store's answer is too large.");
+
+    const juce::String serverError ("Server Error. If this issue persists, please contact customer support.");
+    EXPECT_EQ (getLoginRetryText ("0"), getCatalogFailureText ("0"));
+    EXPECT_EQ (getLoginRetryText (AsyncUrl::timedOutMessage), getCatalogFailureText (AsyncUrl::timedOutMessage));
+    EXPECT_EQ (getLoginRetryText ("400"), serverError);
+    EXPECT_EQ (getLoginRetryText ("500"), serverError);
+    EXPECT_EQ (getLoginRetryText (AsyncUrl::answerTooLargeMessage), serverError);
 }
 
 TEST (SessionRules, DiscountBadge)

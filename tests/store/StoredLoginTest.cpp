@@ -45,8 +45,14 @@ TEST_F (StoredLoginTest, WritesAnOwnerOnlyFileOfHexPairsThatReadsBack)
     EXPECT_EQ (read.username, written.username);
     EXPECT_EQ (read.password, written.password);
 
+    // A write cut off by a crash left its temporary file, which holds the enciphered password:
+    // forgetting the login takes it too, however young it is.
+    const auto leftover = file.getSiblingFile ("." + file.getFileName() + ".tmp-Ab12Cd");
+    ASSERT_TRUE (leftover.replaceWithText (text));
+
     StoredLogin::remove();
     EXPECT_EQ (StoredLogin::read (read), StoredLogin::ReadResult::noFile);
+    EXPECT_FALSE (leftover.exists());
     StoredLogin::remove();
 }
 

@@ -50,6 +50,54 @@ bool isProcessRunning (int pid)
     return stat.isNotEmpty() && stat.fromLastOccurrenceOf (")", false, false).trim()[0] != 'Z';
 }
 
+ScopedEnvironment::ScopedEnvironment (const char* variable, const juce::String& value)
+    : name (variable)
+{
+    if (auto* current = std::getenv (name))
+    {
+        hadValue = true;
+        previous = current;
+    }
+
+    ::setenv (name, value.toRawUTF8(), 1);
+}
+
+ScopedEnvironment::~ScopedEnvironment()
+{
+    if (hadValue)
+        ::setenv (name, previous.toRawUTF8(), 1);
+    else
+        ::unsetenv (name);
+}
+
+RecordingLogger::RecordingLogger()
+    : previous (juce::Logger::getCurrentLogger())
+{
+    juce::Logger::setCurrentLogger (this);
+}
+
+RecordingLogger::~RecordingLogger()
+{
+    juce::Logger::setCurrentLogger (previous);
+}
+
+bool RecordingLogger::contains (const juce::String& text) const
+{
+    const juce::ScopedLock sl (lock);
+
+    for (auto& line : lines)
+        if (line.contains (text))
+            return true;
+
+    return false;
+}
+
+void RecordingLogger::logMessage (const juce::String& message)
+{
+    const juce::ScopedLock sl (lock);
+    lines.add (message);
+}
+
 juce::String ScratchMachine::relativeFolderOf (const PluginFormat& format)
 {
     const juce::String key (format.key);

@@ -36,6 +36,39 @@ bool isExecutable (const juce::File& file);
 /** True while the process runs (a zombie does not). */
 bool isProcessRunning (int pid);
 
+/** Sets an environment variable for the object's lifetime, then puts back what was there. */
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment (const char* name, const juce::String& value);
+    ~ScopedEnvironment();
+
+private:
+    const char* name;
+    juce::String previous;
+    bool hadValue = false;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedEnvironment)
+};
+
+/** Records what the program writes to the log (from any thread) for the object's lifetime. */
+class RecordingLogger final : public juce::Logger
+{
+public:
+    RecordingLogger();
+    ~RecordingLogger() override;
+
+    /** True when a line written so far contains text. */
+    bool contains (const juce::String& text) const;
+
+    void logMessage (const juce::String& message) override;
+
+private:
+    juce::Logger* previous;
+    juce::CriticalSection lock;
+    juce::StringArray lines;
+};
+
 /** A small machine of its own for installations: an install root with the four plug-in folders
     below it (the AAX one with its blanks), a volumes root, and a temporary folder that the program
     uses for the object's lifetime (TMPDIR), so a test can see what was left behind. The stand-in

@@ -70,17 +70,49 @@ protected:
 
     static juce::File updateFolder() { return juce::File (getClientUpdateFolder()); }
 
-    /** An update package in the installer cache: "QVX Stackard.pkg" (a stand-in package that
-        installs opt/QVX Stackard/version.txt) in "QVX Stackard Mac.zip", or a zip without it. */
-    juce::File cacheUpdate (const juce::String& version, bool withPackage = true) const
+    /** An update package in the installer cache: "QVX Stackard Mac.zip" holding "QVX Stackard.pkg",
+        a stand-in package that installs opt/QVX Stackard/version.txt (and fillerBytes of random
+        bytes, which no compression makes smaller), or (not installable) a text in the package's
+        place that the package installer refuses. */
+    juce::File cacheUpdate (const juce::String& version, bool installable = true, int fillerBytes = 0) const
     {
-        const auto payload = machine.scratch.getFolder().getNonexistentChildFile ("payload", "");
-        qvxtest::writeTextFile (payload.getChildFile ("Payload/opt/QVX Stackard/version.txt"), version);
         const auto content = machine.scratch.getFolder().getNonexistentChildFile ("content", "");
-        qvxtest::writeZip (content.getChildFile (withPackage ? "QVX Stackard.pkg" : "Other.pkg"), payload);
+        const auto package = content.getChildFile ("QVX Stackard.pkg");
+
+        if (installable)
+        {
+            const auto payload = machine.scratch.getFolder().getNonexistentChildFile ("payload", "");
+            qvxtest::writeTextFile (payload.getChildFile ("Payload/opt/QVX Stackard/version.txt"), version);
+
+            if (fillerBytes > 0)
+            {
+                juce::MemoryBlock filler ((size_t) fillerBytes);
+                juce::Random (7).fillBitsRandomly (filler.getData(), filler.getSize());
+                payload.getChildFile ("Payload/opt/QVX Stackard/filler.bin")
+                    .replaceWithData (filler.getData(), filler.getSize());
+            }
+
+            qvxtest::writeZip (package, payload);
+        }
+        else
+        {
+            qvxtest::writeTextFile (package, "no package");
+        }
+
         const auto archive = updateFolder().getChildFile (version).getChildFile ("QVX Stackard Mac.zip");
         qvxtest::writeZip (archive, content);
         return archive;
+    }
+
+    /** The bytes of an update package as the store serves it (cacheUpdate's archive, not left in
+        the cache). */
+    std::string updatePackageBytes (const juce::String& version, int fillerBytes = 0) const
+    {
+        const auto archive = cacheUpdate (version, true, fillerBytes);
+        juce::MemoryBlock bytes;
+        archive.loadFileAsData (bytes);
+        archive.getParentDirectory().deleteRecursively();
+        return std::string (static_cast<const char*> (bytes.getData()), bytes.getSize());
     }
 
     juce::File installedVersionFile() const

@@ -42,6 +42,11 @@ void resetProgramData()
     juce::File (getMakerFolder()).deleteRecursively();
 }
 
+juce::String nestedJsonArrays (int depth, const juce::String& inner)
+{
+    return juce::String::repeatedString ("[", depth) + inner + juce::String::repeatedString ("]", depth);
+}
+
 ScriptedDialogs::ScriptedDialogs()
 {
     Dialogs::setInstance (this);

@@ -35,6 +35,10 @@ private:
     preferences, so a test starts like a first launch. */
 void resetProgramData();
 
+/** JSON text of depth arrays nested in each other around inner ("[[[1]]]" for depth 3): what a
+    hostile store sends to overflow a recursive parser's stack. */
+juce::String nestedJsonArrays (int depth, const juce::String& inner = "1");
+
 /** Dialogs with scripted answers that record everything they were asked. Installed for the
     object's lifetime. */
 class ScriptedDialogs final : public Dialogs

@@ -54,6 +54,26 @@ Reply fileReply (const juce::File& file)
                          contentTypeFor (file));
 }
 
+/** Every "{store}" in text replaced by origin, in one pass (juce::String::replace copies the whole
+    text at every occurrence, which takes seconds for a catalog of hundreds of products). */
+juce::String insertStoreOrigin (const juce::String& text, const juce::String& origin)
+{
+    const auto source = text.toStdString();
+    const std::string placeholder = "{store}", replacement = origin.toStdString();
+    std::string result;
+    result.reserve (source.size());
+    size_t start = 0;
+
+    for (auto at = source.find (placeholder); at != std::string::npos; at = source.find (placeholder, start))
+    {
+        result.append (source, start, at - start).append (replacement);
+        start = at + placeholder.size();
+    }
+
+    result.append (source, start, std::string::npos);
+    return juce::String::fromUTF8 (result.data(), (int) result.size());
+}
+
 juce::String escapeHtml (const juce::String& text)
 {
     return text.replace ("&", "&amp;").replace ("<", "&lt;").replace (">", "&gt;").replace ("\"", "&quot;");
@@ -93,6 +113,9 @@ DemoStore::DemoStore (FixtureStore& fixtureStore, const juce::File& demoFolder)
         return [this, operation] (const LoggedRequest& request) {
             auto reply = (this->*operation) (request);
 
+            if (alterReply)
+                alterReply (request, reply);
+
             if (onRequest)
                 onRequest (request, reply);
 
@@ -115,7 +138,8 @@ juce::File DemoStore::getDefaultFolder()
 
 juce::var DemoStore::loadCatalog() const
 {
-    const auto text = folder.getChildFile ("catalog.json").loadFileAsString().replace ("{store}", store.getOrigin());
+    // Read at every request, so that an edit of the demo's catalog shows at the next one.
+    const auto text = insertStoreOrigin (folder.getChildFile ("catalog.json").loadFileAsString(), store.getOrigin());
     return juce::JSON::parse (text);
 }
 

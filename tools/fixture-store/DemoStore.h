@@ -38,6 +38,10 @@ public:
     /** Called for every request the store answers, on the store's threads. */
     std::function<void (const LoggedRequest&, const Reply&)> onRequest;
 
+    /** When set, may change every reply before it is sent (a store that misbehaves on purpose);
+        called on the store's threads, before onRequest. */
+    std::function<void (const LoggedRequest&, Reply&)> alterReply;
+
     /** The demo folder in the source tree. */
     static juce::File getDefaultFolder();
 

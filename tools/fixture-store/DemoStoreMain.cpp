@@ -1,14 +1,19 @@
 // qvx-demo-store: the local store that the demo talks to. It serves the demo catalog, its images
 // and installers from tools/fixture-store/demo/ on 127.0.0.1 until it is interrupted.
 //
-//   qvx-demo-store [--port N] [--port-file FILE] [--demo FOLDER] [--log FILE]
+//   qvx-demo-store [--port N] [--port-file FILE] [--demo FOLDER] [--products N] [--hostile KIND]
+//                  [--generated-in FOLDER] [--log FILE]
 //
 // --port 0 (the default) picks a free port; --port-file receives the port number once the store
-// listens, for scripts that start it. --log appends one JSON object per request to FILE (method,
-// path, status, raw query, form fields in order; a password's value is left out), for tests that
-// check what a program asked the store.
+// listens, for scripts that start it. --products N serves a generated catalog of N products (the
+// demo's own first), made once in build/generated-catalogs (or --generated-in) and reused.
+// --hostile KIND serves a store that misbehaves on purpose (HostileStore.h lists the kinds).
+// --log appends one JSON object per request to FILE (method, path, status, raw query, form fields
+// in order; a password's value is left out), for tests that check what a program asked the store.
 
+#include "CatalogGenerator.h"
 #include "DemoStore.h"
+#include "HostileStore.h"
 
 #include <csignal>
 #include <cstdio>
@@ -53,8 +58,12 @@ juce::String describeRequest (const qvxfixture::LoggedRequest& request, const qv
 
 int main (int argc, char** argv)
 {
-    int port = 0;
+    int port = 0, numProducts = 0;
+    juce::String hostileKind;
     juce::File portFile, logFile, demoFolder = qvxfixture::DemoStore::getDefaultFolder();
+    auto generatedFolder = qvxfixture::CatalogGenerator::getDefaultCacheFolder();
+    const auto usage = "usage: qvx-demo-store [--port N] [--port-file FILE] [--demo FOLDER] [--products N] [--hostile "
+        + qvxfixture::HostileStore::getKinds().joinIntoString ("|") + "] [--generated-in FOLDER] [--log FILE]";
 
     for (int i = 1; i < argc; ++i)
     {
@@ -69,8 +78,29 @@ int main (int argc, char** argv)
             demoFolder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[++i]));
         else if (option == "--log" && hasValue)
             logFile = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[++i]));
+        else if (option == "--generated-in" && hasValue)
+            generatedFolder =
+                juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[++i]));
+        else if (option == "--products" && hasValue && juce::String (argv[i + 1]).containsOnly ("0123456789"))
+            numProducts = juce::String (argv[++i]).getIntValue();
+        else if (option == "--hostile" && hasValue && qvxfixture::HostileStore::getKinds().contains (argv[i + 1]))
+            hostileKind = argv[++i];
         else
-            return fail ("usage: qvx-demo-store [--port N] [--port-file FILE] [--demo FOLDER] [--log FILE]");
+            return fail (usage);
+    }
+
+    if (hostileKind.isNotEmpty() && numProducts == 0)
+        numProducts = qvxfixture::HostileStore::getNumProducts (hostileKind);
+
+    if (numProducts > 0)
+    {
+        const auto folder = qvxfixture::CatalogGenerator::getFolderFor (generatedFolder, numProducts);
+        const auto error = qvxfixture::CatalogGenerator::makeFolder (folder, demoFolder, numProducts);
+
+        if (error.isNotEmpty())
+            return fail (error);
+
+        demoFolder = folder;
     }
 
     // The store's threads inherit this mask, so the signals reach only the sigwait below.
@@ -103,6 +133,9 @@ int main (int argc, char** argv)
     if (demo.getError().isNotEmpty())
         return fail (demo.getError());
 
+    if (hostileKind.isNotEmpty())
+        demo.alterReply = qvxfixture::HostileStore::makeReplyFilter (hostileKind);
+
     demo.onRequest = [&log, &logLock] (const qvxfixture::LoggedRequest& request, const qvxfixture::Reply& reply) {
         std::printf ("%s %s -> %d\n", request.method.toRawUTF8(), request.path.toRawUTF8(), reply.status);
         std::fflush (stdout);
@@ -119,8 +152,9 @@ int main (int argc, char** argv)
     if (portFile != juce::File() && ! writePortFile (portFile, store.getPort()))
         return fail ("cannot write " + portFile.getFullPathName());
 
-    std::printf ("QVX demo store at %s (demo files in %s)\n", store.getOrigin().toRawUTF8(),
-                 demoFolder.getFullPathName().toRawUTF8());
+    std::printf ("QVX demo store at %s (demo files in %s%s)\n", store.getOrigin().toRawUTF8(),
+                 demoFolder.getFullPathName().toRawUTF8(),
+                 hostileKind.isNotEmpty() ? (", hostile: " + hostileKind).toRawUTF8() : "");
     std::fflush (stdout);
 
     int signal = 0;

@@ -317,10 +317,27 @@ struct FixtureStore::Impl
             if (! key.equalsIgnoreCase ("Content-Type") && ! key.equalsIgnoreCase ("Content-Length"))
                 response.set_header (key.toStdString(), reply.headers[key].toStdString());
 
-        if (reply.generatedBytes < 0 && reply.declaredLength < 0 && reply.cutAfterBytes < 0
-            && reply.stallAfterBytes < 0)
+        if (reply.generatedBytes < 0 && reply.declaredLength < 0 && reply.cutAfterBytes < 0 && reply.stallAfterBytes < 0
+            && ! reply.endless && reply.dripIntervalMs <= 0)
         {
             response.set_content (reply.body, contentType);
+            return;
+        }
+
+        const auto drip = reply.dripIntervalMs;
+        const auto dripBytes = (size_t) std::max (1, reply.dripBytes);
+
+        if (reply.endless)
+        {
+            response.set_chunked_content_provider (contentType,
+                                                   [this, drip, dripBytes] (size_t offset, httplib::DataSink& sink) {
+                                                       if (drip > 0 && ! pause (drip))
+                                                           return false;
+
+                                                       return sink.write (getPattern().data() + offset % patternPeriod,
+                                                                          drip > 0 ? std::min (dripBytes, bodyStepBytes)
+                                                                                   : bodyStepBytes);
+                                                   });
             return;
         }
 
@@ -332,7 +349,7 @@ struct FixtureStore::Impl
         const auto stallAt = reply.stallAfterBytes;
 
         response.set_content_provider ((size_t) announced, contentType,
-                                       [this, body, generated, sendUpTo, stallAt, ticket,
+                                       [this, body, generated, sendUpTo, stallAt, ticket, drip, dripBytes,
                                         stalled = false] (size_t offset, size_t length,
                                                           httplib::DataSink& sink) mutable {
                                            const auto position = (juce::int64) offset;
@@ -355,6 +372,14 @@ struct FixtureStore::Impl
 
                                            if (stallAt >= 0 && ! stalled)
                                                end = std::min (end, stallAt);
+
+                                           if (drip > 0)
+                                           {
+                                               if (! pause (drip))
+                                                   return false;
+
+                                               end = std::min (end, position + (juce::int64) dripBytes);
+                                           }
 
                                            const auto size = (size_t) (end - position);
                                            const auto* data = generated ? getPattern().data() + position % patternPeriod

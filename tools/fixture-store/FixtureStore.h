@@ -56,6 +56,14 @@ struct Reply
         stops. */
     juce::int64 stallAfterBytes = -1;
 
+    /** When true the body never ends: the generated pattern, chunked and without "Content-Length",
+        for as long as the client reads it. */
+    bool endless = false;
+
+    /** When above 0, the body goes out dripBytes at a time, this many milliseconds apart. */
+    int dripIntervalMs = 0;
+    int dripBytes = 1;
+
     static Reply text (const juce::String& text, int status = 200, const juce::String& contentType = "text/plain");
     static Reply json (const juce::var& value, int status = 200);
     static Reply bytes (std::string data, const juce::String& contentType = "application/octet-stream");

@@ -9,6 +9,7 @@
 // removes a folder that this tool mounted, and nothing else. Exit status 0 on success, 1 on
 // failure (with a message on standard error), 2 for a wrong command line.
 
+#include "core/SafePaths.h"
 #include "installations/TemporaryFolder.h"
 #include "installations/ZipExtraction.h"
 
@@ -35,9 +36,12 @@ int fail (const juce::String& verb, const juce::String& reason, int status = 1)
     return status;
 }
 
+/** A command-line path: relative ones (also "~Tilde Verb", which the shell left alone when it
+    was quoted) are taken below the working folder. */
 juce::File absoluteFile (const juce::String& path)
 {
-    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    return path.startsWithChar ('/') ? juce::File (path)
+                                     : getLiteralChildFile (juce::File::getCurrentWorkingDirectory(), path);
 }
 
 /** Moves from to a new name; false when that name is already taken. */
@@ -86,14 +90,14 @@ int mount (const juce::File& volumesRoot, const juce::File& image)
     for (int number = 0; number < 1000; ++number)
     {
         const auto mountPoint =
-            volumesRoot.getChildFile (number == 0 ? volumeName : volumeName + " " + juce::String (number));
+            getLiteralChildFile (volumesRoot, number == 0 ? volumeName : volumeName + " " + juce::String (number));
         bool taken = false;
 
         if (renameWithoutReplacing (items[0], mountPoint, taken))
         {
             const auto records = volumesRoot.getChildFile (mountRecordFolder);
             records.createDirectory();
-            records.getChildFile (mountPoint.getFileName()).replaceWithText (image.getFullPathName());
+            getLiteralChildFile (records, mountPoint.getFileName()).replaceWithText (image.getFullPathName());
 
             std::printf ("/dev/qvx-standin\tApple_HFS\t%s\n", mountPoint.getFullPathName().toRawUTF8());
             return 0;
@@ -109,7 +113,7 @@ int mount (const juce::File& volumesRoot, const juce::File& image)
 int unmount (const juce::File& volumesRoot, const juce::File& mountPoint)
 {
     const juce::String verb ("unmount");
-    const auto record = volumesRoot.getChildFile (mountRecordFolder).getChildFile (mountPoint.getFileName());
+    const auto record = getLiteralChildFile (volumesRoot.getChildFile (mountRecordFolder), mountPoint.getFileName());
 
     if (mountPoint.getParentDirectory() != volumesRoot || ! mountPoint.isDirectory() || ! record.existsAsFile())
         return fail (verb, "No such file or directory");

@@ -7,6 +7,7 @@
 // replaced. Exit status 0 on success, 1 on failure (with a message on standard error), 2 for a
 // wrong command line.
 
+#include "core/SafePaths.h"
 #include "installations/TemporaryFolder.h"
 #include "installations/ZipExtraction.h"
 
@@ -27,9 +28,12 @@ int fail (const juce::String& reason)
     return 1;
 }
 
+/** A command-line path: relative ones (also "~Tilde Verb", which the shell left alone when it
+    was quoted) are taken below the working folder. */
 juce::File absoluteFile (const juce::String& path)
 {
-    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    return path.startsWithChar ('/') ? juce::File (path)
+                                     : getLiteralChildFile (juce::File::getCurrentWorkingDirectory(), path);
 }
 
 /** Moves or copies one file, keeping its permission bits. */
@@ -69,7 +73,7 @@ bool mergeInto (const juce::File& source, const juce::File& target, juce::String
 
     for (auto& item : source.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
     {
-        const auto destination = target.getChildFile (item.getFileName());
+        const auto destination = getLiteralChildFile (target, item.getFileName());
 
         if (item.isDirectory())
         {

@@ -1,0 +1,411 @@
+// The whole program at the size real customers have, against a bare JUCE window of the same build.
+//
+// Each run starts, in turns (the order alternates), the bare window (bench/programs/BareWindow.cpp)
+// and the program against the demo store serving a generated catalog, on a private Xvfb with a
+// private HOME whose catalog and image caches a first, unmeasured run filled. From outside it
+// measures:
+//
+//   start      time from the start to the first paint (both) and to the first painted library
+//              (the program; the "libraryPainted" mark), and the CPU time spent until then
+//   idle       CPU of the idle program (all threads, /proc/<pid>/task/*/schedstat) over a few
+//              seconds once the library has been shown and the images have settled
+//   memory     resident memory (VmRSS) at the same moment; the budget is twice the bare window's
+//              plus the decoded size of the catalog's images
+//   rescan     a rescan asked for with SIGUSR1 while a window probe (WindowProbe.h) asks the window
+//              to draw again and again: how long each answer took, from the request until the
+//              rebuilt library was painted
+//
+// Counters are medians over the runs. Environment: QVX_BENCH_PRODUCTS (500), QVX_BENCH_RUNS (5),
+// QVX_BENCH_SETTLE_MS (3000), QVX_BENCH_IDLE_MS (5000). Every run's values go to standard error.
+
+#include "BenchProcesses.h"
+#include "CatalogGenerator.h"
+#include "DemoStore.h"
+#include "WindowProbe.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+using namespace benchprocess;
+
+namespace
+{
+int getSetting (const char* name, int fallback)
+{
+    const auto* value = std::getenv (name);
+    return value != nullptr && std::atoi (value) > 0 ? std::atoi (value) : fallback;
+}
+
+void sleepMs (double milliseconds)
+{
+    std::this_thread::sleep_for (std::chrono::microseconds ((long long) (milliseconds * 1000.0)));
+}
+
+/** What one start of a program gave. */
+struct Sample
+{
+    double firstPaintMs = -1, shownMs = -1, startCpuMs = -1, idleCpuPercent = -1, residentMb = -1;
+    double idleFrameMs = -1, rescanMs = -1;
+    std::vector<double> rescanFrames;
+    std::string rows, error;
+};
+
+class WholeProgramRig
+{
+public:
+    explicit WholeProgramRig (int numProducts)
+        : products (numProducts)
+    {
+        if (! display.isRunning())
+        {
+            error = "Xvfb did not start";
+            return;
+        }
+
+        probe = std::make_unique<WindowProbe> (display.getName().c_str());
+        home = makeTemporaryFolder ("qvx-bench-home");
+
+        const auto catalogFolder =
+            qvxfixture::CatalogGenerator::getFolderFor (qvxfixture::CatalogGenerator::getDefaultCacheFolder(),
+                                                        products);
+        const auto made =
+            qvxfixture::CatalogGenerator::makeFolder (catalogFolder, qvxfixture::DemoStore::getDefaultFolder(),
+                                                      products);
+
+        if (made.isNotEmpty() || ! probe->isConnected() || home.empty())
+        {
+            error = made.isNotEmpty() ? made.toStdString() : "no window probe or no home folder";
+            return;
+        }
+
+        imageBytes = (double) qvxfixture::CatalogGenerator::getDecodedImageBytes (catalogFolder);
+
+        const auto portFile = home + "/store.port";
+        store = Process ({ QVX_DEMO_STORE_BINARY, "--products", std::to_string (products), "--port-file", portFile },
+                         {}, home + "/store.log");
+
+        for (int i = 0; i < 600 && ! std::filesystem::exists (portFile); ++i)
+            sleepMs (50);
+
+        std::ifstream port (portFile);
+        int number = 0;
+
+        if (! (port >> number))
+        {
+            error = "the demo store did not start (see " + home + "/store.log)";
+            return;
+        }
+
+        storeOrigin = "http://127.0.0.1:" + std::to_string (number);
+        makeProfile();
+    }
+
+    ~WholeProgramRig()
+    {
+        store.stop();
+        removeFolder (home);
+    }
+
+    std::string error;
+    double imageBytes = 0;
+    int products;
+
+    /** The first start fills the catalog and image caches; nothing is measured. */
+    std::string warmUp()
+    {
+        Sample sample;
+        auto app = startProgram (QVX_APP_BINARY, "warm-up", sample);
+        sample.shownMs = waitForMark (marksFile ("warm-up"), "libraryPainted", app, 300000).ms;
+
+        if (sample.shownMs < 0)
+            return "the program showed no library (see " + home + "/warm-up.log)";
+
+        // The images are written to the cache as their rows fetch them.
+        const auto images = home + "/.config/Brinmoor Labs/QVX Stackard/cache/images";
+        size_t count = 0, lastCount = 0;
+
+        for (double stableSince = monotonicMs(), start = stableSince; monotonicMs() - start < 120000;)
+        {
+            std::error_code ignored;
+            count = 0;
+
+            for (auto it = std::filesystem::directory_iterator (images, ignored);
+                 it != std::filesystem::directory_iterator(); it.increment (ignored))
+                ++count;
+
+            if (count != lastCount)
+                stableSince = monotonicMs(), lastCount = count;
+            else if (count >= (size_t) products || monotonicMs() - stableSince > 5000)
+                break;
+
+            sleepMs (100);
+        }
+
+        app.stop();
+        std::fprintf (stderr, "warm-up: library shown, %zu images cached\n", count);
+        return {};
+    }
+
+    Sample runBareWindow (int run)
+    {
+        Sample sample;
+        auto window = startProgram (QVX_BARE_WINDOW_BINARY, "bare-" + std::to_string (run), sample);
+        sample.shownMs = sample.firstPaintMs;
+
+        if (sample.firstPaintMs < 0)
+            sample.error = "the bare window did not paint";
+        else
+            measureIdle (window, sample);
+
+        return sample;
+    }
+
+    Sample runProgram (int run)
+    {
+        Sample sample;
+        const auto name = "app-" + std::to_string (run);
+        auto app = startProgram (QVX_APP_BINARY, name, sample);
+        const auto library = waitForMark (marksFile (name), "libraryPainted", app, 300000);
+
+        if (library.ms < 0)
+        {
+            sample.error = app.isRunning() ? "no library within 300 s"
+                                           : "the program ended before it showed the library (another instance?)";
+            return sample;
+        }
+
+        sample.shownMs = library.ms - startedAt;
+        sample.startCpuMs = cpuMs (app.getPid());
+        sample.rows = library.details;
+
+        measureIdle (app, sample);
+        measureRescan (app, name, sample);
+        return sample;
+    }
+
+private:
+    Process startProgram (const char* binary, const std::string& name, Sample& sample)
+    {
+        std::filesystem::remove (marksFile (name));
+        const auto root = home + "/root";
+
+        startedAt = monotonicMs();
+        Process process ({ binary },
+                         { { "HOME", home },
+                           { "XDG_CONFIG_HOME", "" },
+                           { "QVX_STORE_URL", storeOrigin },
+                           { "QVX_BENCH_MARKS", marksFile (name) },
+                           { "QVX_INSTALL_ROOT", root },
+                           { "QVX_VOLUMES_ROOT", home + "/Volumes" } },
+                         home + "/" + name + ".log");
+
+        const auto first = waitForMark (marksFile (name), "firstPaint", process, 60000);
+
+        if (first.ms >= 0)
+        {
+            sample.firstPaintMs = first.ms - startedAt;
+            sample.startCpuMs = cpuMs (process.getPid());
+        }
+
+        return process;
+    }
+
+    void measureIdle (Process& process, Sample& sample)
+    {
+        sleepMs (getSetting ("QVX_BENCH_SETTLE_MS", 3000));
+
+        const auto pid = process.getPid();
+        const auto cpuBefore = cpuMs (pid);
+        const auto before = monotonicMs();
+        sleepMs (getSetting ("QVX_BENCH_IDLE_MS", 5000));
+        const auto cpuAfter = cpuMs (pid);
+        const auto after = monotonicMs();
+
+        sample.idleCpuPercent = 100.0 * (cpuAfter - cpuBefore) / (after - before);
+        sample.residentMb = (double) residentBytes (pid) / 1.0e6;
+
+        std::vector<double> frames;
+
+        for (int i = 0; i < 10; ++i)
+            frames.push_back (probe->probe (probe->findWindowOf (pid), 2000));
+
+        sample.idleFrameMs = median (frames);
+    }
+
+    void measureRescan (Process& app, const std::string& name, Sample& sample)
+    {
+        const auto window = probe->findWindowOf (app.getPid());
+        app.signal (SIGUSR1);
+
+        const auto start = monotonicMs();
+        double doneAt = -1;
+
+        // Probes run back to back until the rebuilt library has been painted, and a little longer.
+        while (monotonicMs() - start < 300000 && app.isRunning())
+        {
+            const auto frame = probe->probe (window, 5000);
+            sample.rescanFrames.push_back (frame < 0 ? 5000.0 : frame);
+
+            if (doneAt < 0)
+            {
+                const auto marks = readMarks (marksFile (name));
+
+                if (marks.count ("rescanPainted") != 0 && marks.count ("rescanRequested") != 0)
+                {
+                    sample.rescanMs = marks.at ("rescanPainted").ms - marks.at ("rescanRequested").ms;
+                    doneAt = monotonicMs();
+                }
+            }
+            else if (monotonicMs() - doneAt > 300)
+            {
+                break;
+            }
+        }
+
+        if (sample.rescanMs < 0)
+            sample.error = "the rescan did not end in a painted library";
+    }
+
+    std::string marksFile (const std::string& name) const { return home + "/" + name + ".marks"; }
+
+    void makeProfile()
+    {
+        // The demo's layout: plug-in folders below a root of the profile's own, confirmed.
+        const auto root = home + "/root";
+        const auto plugins = root + "/Library/Audio/Plug-Ins";
+        const auto aax = root + "/Library/Application Support/Avid/Audio/Plug-Ins";
+
+        for (auto& folder : { plugins + "/Components", plugins + "/VST", plugins + "/VST3", aax, home + "/Volumes" })
+            std::filesystem::create_directories (folder);
+
+        writeFile (home + "/.config/Brinmoor Labs/QVX Stackard/preferences.conf",
+                   "{\r\n  \"firstLaunchCompleted\": \"true\",\r\n  \"au_path\": \"" + plugins
+                       + "/Components\",\r\n  \"vst_path\": \"" + plugins + "/VST\",\r\n  \"vst3_path\": \"" + plugins
+                       + "/VST3\",\r\n  \"aax_path\": \"" + aax + "\"\r\n}");
+    }
+
+    PrivateDisplay display;
+    std::unique_ptr<WindowProbe> probe;
+    Process store;
+    std::string home, storeOrigin;
+    double startedAt = 0;
+};
+
+void report (const char* what, int run, const Sample& sample)
+{
+    std::fprintf (stderr,
+                  "%-5s run %d: first paint %7.1f ms, shown %7.1f ms, start CPU %7.1f ms, idle CPU %5.2f %%, RSS %6.1f "
+                  "MB, idle frame %5.1f ms",
+                  what, run, sample.firstPaintMs, sample.shownMs, sample.startCpuMs, sample.idleCpuPercent,
+                  sample.residentMb, sample.idleFrameMs);
+
+    if (! sample.rescanFrames.empty())
+        std::fprintf (stderr, ", %s, rescan %7.1f ms, frames %zu, longest %6.1f ms", sample.rows.c_str(),
+                      sample.rescanMs, sample.rescanFrames.size(), percentile (sample.rescanFrames, 1.0));
+
+    std::fprintf (stderr, "%s%s\n", sample.error.empty() ? "" : "  ERROR: ", sample.error.c_str());
+}
+
+void WholeProgram (benchmark::State& state)
+{
+    WholeProgramRig rig ((int) state.range (0));
+
+    if (rig.error.empty())
+        rig.error = rig.warmUp();
+
+    if (! rig.error.empty())
+    {
+        state.SkipWithError (rig.error.c_str());
+        return;
+    }
+
+    std::vector<Sample> bare, app;
+    int run = 0;
+
+    for (auto _ : state)
+    {
+        // In turns, the order alternating, so that a slow moment of the machine hits both alike.
+        if (run % 2 == 0)
+            bare.push_back (rig.runBareWindow (run)), app.push_back (rig.runProgram (run));
+        else
+            app.push_back (rig.runProgram (run)), bare.push_back (rig.runBareWindow (run));
+
+        report ("bare", run, bare.back());
+        report ("app", run, app.back());
+        state.SetIterationTime (std::max (0.0, app.back().shownMs) / 1000.0);
+
+        if (! app.back().error.empty() || ! bare.back().error.empty())
+        {
+            state.SkipWithError ((app.back().error + bare.back().error).c_str());
+            return;
+        }
+
+        ++run;
+    }
+
+    const auto medianOf = [] (const std::vector<Sample>& samples, double Sample::*value) {
+        std::vector<double> values;
+
+        for (auto& sample : samples)
+            values.push_back (sample.*value);
+
+        return median (values);
+    };
+
+    std::vector<double> frames, longest, slow;
+
+    for (auto& sample : app)
+    {
+        frames.insert (frames.end(), sample.rescanFrames.begin(), sample.rescanFrames.end());
+        longest.push_back (percentile (sample.rescanFrames, 1.0));
+        slow.push_back ((double) std::count_if (sample.rescanFrames.begin(), sample.rescanFrames.end(),
+                                                [] (double frame) { return frame > 100.0; }));
+    }
+
+    const auto bareFirst = medianOf (bare, &Sample::firstPaintMs);
+    const auto bareCpu = medianOf (bare, &Sample::startCpuMs);
+    const auto bareIdle = medianOf (bare, &Sample::idleCpuPercent);
+    const auto bareRss = medianOf (bare, &Sample::residentMb);
+    const auto appRss = medianOf (app, &Sample::residentMb);
+
+    state.counters["bare_paint_ms"] = bareFirst;
+    state.counters["app_paint_ms"] = medianOf (app, &Sample::firstPaintMs);
+    state.counters["app_library_ms"] = medianOf (app, &Sample::shownMs);
+    state.counters["P3_paint_ratio"] = medianOf (app, &Sample::firstPaintMs) / bareFirst;
+    state.counters["P3_library_ratio"] = medianOf (app, &Sample::shownMs) / bareFirst;
+    state.counters["start_cpu_ratio"] = medianOf (app, &Sample::startCpuMs) / bareCpu;
+    state.counters["bare_idle_cpu_pct"] = bareIdle;
+    state.counters["P4_idle_cpu_pct"] = medianOf (app, &Sample::idleCpuPercent);
+    state.counters["bare_rss_MB"] = bareRss;
+    state.counters["app_rss_MB"] = appRss;
+    state.counters["images_MB"] = rig.imageBytes / 1.0e6;
+    state.counters["P5_rss_ratio"] = appRss / bareRss;
+    state.counters["P5_budget_use"] = appRss / (2.0 * bareRss + rig.imageBytes / 1.0e6);
+    state.counters["rescan_ms"] = medianOf (app, &Sample::rescanMs);
+    state.counters["rescan_frame_p95_ms"] = percentile (frames, 0.95);
+    state.counters["rescan_frame_max_ms"] = median (longest);
+    state.counters["rescan_frames_over_100ms"] = median (slow);
+    state.counters["idle_frame_ms"] = medianOf (app, &Sample::idleFrameMs);
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    benchmark::RegisterBenchmark ("WholeProgram", WholeProgram)
+        ->Arg (getSetting ("QVX_BENCH_PRODUCTS", 500))
+        ->Iterations (getSetting ("QVX_BENCH_RUNS", 5))
+        ->UseManualTime()
+        ->Unit (benchmark::kMillisecond);
+
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

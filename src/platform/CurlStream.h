@@ -1,0 +1,83 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+/** One HTTP request on libcurl's own interface, read as a stream: the transport's connection on
+    this machine.
+
+    JUCE 7.0.5's curl stream on Linux sleeps 100 ms at the first step of every request (before
+    libcurl has a socket to wait on) and loses the first header line of every answer; this one waits
+    on libcurl's own poll, which a cancel wakes at once, and keeps every header.
+
+    - A POST sends the address's parameters as an "application/x-www-form-urlencoded" form, in
+      their order, encoded as juce::URL encodes them; a GET carries them in the query.
+    - Redirects are never followed here: the caller looks at each one (the status and "Location"
+      are in the answer). Only http and https are spoken; TLS certificates and host names are
+      always checked.
+    - With a connection time-out, connecting may take that long, and an answer that then delivers
+      less than 100 bytes a second for that long ends the transfer as an error.
+    - cancel() may be called from any other thread while connect() or read() runs: the transfer is
+      aborted and the call returns at once, as a failure. The caller keeps the stream alive while
+      another thread may cancel it.
+
+    connect(), read() and the getters belong to one thread at a time.
+*/
+class CurlStream final : public juce::InputStream
+{
+public:
+    /** A request to address: a POST of its parameters when post is true, else a GET. */
+    CurlStream (const juce::URL& address, bool post);
+    ~CurlStream() override;
+
+    /** 0 (the default) waits as long as the system does. Set before connect(). */
+    void setConnectionTimeout (int milliseconds);
+
+    /** Told how many bytes of the request body have been sent; answering false abandons the
+        request. */
+    using ProgressCallback = std::function<bool (int bytesSent, int totalBytes)>;
+
+    /** Sends the request and returns once the answer's status and headers have arrived (or the
+        transfer ended). False when there is no answer: no connection, a refused certificate, a
+        time-out, a cancel, or an address that is neither http nor https. */
+    bool connect (ProgressCallback progress = {});
+
+    /** Aborts the transfer from any thread; a connect() or read() under way returns at once. */
+    void cancel();
+
+    /** The answer's status (0 before an answer). */
+    int getStatusCode() const;
+
+    /** The answer's headers, every line of them (keys compared without case; a repeated header's
+        values joined with ","). */
+    juce::StringPairArray getResponseHeaders() const;
+
+    /** True when the transfer failed: no answer, a cancel, a time-out, or a body that broke off. */
+    bool isError() const;
+
+    /** libcurl's description of the failure ("" when there is none). */
+    juce::String getErrorMessage() const;
+
+    /** The length the answer announced ("Content-Length"), or -1. */
+    juce::int64 getTotalLength() override;
+
+    bool isExhausted() override;
+
+    /** Waits until numBytes have arrived or the body has ended; returns how many were read (0 at
+        the end or after a failure). */
+    int read (void* destination, int numBytes) override;
+
+    juce::int64 getPosition() override;
+
+    /** Only the current position can be set: the body is not kept. */
+    bool setPosition (juce::int64 newPosition) override;
+
+private:
+    struct Transfer;
+    std::unique_ptr<Transfer> transfer;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CurlStream)
+};

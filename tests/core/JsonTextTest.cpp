@@ -1,0 +1,66 @@
+#include "core/JsonText.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+TEST (JsonText, NestingIsCountedOutsideStringsOnly)
+{
+    const struct
+    {
+        const char* text;
+        int maxDepth;
+        bool within;
+    } cases[] = {
+        { "[]", 1, true },
+        { "[[]]", 1, false },
+        { "[[]]", 2, true },
+        { R"({"a": {"b": []}})", 2, false },
+        { R"({"a": {"b": []}})", 3, true },
+        { "[[], [], {}]", 2, true }, // siblings do not add up
+        { R"(["[[[", "{{{"])", 1, true },
+        { "['[[[', '{{{']", 1, true },       // JUCE reads single-quoted strings too
+        { R"(["\"[[[", "'{{{"])", 1, true }, // an escaped quote does not end the string
+        { R"(["\\", [[1]]])", 2, false },    // an escaped backslash does
+        { "]]]] [[", 2, true },              // closing brackets never go below the top
+        { "\"an unterminated [[[[", 0, true },
+        { "\xc3\xa9[\xc3\xa9[\xc3\xa9[", 2, false }, // UTF-8 text around the brackets
+        { "", 0, true },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (isJsonNestingWithin (juce::String::fromUTF8 (c.text), c.maxDepth), c.within)
+            << c.text << " / " << c.maxDepth;
+}
+
+TEST (JsonText, TextNestedTooDeeplyFailsBeforeTheParserSeesIt)
+{
+    const auto deepObjects = [] (int depth) {
+        return juce::String::repeatedString (R"({"a": )", depth) + "1" + juce::String::repeatedString ("}", depth);
+    };
+
+    // As deep as allowed: parsed as JUCE parses it.
+    juce::var parsed;
+    ASSERT_TRUE (parseJsonText (qvxtest::nestedJsonArrays (maxJsonNestingDepth), parsed).wasOk());
+    EXPECT_TRUE (parsed.isArray());
+    ASSERT_TRUE (parseJsonText (deepObjects (maxJsonNestingDepth), parsed).wasOk());
+    EXPECT_TRUE (parsed.isObject());
+
+    // One level more, and the 80 KB answer nested 40,000 deep that overflowed the parser's stack.
+    for (const auto& text : { qvxtest::nestedJsonArrays (maxJsonNestingDepth + 1), qvxtest::nestedJsonArrays (40000),
+                              deepObjects (40000) })
+    {
+        parsed = juce::var ("left over");
+        const auto result = parseJsonText (text, parsed);
+        EXPECT_TRUE (result.failed());
+        EXPECT_EQ (result.getErrorMessage(), jsonTooDeepMessage);
+        EXPECT_TRUE (parsed.isVoid());
+    }
+
+    // Everything else is JUCE's own reading.
+    for (const auto* text : { R"({"a": [1, 'x', {"b": null}]})", "not json", "[1, 2", "", "  " })
+    {
+        juce::var ours, juces;
+        EXPECT_EQ (parseJsonText (text, ours).wasOk(), juce::JSON::parse (text, juces).wasOk()) << text;
+        EXPECT_EQ (juce::JSON::toString (ours), juce::JSON::toString (juces)) << text;
+    }
+}

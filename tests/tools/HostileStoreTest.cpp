@@ -1,0 +1,141 @@
+#include "HostileStore.h"
+#include "CatalogGenerator.h"
+#include "DemoStore.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using qvxfixture::LoggedRequest;
+using qvxfixture::Reply;
+namespace HostileStore = qvxfixture::HostileStore;
+
+namespace
+{
+/** A well-formed catalog answer of the generated catalog, as the demo store gives it. */
+Reply makeCatalogReply()
+{
+    static const auto text = [] {
+        qvxtest::ScratchFolder scratch;
+        const auto folder = scratch / "catalog";
+        qvxfixture::CatalogGenerator::makeFolder (folder, qvxfixture::DemoStore::getDefaultFolder(), 30);
+        return folder.getChildFile ("catalog.json").loadFileAsString().replace ("{store}", "http://127.0.0.1:1");
+    }();
+
+    return Reply::json (juce::JSON::parse (text));
+}
+
+Reply alter (const juce::String& kind, const juce::String& path, Reply reply)
+{
+    LoggedRequest request;
+    request.method = path.startsWith ("/api/") ? "POST" : "GET";
+    request.path = path;
+    HostileStore::makeReplyFilter (kind) (request, reply);
+    return reply;
+}
+
+juce::var parse (const Reply& reply)
+{
+    return juce::JSON::parse (juce::String::fromUTF8 (reply.body.data(), (int) reply.body.size()));
+}
+
+int countRecords (const juce::var& catalog, const std::function<bool (const juce::var&)>& predicate)
+{
+    int count = 0;
+
+    for (auto* list : { "software", "bundles" })
+        if (auto* records = catalog[list].getArray())
+            for (auto& record : *records)
+                count += predicate (record) ? 1 : 0;
+
+    return count;
+}
+} // namespace
+
+TEST (HostileStore, CatalogKindsBreakWhatTheyNameAndLeaveTheRest)
+{
+    const auto good = makeCatalogReply();
+    const auto image = Reply::bytes ("png bytes", "image/png");
+
+    EXPECT_EQ (HostileStore::makeReplyFilter ("no such kind"), nullptr);
+    EXPECT_EQ (HostileStore::getNumProducts ("many"), 5000);
+    EXPECT_EQ (alter ("many", "/api/library.php", good).body, good.body);
+
+    const auto longTexts = parse (alter ("long-texts", "/api/library.php", good));
+    EXPECT_EQ (countRecords (longTexts,
+                             [] (const juce::var& r) { return r["title"].toString().length() >= 100 * 1024; }),
+               32);
+    EXPECT_EQ (countRecords (longTexts,
+                             [] (const juce::var& r) {
+                                 return r["versionHistory"][0].toString().length() >= 100 * 1024;
+                             }),
+               32);
+
+    const auto wrong = parse (alter ("wrong-types", "/api/library.php", good));
+    EXPECT_GE (countRecords (wrong, [] (const juce::var& r) { return r.getDynamicObject() == nullptr; }), 9)
+        << "entries of the lists that are no records";
+    EXPECT_GE (countRecords (wrong,
+                             [] (const juce::var& r) {
+                                 return r.getDynamicObject() != nullptr && ! r["title"].isString();
+                             }),
+               11);
+    EXPECT_GE (countRecords (wrong, [] (const juce::var& r) { return r.isObject() && r["versionHistory"].isVoid(); }),
+               1);
+    EXPECT_FALSE (wrong["discount"].isString());
+    EXPECT_NE (alter ("wrong-types", "/images/generated-0001.png", image).body, image.body);
+    EXPECT_EQ (alter ("wrong-types", "/images/generated-0001.png", image).headers["Content-Type"], "image/png");
+
+    const auto badBody = alter ("bad-utf8", "/api/library.php", good).body;
+    EXPECT_FALSE (juce::CharPointer_UTF8::isValidString (badBody.data(), (int) badBody.size()));
+    EXPECT_NE (badBody.find ("\xc0\xaf"), std::string::npos);
+    EXPECT_NE (badBody.find ("\\u0000"), std::string::npos);
+    EXPECT_EQ (badBody.back(), '\xf0') << "the answer ends inside a sequence";
+}
+
+TEST (HostileStore, TransferKindsNeverEndOrAreHugeOnlyWhereTheyAim)
+{
+    const auto good = makeCatalogReply();
+    const auto image = Reply::bytes ("png bytes", "image/png");
+
+    // A table of kind, the path it aims at, and what the answer there becomes.
+    struct Case
+    {
+        const char* kind;
+        const char* aimed;
+        const char* spared;
+    };
+
+    for (auto& c : { Case { "endless", "/api/library.php", "/images/generated-0001.png" },
+                     Case { "flood", "/api/library.php", "/images/generated-0001.png" },
+                     Case { "huge", "/api/library.php", "/images/generated-0001.png" },
+                     Case { "endless-images", "/images/generated-0001.png", "/api/library.php" },
+                     Case { "huge-images", "/images/generated-0001.png", "/api/library.php" } })
+    {
+        SCOPED_TRACE (c.kind);
+        const juce::String aimed (c.aimed), spared (c.spared);
+        const auto original = aimed.startsWith ("/api/") ? good : image;
+        const auto changed = alter (c.kind, aimed, original);
+        const auto untouched = alter (c.kind, spared, spared.startsWith ("/api/") ? good : image);
+
+        EXPECT_EQ (untouched.body, (spared.startsWith ("/api/") ? good : image).body);
+        EXPECT_EQ (untouched.generatedBytes, -1);
+        EXPECT_EQ (untouched.stallAfterBytes, -1);
+
+        const juce::String kind (c.kind);
+
+        if (kind.startsWith ("endless"))
+        {
+            // The start of an answer, then a stall under an announced length that never comes.
+            EXPECT_GT (changed.stallAfterBytes, 0);
+            EXPECT_LT (changed.stallAfterBytes, (juce::int64) changed.body.size());
+            EXPECT_GE (changed.declaredLength, (juce::int64) 200 * 1024 * 1024);
+        }
+        else
+        {
+            EXPECT_EQ (changed.generatedBytes,
+                       kind == "flood" ? (juce::int64) 1 << 50 : (juce::int64) 200 * 1024 * 1024);
+        }
+    }
+
+    EXPECT_EQ (HostileStore::getNumProducts ("huge-images"), 20) << "every row fetches its image at once";
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "FixtureStore.h"
+
+namespace qvxfixture
+{
+/** A store that misbehaves on purpose, for robustness runs of the program: the demo store over a
+    generated catalog, with some of its answers replaced.
+
+    Kinds:
+    - "many": 5000 products, every answer well-formed.
+    - "long-texts": 100 KB titles, descriptions, version texts and product codes.
+    - "wrong-types": numbers, arrays, objects, booleans and null where texts, lists or records are
+      expected, in the catalog, its records and the keep-alive; images that are no images.
+    - "bad-utf8": bytes that are no UTF-8 (stray continuation bytes, overlong forms, cut sequences,
+      surrogates) and escaped NULs inside the catalog's texts.
+    - "endless": the catalog answer sends its start and then nothing more, for ever.
+    - "flood": the catalog answer never ends: bytes at full speed under an announced length of a
+      petabyte.
+    - "huge": the catalog answer is 200 MB.
+    - "endless-images", "huge-images": a good catalog whose images never end, or are 200 MB each.
+*/
+namespace HostileStore
+{
+/** Every kind, in the order above. */
+juce::StringArray getKinds();
+
+/** The number of products the kind's catalog holds. */
+int getNumProducts (const juce::String& kind);
+
+/** What the kind does to the answers of a demo store, or nullptr for an unknown kind. The function
+    is called with every request and the demo store's reply, and may change the reply; it is called
+    on the store's threads. */
+std::function<void (const LoggedRequest&, Reply&)> makeReplyFilter (const juce::String& kind);
+
+/** The catalog answer of "long-texts", "wrong-types" and "bad-utf8" made from a well-formed catalog
+    (as bytes: that of "bad-utf8" is not UTF-8); for the other kinds the catalog's own text. */
+std::string makeCatalogBody (const juce::String& kind, const juce::var& catalog);
+} // namespace HostileStore
+} // namespace qvxfixture
