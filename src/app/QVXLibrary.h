@@ -2,6 +2,7 @@
 
 #include "app/UiProbe.h"
 #include "platform/InstanceLock.h"
+#include "platform/XEventWake.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -60,6 +61,9 @@ private:
 
     /** The window map for an outside driver; only when QVX_UI_PROBE asks for it. */
     std::unique_ptr<UiProbe> uiProbe;
+
+    /** X events that a request of the program read ahead are handled without waiting for the next. */
+    std::unique_ptr<XEventWake> eventWake;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QVXLibrary)
 };

@@ -253,6 +253,19 @@ bool WindowDriver::focusWindow (const juce::String& windowId)
     return true;
 }
 
+bool WindowDriver::moveWindow (const juce::String& windowId, juce::Point<int> position)
+{
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        return false;
+
+    XMoveWindow (display, (Window) windowId.getLargeIntValue(), position.x, position.y);
+    XSync (display, False);
+    XCloseDisplay (display);
+    return true;
+}
+
 juce::String WindowDriver::findWindow (const juce::String& title)
 {
     // A title is a regular expression to xdotool: anchored and escaped, it names one exactly.

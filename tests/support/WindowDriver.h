@@ -92,6 +92,9 @@ public:
     /** Gives an X window (by its id, or "root") the keyboard focus, as a window manager would. */
     static bool focusWindow (const juce::String& windowId);
 
+    /** Moves an X window (by its id) to a screen position, as a window manager would. */
+    static bool moveWindow (const juce::String& windowId, juce::Point<int> position);
+
     /** The id of the first X window with exactly this title, "" when none shows. */
     static juce::String findWindow (const juce::String& title);
 
