@@ -229,20 +229,29 @@ protected:
         EXPECT_TRUE (window != nullptr
                      && driver.screenshotWhenStill (file, wholeScreen ? juce::Rectangle<int>() : window->bounds))
             << file.getFullPathName();
-        lastScreenshot = file;
     }
 
-    /** The colour of a pixel of the last screenshot, at a screen position inside the window. */
-    juce::Colour pixelAt (juce::Point<int> screenPosition) const
+    /** Looks at the screen until the pixel at a screen position is near colour (the channels'
+        differences add up to less than 40) or timeoutMs passed: the program repaints a moment after
+        it heard of what happened. The colour seen last goes to seen. */
+    bool waitForPixel (juce::Point<int> screenPosition, juce::Colour colour, juce::Colour& seen, int timeoutMs = 5000)
     {
-        const auto image = juce::ImageFileFormat::loadFrom (lastScreenshot);
-        const auto* window = driver.last.find ("window.main");
+        const auto file = scratchFolder / "pixel.png";
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 
-        if (! image.isValid() || window == nullptr)
-            return {};
+        do
+        {
+            if (driver.screenshot (file, { screenPosition.x, screenPosition.y, 1, 1 }))
+                seen = juce::ImageFileFormat::loadFrom (file).getPixelAt (0, 0);
 
-        const auto p = screenPosition - window->bounds.getPosition();
-        return image.getPixelAt (p.x, p.y);
+            if (std::abs (seen.getRed() - colour.getRed()) + std::abs (seen.getGreen() - colour.getGreen())
+                    + std::abs (seen.getBlue() - colour.getBlue())
+                < 40)
+                return true;
+        }
+        while (juce::Time::getMillisecondCounter() < deadline);
+
+        return false;
     }
 
     /** Picks a view filter in the library's filter box, as a user does. */
@@ -310,7 +319,6 @@ protected:
     juce::File requestLog = scratchFolder.getFolder().getChildFile ("requests.jsonl");
     juce::File probe = scratchFolder.getFolder().getChildFile ("window-map.txt");
     juce::File journeyFolder { QVX_BINARY_DIR "/journey" };
-    juce::File lastScreenshot;
     int screenshots = 0;
 
     juce::String storeOrigin;
@@ -405,15 +413,13 @@ TEST_F (UserJourney, FromAFirstLaunchToASavedSystemReport)
     EXPECT_EQ (driver.last.text ("library.checkout"), juce::String (juce::CharPointer_UTF8 ("\xe2\x82\xac")) + "69.00");
     // The pointer leaves the window first: a button under it shows a lighter face.
     ASSERT_TRUE (qvxtest::WindowDriver::xdotool ({ "mousemove", "0", "0" }));
-    screenshot ("cart-with-one-product");
     {
         const auto price = driver.last.find ("row:" + tidewater + ".price")->bounds;
-        const auto face = pixelAt ({ price.getX() + 5, price.getCentreY() });
-        EXPECT_LT (std::abs (face.getRed() - 0x2e) + std::abs (face.getGreen() - 0x7f)
-                       + std::abs (face.getBlue() - 0x9a),
-                   40)
+        juce::Colour face;
+        EXPECT_TRUE (waitForPixel ({ price.getX() + 5, price.getCentreY() }, juce::Colour (0xff2e7f9a), face))
             << face.toDisplayString (false);
     }
+    screenshot ("cart-with-one-product");
 
     // Check out in the browser, then come back: another window takes the focus, then the
     // program's window again, which asks whether to rescan.
