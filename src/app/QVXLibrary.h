@@ -2,7 +2,7 @@
 
 #include "app/UiProbe.h"
 #include "platform/InstanceLock.h"
-#include "platform/XEventWake.h"
+#include "platform/XEventPump.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -63,7 +63,7 @@ private:
     std::unique_ptr<UiProbe> uiProbe;
 
     /** X events that a request of the program read ahead are handled without waiting for the next. */
-    std::unique_ptr<XEventWake> eventWake;
+    std::unique_ptr<XEventPump> eventPump;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QVXLibrary)
 };
