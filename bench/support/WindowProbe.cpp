@@ -33,9 +33,13 @@ WindowProbe::WindowProbe (const char* displayName)
     // A window may vanish between two calls; its errors must not end this process.
     XSetErrorHandler (ignoreErrors);
 
-    for (auto* name : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING", "_NET_WM_STATE",
-                        "_NET_WM_NAME", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_STATE_FULLSCREEN",
-                        "_NET_WM_STATE_HIDDEN", "_MOTIF_WM_HINTS" })
+    // WM_STATE too: JUCE asks a window for it whenever it checks whether the window is showing, and
+    // without the atom every such check costs an X error and a line on the program's output, which
+    // a desktop with a window manager never pays.
+    for (auto* name :
+         { "WM_STATE", "WM_CHANGE_STATE", "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING",
+           "_NET_WM_STATE", "_NET_WM_NAME", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
+           "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_HIDDEN", "_MOTIF_WM_HINTS" })
         XInternAtom (display, name, False);
 
     int errorBase = 0;

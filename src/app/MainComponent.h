@@ -19,6 +19,7 @@
 #include "pages/SystemReportPage.h"
 #include "pages/UserPage.h"
 #include "settings/TextResource.h"
+#include "store/CatalogAnswerReader.h"
 #include "theme/LookAndFeelButtonLabel.h"
 #include "theme/LookAndFeelButtonLabelBold.h"
 #include "theme/LookAndFeelCustom.h"
@@ -223,6 +224,7 @@ public:
     BackgroundComponent windowBackground;
 
     juce::var libraryData;
+    CatalogAnswerReader catalogReader;
     InstallationAnalyzer installationAnalyzer;
 
     LoginHintBubble loginHint;
@@ -261,6 +263,7 @@ private:
     void handleKeepAliveAnswer (const juce::String& response);
     void handleLoginAnswer (const juce::String& response);
     void handleCatalogAnswer (const juce::String& response);
+    void acceptCatalogAnswer (const SessionRules::CatalogAnswer& answer);
 
     void handleCatalogFailure (const juce::String& message);
     void handleKeepAliveFailure();

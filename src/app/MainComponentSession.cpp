@@ -181,10 +181,15 @@ void MainComponent::handleCatalogAnswer (const juce::String& response)
     if (response.isEmpty())
         return;
 
-    // Only an accepted catalog replaces the one in hand and its cache; anything else goes the way
-    // of a failed request and leaves both as they are.
-    auto answer = SessionRules::readCatalogAnswer (response);
+    // Parsing the answer and writing its cache take seconds for a large one: the reader does both
+    // on its own thread, and the window goes on meanwhile under "Fetching...".
+    catalogReader.read (response, [this] (const SessionRules::CatalogAnswer& answer) { acceptCatalogAnswer (answer); });
+}
 
+void MainComponent::acceptCatalogAnswer (const SessionRules::CatalogAnswer& answer)
+{
+    // Only an accepted catalog replaces the one in hand and its cache (the reader wrote the cache
+    // of this one); anything else goes the way of a failed request and leaves both as they are.
     if (answer.failure.isNotEmpty())
     {
         requestFailed (&libraryTransfer, answer.failure);
@@ -209,8 +214,6 @@ void MainComponent::handleCatalogAnswer (const juce::String& response)
 
         aboutPage.showStoreState (cacheCopy, clientUpdateAvailable);
     }
-
-    writeLibraryCache (cacheCopy);
 
     showProgress ({});
     dimShownPage();

@@ -1,5 +1,111 @@
 #include "core/JsonText.h"
 
+#include <string>
+
+namespace
+{
+int readHexEscape (const char* p)
+{
+    int value = 0;
+
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto digit = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) p[i]);
+
+        if (digit < 0)
+            return -1;
+
+        value = (value << 4) | digit;
+    }
+
+    return value;
+}
+
+bool isHighSurrogate (int c)
+{
+    return c >= 0xd800 && c <= 0xdbff;
+}
+bool isLowSurrogate (int c)
+{
+    return c >= 0xdc00 && c <= 0xdfff;
+}
+
+/** The text with the "\u" escapes that JUCE's parser gets wrong put right. It ends the whole parse
+    at an escaped NUL (a juce::String cannot hold one), and it reads each half of a surrogate pair
+    as a character of its own, which leaves text that is no UTF-8 (stores that escape everything
+    beyond ASCII send every emoji that way). A pair becomes its character, and a NUL or a surrogate
+    without its other half becomes U+FFFD. Text without such escapes comes back as it is. */
+juce::String repairUnicodeEscapes (const juce::String& text)
+{
+    const auto* start = text.toRawUTF8();
+    std::string repaired;
+    const char* copiedUpTo = start;
+    char quote = 0;
+
+    // As in isJsonNestingWithin: only ASCII bytes matter, and escapes only inside strings.
+    for (auto* p = start; *p != 0; ++p)
+    {
+        const auto c = *p;
+
+        if (quote == 0)
+        {
+            if (c == '"' || c == '\'')
+                quote = c;
+
+            continue;
+        }
+
+        if (c == quote)
+        {
+            quote = 0;
+            continue;
+        }
+
+        if (c != '\\')
+            continue;
+
+        if (p[1] != 'u')
+        {
+            if (*++p == 0)
+                break;
+
+            continue;
+        }
+
+        const auto value = readHexEscape (p + 2);
+        auto length = 6;
+        juce::juce_wchar replacement = 0;
+
+        if (value == 0)
+            replacement = 0xfffd;
+        else if (isHighSurrogate (value) && p[6] == '\\' && p[7] == 'u' && isLowSurrogate (readHexEscape (p + 8)))
+        {
+            replacement = (juce::juce_wchar) (0x10000 + ((value - 0xd800) << 10) + (readHexEscape (p + 8) - 0xdc00));
+            length = 12;
+        }
+        else if (isHighSurrogate (value) || isLowSurrogate (value))
+            replacement = 0xfffd;
+
+        if (replacement == 0)
+            continue;
+
+        repaired.append (copiedUpTo, p);
+        juce::CharPointer_UTF8::CharType encoded[8] = {};
+        juce::CharPointer_UTF8 out (encoded);
+        out.write (replacement);
+        repaired.append (encoded, (size_t) (out.getAddress() - encoded));
+        p += length - 1;
+        copiedUpTo = p + 1;
+    }
+
+    if (copiedUpTo == start)
+        return text;
+
+    repaired.append (copiedUpTo);
+    return juce::String::fromUTF8 (repaired.data(), (int) repaired.size());
+}
+} // namespace
+
 bool isJsonNestingWithin (const juce::String& text, int maxDepth)
 {
     // The text is held as UTF-8: every byte of a character beyond ASCII is 0x80 or more, so none of
@@ -48,5 +154,5 @@ juce::Result parseJsonText (const juce::String& text, juce::var& result)
     if (! isJsonNestingWithin (text))
         return juce::Result::fail (jsonTooDeepMessage);
 
-    return juce::JSON::parse (text, result);
+    return juce::JSON::parse (repairUnicodeEscapes (text), result);
 }

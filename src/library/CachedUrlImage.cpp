@@ -10,6 +10,9 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
+#include <algorithm>
+#include <deque>
+
 namespace
 {
 juce::String getExtension (const juce::String& address)
@@ -30,6 +33,11 @@ std::unique_ptr<juce::ImageFileFormat> createEncoderFor (const juce::String& fil
 
     return nullptr;
 }
+
+/** The fetches of every view: the views waiting for a place, first come first, and the number
+    running. Message thread only. */
+std::deque<CachedUrlImage*> waitingFetches;
+int runningFetches = 0;
 
 juce::Image decodeImage (const void* data, size_t size)
 {
@@ -55,6 +63,70 @@ CachedUrlImage::CachedUrlImage()
 CachedUrlImage::~CachedUrlImage()
 {
     transfer.removeListener (this);
+
+    // A place freed here is taken later, not now: a list that deletes all its rows would otherwise
+    // start each waiting fetch only to cancel it a moment after.
+    if (fetchState != FetchState::none)
+    {
+        if (fetchState == FetchState::running)
+            --runningFetches;
+        else
+            waitingFetches.erase (std::remove (waitingFetches.begin(), waitingFetches.end(), this),
+                                  waitingFetches.end());
+
+        juce::MessageManager::callAsync (startWaitingFetches);
+    }
+}
+
+int CachedUrlImage::getNumRunningFetches()
+{
+    return runningFetches;
+}
+
+void CachedUrlImage::requestFetch()
+{
+    // A refresh of the row while its fetch waits or runs starts nothing more.
+    if (fetchState != FetchState::none)
+        return;
+
+    fetchState = FetchState::waiting;
+    waitingFetches.push_back (this);
+    startWaitingFetches();
+}
+
+void CachedUrlImage::startWaitingFetches()
+{
+    while (runningFetches < maxConcurrentFetches && ! waitingFetches.empty())
+    {
+        auto* next = waitingFetches.front();
+        waitingFetches.pop_front();
+        next->startFetch();
+    }
+}
+
+void CachedUrlImage::startFetch()
+{
+    fetchState = FetchState::running;
+    ++runningFetches;
+
+    transfer.loadImage (juce::URL (imageName));
+    spinner.setVisible (true);
+
+    if (! spinner.isTimerRunning())
+        spinner.startTimer (50);
+}
+
+void CachedUrlImage::endFetch()
+{
+    spinner.setVisible (false);
+    spinner.stopTimer();
+
+    if (fetchState != FetchState::running)
+        return;
+
+    fetchState = FetchState::none;
+    --runningFetches;
+    startWaitingFetches();
 }
 
 juce::String CachedUrlImage::getCacheFileName (const juce::String& address)
@@ -134,13 +206,7 @@ void CachedUrlImage::lookUpImage (const juce::String& address)
     // Only images of the web are fetched: an address from the catalog never makes the program
     // read a file of this machine.
     if (isPreferenceOn ("onlineMode") && isOpenableWebAddress (imageName))
-    {
-        transfer.loadImage (juce::URL (imageName));
-        spinner.setVisible (true);
-
-        if (! spinner.isTimerRunning())
-            spinner.startTimer (50);
-    }
+        requestFetch();
 }
 
 juce::Image CachedUrlImage::loadBuiltInThumbnail() const
@@ -208,8 +274,7 @@ void CachedUrlImage::imageLoaded (AsyncUrl* sender, const juce::Image& received)
     if (sender != &transfer)
         return;
 
-    spinner.setVisible (false);
-    spinner.stopTimer();
+    endFetch();
 
     // Nothing arrived: no file, and the next refresh of the row looks again.
     if (! received.isValid())
@@ -227,7 +292,6 @@ void CachedUrlImage::requestFailed (AsyncUrl* sender, const juce::String&)
     if (sender != &transfer)
         return;
 
-    spinner.setVisible (false);
-    spinner.stopTimer();
+    endFetch();
     Dialogs::get().showMessageAsync (Dialogs::Icon::warning, "Image data not accessible", {});
 }

@@ -9,7 +9,11 @@
     has it: a thumbnail built into the program, the image cache on disk, or (online, for http and
     https addresses) the address itself, fetched on a transfer of its own while a spinner turns.
     Every image it receives is kept in the cache, so later starts need no network. The image is
-    scaled to fit the view, keeping its proportions, and centred. */
+    scaled to fit the view, keeping its proportions, and centred.
+
+    Every row asks for its image as it is built, so a long catalog asks for hundreds at once: only
+    maxConcurrentFetches run at a time, the others wait their turn in the order they asked (the
+    list's order, top first), with no spinner until theirs starts. */
 class CachedUrlImage : public juce::ImageComponent, public AsyncUrl::Listener
 {
 public:
@@ -24,6 +28,18 @@ public:
     /** Shows the image of a catalog address ("productImage") unless an image is shown already.
         Addresses whose extension is not png or jpg (in any case) get no image. */
     void lookUpImage (const juce::String& address);
+
+    /** How many images are fetched at once, across all views. Without a bound, five hundred rows
+        opened five hundred connections and a thousand threads at once (one for the transfer, one
+        for its idle watch), and a store whose images stall held all of them, and every spinner,
+        for the idle time-out. */
+    static constexpr int maxConcurrentFetches = 4;
+
+    /** The views' fetches running now (message thread). */
+    static int getNumRunningFetches();
+
+    /** True while this view's fetch waits for a free place. */
+    bool isFetchWaiting() const { return fetchState == FetchState::waiting; }
 
     /** True once an image with a size is shown. */
     bool hasImage() const { return sourceImage.isValid() && sourceImage.getWidth() > 0 && sourceImage.getHeight() > 0; }
@@ -50,6 +66,20 @@ public:
     AsyncUrl transfer;
 
 private:
+    enum class FetchState
+    {
+        none,
+        waiting,
+        running
+    };
+
+    void requestFetch();
+    void startFetch();
+    void endFetch();
+    static void startWaitingFetches();
+
+    FetchState fetchState = FetchState::none;
+
     juce::Image loadBuiltInThumbnail() const;
     juce::Image loadCachedImage() const;
     void writeToCache (const juce::Image& received) const;

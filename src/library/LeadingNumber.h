@@ -4,11 +4,13 @@
 
 /** The number a text begins with, as the stored filter and the catalog's prices are read: white
     space, then one optional sign, then decimal digits (none give 0). The whole part stops growing at
-    limit, so no text can overflow it; position is where the digits end. */
+    limit, so no text can overflow it; position is where the digits end. It keeps its own copy of
+    the text: position points into it, and callers pass temporaries (a var's toString()). */
 struct LeadingNumber
 {
-    LeadingNumber (const juce::String& text, juce::int64 limit)
-        : position (text.getCharPointer().findEndOfWhitespace())
+    LeadingNumber (const juce::String& textToRead, juce::int64 limit)
+        : text (textToRead)
+        , position (text.getCharPointer().findEndOfWhitespace())
     {
         negative = (*position == '-');
 
@@ -21,6 +23,7 @@ struct LeadingNumber
 
     juce::int64 getSigned (juce::int64 magnitude) const noexcept { return negative ? -magnitude : magnitude; }
 
+    const juce::String text;
     juce::String::CharPointerType position;
     bool negative = false;
     juce::int64 whole = 0;

@@ -2,13 +2,14 @@
 
 #include "core/AtomicFile.h"
 #include "core/Listeners.h"
+#include "core/Utf8Text.h"
 #include "core/WeakCallAsync.h"
 #include "net/DownloadFileWriter.h"
 #include "net/IdleWatchdog.h"
 #include "net/TransferRules.h"
 #include "platform/CurlStream.h"
 
-#include <cstring>
+#include <system_error>
 
 namespace
 {
@@ -109,7 +110,11 @@ void AsyncUrl::launch (Mode newMode, const juce::URL& address)
 
     cancelled = false;
     runFinished = false;
-    startThread();
+
+    // Threads are a resource like any other: a transfer that cannot have one fails as one without
+    // a connection, instead of staying busy for ever.
+    if (! startThread())
+        postStartFailure();
 }
 
 void AsyncUrl::start (const juce::URL& address)
@@ -238,10 +243,20 @@ void AsyncUrl::run()
     // The flag is set before the stream is aborted; every new stream is checked against it under
     // the stream lock, which the abort takes too, so no stream opened afterwards escapes it.
     timedOut = false;
-    idleWatchdog = std::make_unique<IdleWatchdog> (idleTimeout.load(), minimumProgressBytes, [this] {
-        timedOut = true;
-        abortStream();
-    });
+
+    try
+    {
+        idleWatchdog = std::make_unique<IdleWatchdog> (idleTimeout.load(), minimumProgressBytes, [this] {
+            timedOut = true;
+            abortStream();
+        });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread for the watch: without it a stalled server would hold the transfer for ever.
+        postStartFailure();
+        return;
+    }
 
     switch (getMode())
     {
@@ -419,12 +434,11 @@ void AsyncUrl::runTextRequest()
     if (! complete)
         body.reset();
 
-    // The answer ends at its first zero byte. An answer that broke off counts as no connection:
-    // half a catalog or half a login answer is no answer.
-    const auto* data = static_cast<const char*> (body.getData());
-    const auto* zero = body.isEmpty() ? nullptr : static_cast<const char*> (std::memchr (data, 0, body.getSize()));
-    const auto length = zero != nullptr ? (size_t) (zero - data) : body.getSize();
-    const auto text = complete ? juce::String::fromUTF8 (data, (int) length) : juce::String();
+    // The answer ends at its first zero byte, and bytes that are no UTF-8 are replaced rather than
+    // read as whatever they seem to start. An answer that broke off counts as no connection: half
+    // a catalog or half a login answer is no answer.
+    const auto text =
+        complete ? decodeUtf8 (static_cast<const char*> (body.getData()), body.getSize()) : juce::String();
     const auto status = complete ? answer.status : 0;
 
     {
@@ -609,6 +623,20 @@ void AsyncUrl::postFinalResult (std::function<void (AsyncUrl&, Listener&)> call)
     // takes another step, and a listener may start the next transfer from that very callback.
     runFinished = true;
     postResult (std::move (call));
+}
+
+void AsyncUrl::postStartFailure()
+{
+    switch (getMode())
+    {
+        case Mode::text:
+            postFinalResult ([] (AsyncUrl& sender, Listener& listener) { listener.requestFailed (&sender, "0"); });
+            break;
+        case Mode::download: postDownloadFailure (networkErrorMessage); break;
+        case Mode::image:
+            postFinalResult ([] (AsyncUrl& sender, Listener& listener) { listener.imageLoaded (&sender, {}); });
+            break;
+    }
 }
 
 void AsyncUrl::postDownloadFailure (const juce::String& message)

@@ -29,6 +29,8 @@ class IdleWatchdog;
       receiving is never cut.
     - A text answer or an image is read into memory only up to maxAnswerBytes; a longer one fails
       (an endless answer would otherwise fill the memory). Downloads go to a file and have no limit.
+    - A transfer that cannot have its threads (the system has none left) fails at once, as one
+      without a connection: it never stays busy without a result.
     - Nothing is ever killed: cancelling (cancel(), juce::Thread::stopThread or the destructor) aborts
       the connection in hand and the copy loop, and waits for the thread to end. A result posted for
       a transfer that has since been destroyed or cancelled is not delivered.
@@ -164,6 +166,7 @@ private:
     void postResult (std::function<void (AsyncUrl&, Listener&)> call);
     void postFinalResult (std::function<void (AsyncUrl&, Listener&)> call);
     void postDownloadFailure (const juce::String& message);
+    void postStartFailure();
 
     juce::Array<Listener*> listeners;
 

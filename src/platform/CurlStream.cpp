@@ -1,5 +1,7 @@
 #include "platform/CurlStream.h"
 
+#include "core/Utf8Text.h"
+
 #include <curl/curl.h>
 
 #include <cstring>
@@ -200,7 +202,7 @@ struct CurlStream::Transfer
     {
         auto& t = *static_cast<Transfer*> (context);
         const auto length = size * count;
-        const auto line = juce::String::fromUTF8 (data, (int) length).trimCharactersAtEnd ("\r\n");
+        const auto line = decodeUtf8 (data, length).trimCharactersAtEnd ("\r\n");
 
         if (line.startsWithIgnoreCase ("HTTP/"))
         {

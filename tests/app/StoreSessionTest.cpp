@@ -500,6 +500,26 @@ TEST_F (StoreSessionGui, ACatalogThatAlsoCarriesAnErrorTextIsTaken)
     EXPECT_EQ (m.getShownPage(), &m.libraryPage);
 }
 
+TEST_F (StoreSessionGui, TheCatalogAnswerIsReadAwayFromTheWindow)
+{
+    auto& m = start();
+    ASSERT_TRUE (waitForIdle (m));
+
+    // An answer of tens of megabytes takes seconds to parse and to cache: the window's own call
+    // only hands it over, and the catalog in hand stays until the reader is done.
+    auto next = catalog();
+    next.getDynamicObject()->setProperty ("catalog", "next");
+    m.requestFinished (&m.libraryTransfer, juce::JSON::toString (next));
+    EXPECT_TRUE (m.catalogReader.isBusy());
+    EXPECT_FALSE (m.libraryData.hasProperty ("catalog"));
+
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return m.libraryData["catalog"] == juce::var ("next"); }));
+    EXPECT_FALSE (m.catalogReader.isBusy());
+    EXPECT_EQ (juce::JSON::parse (cacheFile().loadFileAsString())["catalog"], juce::var ("next"));
+    ASSERT_TRUE (waitForIdle (m));
+    EXPECT_EQ (m.getShownPage(), &m.libraryPage);
+}
+
 TEST_F (StoreSessionGui, TryAgainAfterAFailedCatalogRequestAsksAgain)
 {
     store.setReply ("/api/library.php", Reply::text ("down", 500));

@@ -64,3 +64,43 @@ TEST (JsonText, TextNestedTooDeeplyFailsBeforeTheParserSeesIt)
         EXPECT_EQ (juce::JSON::toString (ours), juce::JSON::toString (juces)) << text;
     }
 }
+
+TEST (JsonText, UnicodeEscapesJuceGetsWrongAreRepairedBeforeParsing)
+{
+    // JUCE's parser refuses a whole answer for one escaped NUL, and turns each half of an escaped
+    // surrogate pair into a character of its own (text that is no UTF-8).
+    const struct
+    {
+        const char* json;
+        const char* text; // UTF-8
+    } cases[] = {
+        { R"(["caf\u00e9"])", "caf\xc3\xa9" },
+        { R"(["a\u0000b"])",
+          "a\xef\xbf\xbd"
+          "b" },
+        { R"(["\ud83c\udfb9 keys"])", "\xf0\x9f\x8e\xb9 keys" },
+        { R"(["\uD83C\uDFB9"])", "\xf0\x9f\x8e\xb9" },
+        { R"(["\ud800"])", "\xef\xbf\xbd" },
+        { R"(["\ud800x"])", "\xef\xbf\xbdx" },
+        { R"(["\udfff\ud800"])", "\xef\xbf\xbd\xef\xbf\xbd" },
+        { R"(["\ud800\u0041"])",
+          "\xef\xbf\xbd"
+          "A" },
+        { R"(['\u0000'])", "\xef\xbf\xbd" }, // JUCE reads single-quoted strings too
+        { R"(["\\u0000"])", "\\u0000" },     // an escaped backslash, then plain text
+        { R"(["\"\u0000"])", "\"\xef\xbf\xbd" },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::var parsed;
+        ASSERT_TRUE (parseJsonText (juce::String::fromUTF8 (c.json), parsed).wasOk()) << c.json;
+        EXPECT_EQ (parsed[0].toString().toStdString(), std::string (c.text)) << c.json;
+    }
+
+    // Keys are strings too, and a catalog that holds such escapes still parses whole.
+    juce::var catalog;
+    ASSERT_TRUE (parseJsonText (R"({"software": [{"title": "Bad \u0000", "t\u0000": 1}], "n": 2})", catalog).wasOk());
+    EXPECT_EQ (catalog["n"], juce::var (2));
+    EXPECT_EQ (catalog["software"][0]["title"].toString(), juce::String::fromUTF8 ("Bad \xef\xbf\xbd"));
+}

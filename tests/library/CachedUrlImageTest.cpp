@@ -233,6 +233,103 @@ TEST_F (CachedUrlImageTest, AFetchTurnsTheSpinnerUntilTheImageArrivesAndIsCached
     EXPECT_TRUE (fileIs (cacheFileOf (jpegAddress), juce::JPEGImageFormat()));
 }
 
+TEST_F (CachedUrlImageTest, ManyViewsFetchAFewImagesAtATimeInTheOrderTheyAsked)
+{
+    // A long list asks for every image as its rows are built; a store whose images stall holds
+    // only a few places, and the rest wait without a spinner.
+    constexpr auto places = CachedUrlImage::maxConcurrentFetches;
+    constexpr auto numViews = 3 * places;
+    std::vector<std::unique_ptr<CachedUrlImage>> views;
+    juce::StringArray asked;
+
+    for (int i = 0; i < numViews; ++i)
+    {
+        asked.add ("/images/row-" + juce::String (i) + ".png");
+        views.push_back (makeView());
+        views.back()->lookUpImage (serveImage (asked[i], juce::Colours::green, 16));
+    }
+
+    for (int batch = 0; batch < 3; ++batch)
+    {
+        SCOPED_TRACE (batch);
+        const auto firstRunning = batch * places, started = firstRunning + places;
+        ASSERT_TRUE (qvxtest::pumpUntil ([&] { return store.getNumRequests() == (size_t) started; }));
+        EXPECT_EQ (CachedUrlImage::getNumRunningFetches(), places);
+
+        for (int i = 0; i < numViews; ++i)
+        {
+            const auto running = i >= firstRunning && i < started;
+            EXPECT_EQ (views[(size_t) i]->isFetchWaiting(), i >= started) << i;
+            EXPECT_EQ (views[(size_t) i]->spinner.isVisible(), running) << i;
+            EXPECT_EQ (views[(size_t) i]->transfer.isThreadRunning(), running) << i;
+        }
+
+        store.releaseStalls();
+        ASSERT_TRUE (qvxtest::pumpUntil ([&] {
+            for (int i = firstRunning; i < started; ++i)
+                if (! views[(size_t) i]->hasImage())
+                    return false;
+
+            return true;
+        }));
+    }
+
+    EXPECT_EQ (CachedUrlImage::getNumRunningFetches(), 0);
+
+    // Each image once, batch after batch in the order asked (within a batch the transfers race).
+    const auto requests = store.getRequests();
+    ASSERT_EQ (requests.size(), (size_t) numViews);
+
+    for (int batch = 0; batch < 3; ++batch)
+    {
+        juce::StringArray requested, expected;
+
+        for (int i = batch * places; i < (batch + 1) * places; ++i)
+        {
+            requested.add (requests[(size_t) i].path);
+            expected.add (asked[i]);
+        }
+
+        requested.sort (false);
+        expected.sort (false);
+        EXPECT_EQ (requested, expected) << batch;
+    }
+}
+
+TEST_F (CachedUrlImageTest, AViewThatGoesGivesUpItsPlaceAndItsTurn)
+{
+    constexpr auto places = CachedUrlImage::maxConcurrentFetches;
+    std::vector<std::unique_ptr<CachedUrlImage>> views;
+
+    for (int i = 0; i < places + 2; ++i)
+    {
+        views.push_back (makeView());
+        views.back()->lookUpImage (serveImage ("/images/row-" + juce::String (i) + ".png", juce::Colours::red, 16));
+    }
+
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return store.getNumRequests() == (size_t) places; }));
+
+    // The last one waited and goes; the first one was fetching and goes: the first that waits
+    // takes its place.
+    views.back().reset();
+    views.front().reset();
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return store.getNumRequests() == (size_t) places + 1; }));
+    EXPECT_EQ (store.getRequests().back().path, "/images/row-" + juce::String (places) + ".png");
+
+    store.releaseStalls();
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] {
+        for (size_t i = 1; i < views.size() - 1; ++i)
+            if (! views[i]->hasImage())
+                return false;
+
+        return true;
+    }));
+    ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
+
+    EXPECT_EQ (CachedUrlImage::getNumRunningFetches(), 0);
+    EXPECT_EQ (store.getNumRequests(), (size_t) places + 1) << "the view that went while it waited asked nothing";
+}
+
 TEST_F (CachedUrlImageTest, OfflineOtherExtensionsAndLocalAddressesFetchNothing)
 {
     const auto address = serveImage ("/images/product.png", juce::Colours::blue);

@@ -82,6 +82,7 @@ TEST_F (AsyncUrlFixture, TextRequestResultsOnOneReusedTransfer)
     store.setReply ("/leading-zero", Reply::bytes (std::string ("\0cd", 3), "text/plain"));
     store.setReply ("/cut", cutShort);
     store.setReply ("/utf8", Reply::text (juce::String::fromUTF8 ("Zo\xc3\xab \xe2\x82\xac")));
+    store.setReply ("/not-utf8", Reply::bytes ("{\"t\": \"caf\xe9\xf0\x9f\x98\"}", "application/json"));
 
     const auto closedPort = FixtureStore::findClosedPort();
 
@@ -103,6 +104,10 @@ TEST_F (AsyncUrlFixture, TextRequestResultsOnOneReusedTransfer)
         { store.getAddress ("/cut"), "failed", "0", "", 0 },
         { store.getAddress ("/utf8"), "finished", juce::String::fromUTF8 ("Zo\xc3\xab \xe2\x82\xac"),
           juce::String::fromUTF8 ("Zo\xc3\xab \xe2\x82\xac"), 200 },
+        // Bytes that are no UTF-8 are replaced, and the closing quote after them stays.
+        { store.getAddress ("/not-utf8"), "finished",
+          juce::String::fromUTF8 ("{\"t\": \"caf\xef\xbf\xbd\xef\xbf\xbd\"}"),
+          juce::String::fromUTF8 ("{\"t\": \"caf\xef\xbf\xbd\xef\xbf\xbd\"}"), 200 },
     };
 
     for (auto& row : rows)
@@ -440,7 +445,9 @@ TEST_F (AsyncUrlFixture, ResultsOfADestroyedOrCancelledTransferAreNotDelivered)
         {
             other->start (address ("/endless"));
             ASSERT_TRUE (qvxtest::pumpUntil ([&] { return store.getNumRequests() == 1; }));
-            EXPECT_EQ (countThreadsNamed ("url"), 1);
+            // The idle watch's thread starts under its creator's name and renames itself when it
+            // first runs, which a loaded machine can put off.
+            EXPECT_TRUE (qvxtest::pumpUntil ([] { return countThreadsNamed ("url") == 1; }, 2000));
         }
         else
         {
@@ -636,11 +643,20 @@ TEST_F (AsyncUrlFixture, ImagesComeFromLocalFilesOrAPlainGet)
 //==============================================================================
 TEST_F (AsyncUrlFixture, AnswersLongerThanTheLimitFailAndEndlessOnesEnd)
 {
+    // The real limit's 64 MB go through the local store in about a second; a build instrumented by
+    // a sanitizer (scripts/sanitize) takes minutes for them and checks the same path with 4 MB.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr juce::int64 endlessLimit = (juce::int64) 4 << 20;
+#else
+    constexpr juce::int64 endlessLimit = AsyncUrl::maxAnswerBytes;
+#endif
+    transfer.setLimits (AsyncUrl::idleTimeoutMs, endlessLimit);
+
     auto endless = Reply::text ({});
     endless.endless = true;
 
     auto announcedTooLong = Reply::text ({});
-    announcedTooLong.generatedBytes = AsyncUrl::maxAnswerBytes + 1;
+    announcedTooLong.generatedBytes = endlessLimit + 1;
 
     store.setReply ("/endless", endless);
     store.setReply ("/announced", announcedTooLong);
@@ -684,7 +700,7 @@ TEST_F (AsyncUrlFixture, AnswersLongerThanTheLimitFailAndEndlessOnesEnd)
         { (juce::int64) pngBytes.size(), [&] { transfer.loadImage (address ("/image.png")); }, "image", {}, true },
         { (juce::int64) pngBytes.size() - 1, [&] { transfer.loadImage (address ("/image.png")); }, "image", {}, false },
         { (juce::int64) pngBytes.size() - 1, [&] { transfer.loadImage (juce::URL (localImage)); }, "image", {}, false },
-        { AsyncUrl::maxAnswerBytes, [&] { transfer.loadImage (address ("/endless.png")); }, "image", {}, false },
+        { endlessLimit, [&] { transfer.loadImage (address ("/endless.png")); }, "image", {}, false },
     };
 
     for (auto& row : rows)
