@@ -29,7 +29,8 @@ int tolerateXIOErrors (Display*)
 
 /** A bare Xvfb knows none of the window-manager atoms until somebody asks for them, and JUCE only
     looks them up (it does not create them): without this, its windows get no WM_PROTOCOLS and
-    ignore a close request. A window manager would have made them already. The connection stays open
+    ignore a close request, and each look at whether a window is minimised (WM_STATE) is an X error
+    printed to the log. A window manager would have made them already. The connection stays open
     for the whole run: an X server that loses its last client resets and forgets every atom. */
 Display* createWindowManagerAtoms()
 {
@@ -39,7 +40,7 @@ Display* createWindowManagerAtoms()
     {
         for (auto* name : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING", "_NET_WM_STATE",
                             "_NET_WM_NAME", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
-                            "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_HIDDEN", "_MOTIF_WM_HINTS" })
+                            "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_HIDDEN", "_MOTIF_WM_HINTS", "WM_STATE" })
             XInternAtom (display, name, False);
 
         XSync (display, False);

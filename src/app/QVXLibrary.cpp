@@ -52,12 +52,18 @@ void QVXLibrary::initialise (const juce::String&)
         removeStaleTemporaryFiles (juce::File (getClientDataFolder()));
 
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
+    eventPump = std::make_unique<XEventPump>();
+
+    if (auto* main = dynamic_cast<MainComponent*> (mainWindow->getContentComponent()))
+        uiProbe = UiProbe::createFromEnvironment (*main);
 }
 
 void QVXLibrary::shutdown()
 {
     // The window goes first (and with it the main component and everything it owns); the
     // process-wide objects follow, each under its own creation lock.
+    uiProbe = nullptr;
+    eventPump = nullptr;
     mainWindow = nullptr;
 
     TextResource::deleteInstance();

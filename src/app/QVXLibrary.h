@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/UiProbe.h"
 #include "platform/InstanceLock.h"
+#include "platform/XEventPump.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -56,6 +58,12 @@ public:
 private:
     std::unique_ptr<InstanceLock> instanceLock;
     std::unique_ptr<MainWindow> mainWindow;
+
+    /** The window map for an outside driver; only when QVX_UI_PROBE asks for it. */
+    std::unique_ptr<UiProbe> uiProbe;
+
+    /** X events that a request of the program read ahead are handled without waiting for the next. */
+    std::unique_ptr<XEventPump> eventPump;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QVXLibrary)
 };

@@ -59,8 +59,11 @@ void SystemReportPage::copyReport()
 
 juce::File SystemReportPage::getDefaultReportFile()
 {
-    return juce::File::getSpecialLocation (juce::File::userDesktopDirectory)
-        .getChildFile (juce::String (ProgramInfo::name) + " system report.txt");
+    // Many Linux homes have no desktop folder; a save proposed there could only fail.
+    const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    const auto folder =
+        desktop.isDirectory() ? desktop : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    return folder.getChildFile (juce::String (ProgramInfo::name) + " system report.txt");
 }
 
 juce::String SystemReportPage::makeFileText (const juce::String& report)

@@ -21,8 +21,8 @@ public:
     /** Puts the report on the clipboard as plain text. */
     void copyReport();
 
-    /** Asks where to save the report (starting at "lastSystemReportLocation", by default the
-        desktop's "QVX Stackard system report.txt"), writes it there with CR LF line ends and
+    /** Asks where to save the report (starting at "lastSystemReportLocation", by default
+        getDefaultReportFile), writes it there with CR LF line ends and
         remembers the chosen path. The file is replaced in one step, never deleted first; a failed
         write is shown in a box. */
     void saveReport();
@@ -31,7 +31,8 @@ public:
         existing CR LF stays one). */
     static juce::String makeFileText (const juce::String& report);
 
-    /** The file the first save proposes. */
+    /** The file the first save proposes: on the desktop, or in the home folder when there is no
+        desktop folder. */
     static juce::File getDefaultReportFile();
 
     juce::TextButton copyButton { "Copy to clipboard" };

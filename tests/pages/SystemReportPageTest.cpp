@@ -80,15 +80,40 @@ TEST_F (SystemReportPageTest, CopyPutsThePlainReportOnTheClipboard)
 
 TEST_F (SystemReportPageTest, FirstSaveProposesTheDesktopFileAndRemembersItEvenWhenCancelled)
 {
-    const auto defaultFile = juce::File::getSpecialLocation (juce::File::userDesktopDirectory)
-                                 .getChildFile ("QVX Stackard system report.txt");
+    const auto desktopFolder = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    ASSERT_FALSE (desktopFolder.exists());
 
-    page.buttonClicked (&page.saveButton); // the chooser is cancelled
+    // Without a desktop folder (many Linux homes) the home folder stands in for it.
+    struct Case
+    {
+        bool desktopExists;
+        juce::File expected;
+    };
 
-    ASSERT_EQ (desktop.chooserTitles, juce::StringArray ("Save System Report"));
-    EXPECT_EQ (desktop.chooserStarts[0], defaultFile);
-    EXPECT_EQ (storedLocation(), defaultFile.getFullPathName());
-    EXPECT_FALSE (defaultFile.exists());
+    for (const auto& c : { Case { false, home.getChildFile ("QVX Stackard system report.txt") },
+                           Case { true, desktopFolder.getChildFile ("QVX Stackard system report.txt") } })
+    {
+        SCOPED_TRACE (c.desktopExists ? "with a desktop folder" : "without a desktop folder");
+
+        if (c.desktopExists)
+        {
+            ASSERT_TRUE (desktopFolder.createDirectory());
+        }
+
+        PreferenceStore::getInstance()->setPreference ("lastSystemReportLocation", "");
+        desktop.chooserStarts.clear();
+        page.buttonClicked (&page.saveButton); // the chooser is cancelled
+
+        ASSERT_EQ (desktop.chooserStarts.size(), 1);
+        EXPECT_EQ (desktop.chooserStarts[0], c.expected);
+        EXPECT_EQ (SystemReportPage::getDefaultReportFile(), c.expected);
+        EXPECT_EQ (storedLocation(), c.expected.getFullPathName());
+        EXPECT_FALSE (c.expected.exists());
+    }
+
+    desktopFolder.deleteRecursively();
+    EXPECT_EQ (desktop.chooserTitles[0], "Save System Report");
     EXPECT_TRUE (dialogs.asked.empty());
 }
 

@@ -206,13 +206,15 @@ TEST (DemoStore, DownloadsAndPurchasesFollowTheLicences)
     EXPECT_EQ (client.transfer.getTargetFile().getFileName(), "Quillon EQ.dmg");
 }
 
-TEST (DemoStoreProgram, WritesItsPortFileServesTheCatalogAndEndsOnTerm)
+TEST (DemoStoreProgram, WritesItsPortFileServesTheCatalogLogsTheRequestsAndEndsOnTerm)
 {
     qvxtest::ScratchFolder scratch;
     const auto portFile = scratch / "store.port";
+    const auto requestLog = scratch / "requests.jsonl";
 
     const juce::StringArray arguments (juce::String (QVX_BINARY_DIR "/tools/fixture-store/qvx-demo-store"),
-                                       juce::String ("--port-file"), portFile.getFullPathName());
+                                       juce::String ("--port-file"), portFile.getFullPathName(), juce::String ("--log"),
+                                       requestLog.getFullPathName());
     qvxtest::ChildProgram program (arguments, {}, scratch / "store.log");
 
     ASSERT_TRUE (qvxtest::pumpUntil ([&] { return portFile.loadFileAsString().endsWithChar ('\n'); }, 10000))
@@ -225,8 +227,28 @@ TEST (DemoStoreProgram, WritesItsPortFileServesTheCatalogAndEndsOnTerm)
     const auto catalog = client.catalog (StoreClient::fields ({ "client_version", "1.0.3", "os", "mac" }));
     EXPECT_EQ (catalog["software"].size(), 5);
     EXPECT_EQ (catalog["apiStatus"].toString(), "active");
+    EXPECT_TRUE (client.login ("m1").isNotEmpty());
 
     ::kill (program.getPid(), SIGTERM);
     EXPECT_EQ (program.waitForExit (10000), 0);
     EXPECT_TRUE ((scratch / "store.log").loadFileAsString().contains ("POST /api/library.php -> 200"));
+
+    // One JSON line per request, the form in order, the password's value left out.
+    juce::StringArray lines;
+    requestLog.readLines (lines);
+    lines.removeEmptyStrings();
+    ASSERT_EQ (lines.size(), 2) << requestLog.loadFileAsString();
+
+    const auto library = juce::JSON::parse (lines[0]);
+    EXPECT_EQ (library["method"].toString(), "POST");
+    EXPECT_EQ (library["path"].toString(), "/api/library.php");
+    EXPECT_EQ ((int) library["status"], 200);
+    const juce::String libraryForm (R"([["client_version", "1.0.3"], ["os", "mac"]])");
+    EXPECT_EQ (juce::JSON::toString (library["form"], true), libraryForm);
+
+    const auto login = juce::JSON::parse (lines[1]);
+    EXPECT_EQ (login["path"].toString(), "/api/login.php");
+    const juce::String loginForm (R"json([["username", "demo"], ["password", "(hidden)"], ["s", "m1"]])json");
+    EXPECT_EQ (juce::JSON::toString (login["form"], true), loginForm);
+    EXPECT_FALSE (requestLog.loadFileAsString().contains ("stackard"));
 }

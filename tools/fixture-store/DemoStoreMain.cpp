@@ -2,12 +2,14 @@
 // and installers from tools/fixture-store/demo/ on 127.0.0.1 until it is interrupted.
 //
 //   qvx-demo-store [--port N] [--port-file FILE] [--demo FOLDER] [--products N] [--hostile KIND]
-//                  [--generated-in FOLDER]
+//                  [--generated-in FOLDER] [--log FILE]
 //
 // --port 0 (the default) picks a free port; --port-file receives the port number once the store
 // listens, for scripts that start it. --products N serves a generated catalog of N products (the
 // demo's own first), made once in build/generated-catalogs (or --generated-in) and reused.
 // --hostile KIND serves a store that misbehaves on purpose (HostileStore.h lists the kinds).
+// --log appends one JSON object per request to FILE (method, path, status, raw query, form fields
+// in order; a password's value is left out), for tests that check what a program asked the store.
 
 #include "CatalogGenerator.h"
 #include "DemoStore.h"
@@ -15,6 +17,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <mutex>
 #include <pthread.h>
 
 namespace
@@ -31,16 +34,36 @@ bool writePortFile (const juce::File& file, int port)
     const auto temporary = file.getSiblingFile (file.getFileName() + ".tmp");
     return temporary.replaceWithText (juce::String (port) + "\n", false, false, "\n") && temporary.moveFileTo (file);
 }
+
+/** The request as one line of JSON for the --log file. */
+juce::String describeRequest (const qvxfixture::LoggedRequest& request, const qvxfixture::Reply& reply)
+{
+    juce::Array<juce::var> form;
+
+    for (auto& [name, value] : request.form)
+    {
+        juce::Array<juce::var> pair { name, name == "password" ? juce::String ("(hidden)") : value };
+        form.add (pair);
+    }
+
+    auto* line = new juce::DynamicObject();
+    line->setProperty ("method", request.method);
+    line->setProperty ("path", request.path);
+    line->setProperty ("status", reply.status);
+    line->setProperty ("query", request.query);
+    line->setProperty ("form", form);
+    return juce::JSON::toString (juce::var (line), true);
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
     int port = 0, numProducts = 0;
     juce::String hostileKind;
-    juce::File portFile, demoFolder = qvxfixture::DemoStore::getDefaultFolder();
+    juce::File portFile, logFile, demoFolder = qvxfixture::DemoStore::getDefaultFolder();
     auto generatedFolder = qvxfixture::CatalogGenerator::getDefaultCacheFolder();
     const auto usage = "usage: qvx-demo-store [--port N] [--port-file FILE] [--demo FOLDER] [--products N] [--hostile "
-        + qvxfixture::HostileStore::getKinds().joinIntoString ("|") + "] [--generated-in FOLDER]";
+        + qvxfixture::HostileStore::getKinds().joinIntoString ("|") + "] [--generated-in FOLDER] [--log FILE]";
 
     for (int i = 1; i < argc; ++i)
     {
@@ -53,6 +76,8 @@ int main (int argc, char** argv)
             portFile = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[++i]));
         else if (option == "--demo" && hasValue)
             demoFolder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[++i]));
+        else if (option == "--log" && hasValue)
+            logFile = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[++i]));
         else if (option == "--generated-in" && hasValue)
             generatedFolder =
                 juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[++i]));
@@ -85,6 +110,19 @@ int main (int argc, char** argv)
     sigaddset (&stopSignals, SIGTERM);
     pthread_sigmask (SIG_BLOCK, &stopSignals, nullptr);
 
+    // Made before the store, so it outlives the store's threads that write to it.
+    std::unique_ptr<juce::FileOutputStream> log;
+
+    if (logFile != juce::File())
+    {
+        log = std::make_unique<juce::FileOutputStream> (logFile);
+
+        if (! log->openedOk())
+            return fail ("cannot write " + logFile.getFullPathName());
+    }
+
+    std::mutex logLock;
+
     qvxfixture::FixtureStore store (port);
 
     if (! store.isRunning())
@@ -98,9 +136,17 @@ int main (int argc, char** argv)
     if (hostileKind.isNotEmpty())
         demo.alterReply = qvxfixture::HostileStore::makeReplyFilter (hostileKind);
 
-    demo.onRequest = [] (const qvxfixture::LoggedRequest& request, const qvxfixture::Reply& reply) {
+    demo.onRequest = [&log, &logLock] (const qvxfixture::LoggedRequest& request, const qvxfixture::Reply& reply) {
         std::printf ("%s %s -> %d\n", request.method.toRawUTF8(), request.path.toRawUTF8(), reply.status);
         std::fflush (stdout);
+
+        if (log != nullptr)
+        {
+            // The store answers on several threads; each line goes out whole.
+            const std::lock_guard<std::mutex> lock (logLock);
+            *log << describeRequest (request, reply) << "\n";
+            log->flush();
+        }
     };
 
     if (portFile != juce::File() && ! writePortFile (portFile, store.getPort()))

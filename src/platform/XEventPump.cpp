@@ -1,0 +1,57 @@
+// JUCE's own X connection is declared only for the files that ask for its X headers, before the
+// first JUCE header.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+
+#include "platform/XEventPump.h"
+
+// The event loop's entry for a file descriptor's handler, which JUCE keeps for hosts that run its
+// loop themselves.
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
+namespace
+{
+::Display* getJucesDisplay()
+{
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+    return system != nullptr ? system->getDisplay() : nullptr;
+}
+} // namespace
+
+XEventPump::XEventPump()
+{
+    startTimer (checkIntervalMs);
+}
+
+XEventPump::~XEventPump()
+{
+    stopTimer();
+}
+
+int XEventPump::getNumEventsWaiting()
+{
+    auto* display = getJucesDisplay();
+
+    if (display == nullptr)
+        return 0;
+
+    // Asks the server nothing; what the socket holds is read without blocking.
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    return XEventsQueued (display, QueuedAfterReading);
+}
+
+bool XEventPump::dispatchWaitingEvents()
+{
+    if (getNumEventsWaiting() == 0)
+        return false;
+
+    // JUCE's handler takes events for as long as Xlib has any. A message sent to the program's own
+    // window to make the socket readable does not do: the next request of the program reads that
+    // too, before the event loop looks.
+    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (ConnectionNumber (getJucesDisplay()));
+    return true;
+}
+
+void XEventPump::timerCallback()
+{
+    dispatchWaitingEvents();
+}

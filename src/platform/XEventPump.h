@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** Keeps X events from waiting unseen in Xlib's queue.
+
+    JUCE handles X events when its event loop sees data on the X connection's socket. Every request
+    that waits for an answer (JUCE makes many: each isShowing of a window asks the server for its
+    state) reads whatever arrived meanwhile off the socket into Xlib's queue, where the event loop
+    does not look: those events wait until the next one arrives, and on a quiet desktop that can
+    be never. A closed menu's picture then stays behind the question that its item asked, and a
+    focus change or a click is handled seconds late, or not at all while the program's own requests
+    keep reading each new event ahead.
+
+    While it lives, this looks every checkIntervalMs, on the message thread, for events that wait in
+    Xlib's queue or on the socket, and has JUCE's own handler for the X connection take them all,
+    as if the event loop had seen the socket. Nothing happens while nothing waits. */
+class XEventPump final : private juce::Timer
+{
+public:
+    XEventPump();
+    ~XEventPump() override;
+
+    /** Has JUCE handle the X events that wait; true when some waited. The timer calls it. */
+    static bool dispatchWaitingEvents();
+
+    /** How many X events wait for the event loop: in Xlib's queue or its connection's, and on the
+        socket now (read without waiting for more; 0 without X). */
+    static int getNumEventsWaiting();
+
+    static constexpr int checkIntervalMs = 50;
+
+private:
+    void timerCallback() override;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XEventPump)
+};
