@@ -27,13 +27,16 @@ void MainComponent::analysisStarted (InstallationAnalyzer*)
 
 void MainComponent::analysisStatusChanged (InstallationAnalyzer*, juce::String text)
 {
-    showProgress ("Scanning...", text);
+    scanStatus.post (text);
 }
 
 void MainComponent::installationAnalysisCompleted (InstallationAnalyzer* analyzer)
 {
     if (analyzer != &installationAnalyzer)
         return;
+
+    // The progress ends showing the last title the scan came to.
+    scanStatus.flush();
 
     // The analyzer delivers its completion only once its thread has ended, so its copy is the
     // whole scanned catalog (never the void it answers while a scan runs).
