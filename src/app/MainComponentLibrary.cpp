@@ -39,9 +39,10 @@ void MainComponent::installationAnalysisCompleted (InstallationAnalyzer* analyze
     scanStatus.flush();
 
     // The analyzer delivers its completion only once its thread has ended, so its copy is the
-    // whole scanned catalog (never the void it answers while a scan runs).
+    // whole scanned catalog (never the void it answers while a scan runs). It is ours from now
+    // on: the next scan works on a copy of what it is handed.
     jassert (! installationAnalyzer.isThreadRunning());
-    libraryData = installationAnalyzer.getLibrary().clone();
+    libraryData = installationAnalyzer.getLibrary();
 
     libraryPage.showCatalog (libraryData);
 

@@ -191,10 +191,12 @@ void MainComponent::handleCatalogAnswer (const juce::String& response)
         return;
     }
 
-    libraryData = answer.catalog;
-    const auto cacheCopy = libraryData.clone();
+    // Nothing changes the answer's catalog (the scan works on a copy of its own), so it needs no
+    // copy; it is held here since a question below may let a late scan replace the catalog in hand.
+    const auto catalog = answer.catalog;
+    libraryData = catalog;
 
-    if (SessionRules::isMaintenanceAnswer (cacheCopy))
+    if (SessionRules::isMaintenanceAnswer (catalog))
     {
         dropToOfflineMode();
         Dialogs::get().showMessageAsync (Dialogs::Icon::none, "Online mode restricted",
@@ -203,20 +205,21 @@ void MainComponent::handleCatalogAnswer (const juce::String& response)
                                          "in a few minutes.");
     }
 
-    if (SessionRules::describesActiveStore (cacheCopy))
+    if (SessionRules::describesActiveStore (catalog))
     {
-        checkClientVersion (cacheCopy);
+        checkClientVersion (catalog);
 
-        aboutPage.showStoreState (cacheCopy, clientUpdateAvailable);
+        aboutPage.showStoreState (catalog, clientUpdateAvailable);
     }
-
-    writeLibraryCache (cacheCopy);
 
     showProgress ({});
     dimShownPage();
 
     keepAliveDueTime = juce::Time::currentTimeMillis() + SessionRules::keepAlivePeriodMs;
     rescanCatalog();
+
+    // Written while the scan runs on its own thread rather than before it starts.
+    writeLibraryCache (catalog);
 }
 
 //==============================================================================

@@ -56,8 +56,9 @@ public:
         it had posted is delivered afterwards. Message thread. */
     void stopAnalysis();
 
-    /** The analyzer's copy of the catalog while no scan runs (void while one does). The caller
-        takes a deep copy of it: the analyzer scans this object again at the next start. */
+    /** The analyzer's copy of the catalog while no scan runs (void while one does). The caller may
+        keep and change it: the analyzer never touches it again, since every start scans a new copy
+        of the catalog it is handed. */
     juce::var getLibrary() const;
 
     /** One format of one product: the bundle in the user's own plug-in folder (the home folder +
