@@ -20,18 +20,24 @@ public:
 
     void buttonClicked (juce::Button* button) override;
 
-    /** Replaces every row by one row per bundle of catalog, then one per product, each sharing its
-        record with the catalog, and applies the current filter after each kind. A row that is
-        downloading, installing or uninstalling is kept instead: it takes the place of its product's
-        new row (and its new record), or, when the catalog no longer lists the product, stays
-        hidden until its work has ended. */
+    /** Makes the rows one per bundle of catalog, then one per product, each sharing its record
+        with the catalog, and applies the current filter once they are all there.
+
+        A row whose product the catalog lists again (the same kind and title, and the same price and
+        image address, which a row keeps from its first record) is refreshed from its new record
+        rather than built anew, so a rescan keeps the rows the user looks at; the others are built,
+        and rows of products no longer listed are deleted. A row that is downloading, installing or
+        uninstalling is never deleted: it takes the place of its product (by kind and title alone),
+        or, when the catalog no longer lists the product, stays hidden until a rebuild after its
+        work has ended. */
     void rebuildRows (const juce::var& catalog);
 
     /** Refreshes every row from its record (after something they show changed, such as the
         online mode or the cart). */
     void updateRows();
 
-    /** Appends one row for product, which the row shares with the catalog (no copy). */
+    /** Appends one row for product, which the row shares with the catalog (no copy). It lays
+        nothing out: the caller applies the filter once every row is there. */
     void addProduct (const juce::var& product, bool isBundle);
 
     /** The filter that lists the shop: every row in its shop mode. */
@@ -63,8 +69,7 @@ public:
     juce::OwnedArray<LibraryItem> items;
 
 private:
-    /** Puts each working row in the place of the new row of its product. */
-    void keepWorkingRows (juce::OwnedArray<LibraryItem>& workingRows);
+    class RowPool;
 
     /** Working rows whose product the catalog no longer lists, hidden until the next rebuild after
         their work has ended. */
