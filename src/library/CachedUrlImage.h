@@ -16,6 +16,8 @@ public:
     CachedUrlImage();
     ~CachedUrlImage() override;
 
+    /** Decodes an image that waits for its first drawing (lookUpImageWhenDrawn), then draws. */
+    void paint (juce::Graphics& g) override;
     void resized() override;
 
     void imageLoaded (AsyncUrl* sender, const juce::Image& received) override;
@@ -24,6 +26,15 @@ public:
     /** Shows the image of a catalog address ("productImage") unless an image is shown already.
         Addresses whose extension is not png or jpg (in any case) get no image. */
     void lookUpImage (const juce::String& address);
+
+    /** The same, but an image found in the program or the cache is decoded only when the view is
+        first drawn: a list of hundreds of rows shows a few of them at a time, and decoding every
+        image at once held its first appearance up for half a second. An image that has to be
+        fetched is asked for at once, as by lookUpImage. */
+    void lookUpImageWhenDrawn (const juce::String& address);
+
+    /** True while a found image waits for the view's first drawing to be decoded. */
+    bool isImageWaitingForDrawing() const noexcept { return decodeWhenDrawn; }
 
     /** True once an image with a size is shown. */
     bool hasImage() const { return sourceImage.isValid() && sourceImage.getWidth() > 0 && sourceImage.getHeight() > 0; }
@@ -50,9 +61,27 @@ public:
     AsyncUrl transfer;
 
 private:
+    /** Takes address as the one to show; false when there is nothing to look up (an image is shown
+        already, or the address names no image the view can show). */
+    bool beginLookUp (const juce::String& address);
+
+    /** Shows the image of the program or the cache; false when neither has one that decodes. */
+    bool showStoredImage();
+
+    /** True when the program or the cache holds a file for the image (not yet decoded). */
+    bool hasStoredImage() const;
+
+    /** Asks the store for the image (online, web addresses only), with the spinner turning. */
+    void fetchImage();
+
+    /** The thumbnail built into the program under the cache file's name, or nullptr. */
+    const void* findBuiltInThumbnail (int& size) const;
+
     juce::Image loadBuiltInThumbnail() const;
     juce::Image loadCachedImage() const;
     void writeToCache (const juce::Image& received) const;
+
+    bool decodeWhenDrawn = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CachedUrlImage)
 };

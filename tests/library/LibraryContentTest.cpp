@@ -223,8 +223,10 @@ juce::String describeRow (const LibraryItem& row)
     return text;
 }
 
-juce::String describeRows (const LibraryContent& content)
+/** What the rows show once drawn (each row decodes its image when it is first drawn). */
+juce::String describeRows (LibraryContent& content)
 {
+    content.createComponentSnapshot (content.getLocalBounds());
     juce::String text;
 
     for (auto* row : content.items)
@@ -309,6 +311,7 @@ TEST_F (LibraryRebuildGui, ARebuildRefreshesTheRowsOfListedProductsAndEndsAsANew
         auto rebuilt = makePage();
         rebuilt->content.applyFilter (filter);
         rebuilt->showCatalog (before());
+        describeRows (rebuilt->content);
 
         std::map<juce::String, LibraryItem*> rowsBefore;
         for (auto* row : rebuilt->content.items)
