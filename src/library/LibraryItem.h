@@ -15,6 +15,16 @@
 
 class LibraryPage;
 
+/** The looks the library rows hand to their widgets and menus: one set shared by every row. A look
+    holds a table of some two hundred colours, and three of them for each of hundreds of rows took
+    longer to build than everything else in the rows. */
+struct LibraryRowLooks
+{
+    LookAndFeelNiceTabs menuLook;
+    LookAndFeelCustomSymbol symbolLook;
+    LookAndFeelSmall smallLook;
+};
+
 /** One row of the library: a product or bundle of the catalog with its image, title, description,
     installed version, status, price and buttons, and everything the row needs to act on its own
     (the installer download, the installer and the uninstaller). Created by
@@ -105,9 +115,11 @@ public:
 
     const int itemHeight = 86;
 
-    LookAndFeelNiceTabs menuLook;
-    LookAndFeelCustomSymbol symbolLook;
-    LookAndFeelSmall smallLook;
+    // Before every widget that uses them, so they outlive the widgets.
+    juce::SharedResourcePointer<LibraryRowLooks> looks;
+    LookAndFeelNiceTabs& menuLook = looks->menuLook;
+    LookAndFeelCustomSymbol& symbolLook = looks->symbolLook;
+    LookAndFeelSmall& smallLook = looks->smallLook;
 
     LibraryItemBackground background;
     CachedUrlImage productImage;
