@@ -12,6 +12,10 @@
 void MainComponent::loadCatalog()
 {
     libraryData = ::loadCatalog();
+
+    // Its rows are built while the store answers and the scan runs: the scanned catalog then only
+    // refreshes them, rather than building hundreds of rows while the user waits.
+    libraryPage.content.prepareRows (libraryData);
 }
 
 void MainComponent::rescanCatalog()

@@ -128,6 +128,11 @@ void LibraryContent::rebuildRows (const juce::var& catalog)
     RowPool pool;
     pool.takeOver (items);
     pool.takeOver (retiredItems);
+    pool.takeOver (preparedItems);
+
+    cancelPendingUpdate();
+    toPrepare.clear();
+    nextToPrepare = 0;
 
     libraryData = catalog;
     auto filterWanted = pool.hasWorkingRows();
@@ -145,6 +150,11 @@ void LibraryContent::rebuildRows (const juce::var& catalog)
                 {
                     items.add (row);
                     row->product = record;
+
+                    // A prepared row is in no list yet.
+                    if (row->getParentComponent() != this)
+                        addAndMakeVisible (row);
+
                     row->updateContent();
                 }
                 else
@@ -176,6 +186,45 @@ void LibraryContent::rebuildRows (const juce::var& catalog)
         resized();
 }
 
+void LibraryContent::prepareRows (const juce::var& catalog)
+{
+    preparedItems.clear();
+    toPrepare.clear();
+    nextToPrepare = 0;
+
+    // In the order of a rebuild: bundles first, then the products.
+    for (const auto isBundle : { true, false })
+        if (auto* records = catalog[isBundle ? "bundles" : "software"].getArray())
+            for (auto& record : *records)
+                toPrepare.emplace_back (record, isBundle);
+
+    if (isPreparingRows())
+        triggerAsyncUpdate();
+}
+
+void LibraryContent::handleAsyncUpdate()
+{
+    // A few milliseconds at a time, so that the window keeps drawing and the store's answer is not
+    // held up behind hundreds of rows.
+    constexpr double sliceMs = 8.0;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+
+    while (isPreparingRows() && juce::Time::getMillisecondCounterHiRes() - start < sliceMs)
+    {
+        const auto& [record, isBundle] = toPrepare[nextToPrepare++];
+        preparedItems.add (createRow (record, isBundle));
+    }
+
+    if (isPreparingRows())
+    {
+        triggerAsyncUpdate();
+        return;
+    }
+
+    toPrepare.clear();
+    nextToPrepare = 0;
+}
+
 void LibraryContent::updateRows()
 {
     for (auto* item : items)
@@ -184,15 +233,18 @@ void LibraryContent::updateRows()
 
 void LibraryContent::addProduct (const juce::var& product, bool isBundle)
 {
-    auto* item = items.add (new LibraryItem());
+    auto* item = items.add (createRow (product, isBundle));
+    addAndMakeVisible (item);
+}
+
+LibraryItem* LibraryContent::createRow (const juce::var& product, bool isBundle)
+{
+    auto* item = new LibraryItem();
     item->page = page;
     item->product = product;
-
-    if (isBundle)
-        item->isBundle = true;
-
-    addAndMakeVisible (item);
+    item->isBundle = isBundle;
     item->updateContent();
+    return item;
 }
 
 void LibraryContent::applyFilter (int newFilterId)

@@ -3,10 +3,12 @@
 #include "library/LibraryFilter.h"
 #include "library/LibraryItem.h"
 
+#include <vector>
+
 /** The list of library rows inside the library page's viewport: one row per catalog record, the rows
     the selected view filter lists stacked from the top, and a message when it lists none. The
     library page rebuilds the rows from every scanned catalog (LibraryPage::showCatalog). */
-class LibraryContent : public juce::Component, public juce::Button::Listener
+class LibraryContent : public juce::Component, public juce::Button::Listener, private juce::AsyncUpdater
 {
 public:
     LibraryContent();
@@ -31,6 +33,19 @@ public:
         or, when the catalog no longer lists the product, stays hidden until a rebuild after its
         work has ended. */
     void rebuildRows (const juce::var& catalog);
+
+    /** Builds the rows of catalog ahead of its scan, a few at a time across turns of the message
+        loop, and keeps them aside: they are not in the list, which shows nothing new, until the
+        next rebuildRows takes them as it takes the list's own rows. The program prepares the rows
+        of the catalog it starts from while the store answers and the scan runs, so the scanned
+        catalog only refreshes them. Preparing again starts over; a rebuild ends the preparation. */
+    void prepareRows (const juce::var& catalog);
+
+    /** True while rows are being prepared. */
+    bool isPreparingRows() const noexcept { return nextToPrepare < toPrepare.size(); }
+
+    /** The rows prepared so far and not yet taken by a rebuild. */
+    const juce::OwnedArray<LibraryItem>& getPreparedRows() const noexcept { return preparedItems; }
 
     /** Refreshes every row from its record (after something they show changed, such as the
         online mode or the cart). */
@@ -70,6 +85,17 @@ public:
 
 private:
     class RowPool;
+
+    /** A row for product, refreshed from it, in no list. */
+    LibraryItem* createRow (const juce::var& product, bool isBundle);
+
+    /** Prepares rows for a few milliseconds, then leaves the rest to the next turn. */
+    void handleAsyncUpdate() override;
+
+    /** The records whose rows are prepared, with their kind, and the next to prepare. */
+    std::vector<std::pair<juce::var, bool>> toPrepare;
+    size_t nextToPrepare = 0;
+    juce::OwnedArray<LibraryItem> preparedItems;
 
     /** Working rows whose product the catalog no longer lists, hidden until the next rebuild after
         their work has ended. */

@@ -7,6 +7,7 @@
 #include "platform/InstallerPlatform.h"
 #include "settings/PreferenceStore.h"
 #include "support/LibraryRowFixture.h"
+#include "support/MessageQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -344,4 +345,54 @@ TEST_F (LibraryRebuildGui, ARebuildRefreshesTheRowsOfListedProductsAndEndsAsANew
             EXPECT_EQ (rowsBefore[title] == row, kept) << title;
         }
     }
+}
+
+TEST_F (LibraryRebuildGui, PreparedRowsStayOutOfTheListUntilARebuildTakesThemAndEndAsANewBuildWould)
+{
+    const auto cached = [] {
+        return catalogOf ({ record ("Mix", "119", "lumen-chorus.png", false) },
+                          { record ("Tidewell", "49", "tidewell.png", false, false),
+                            record ("Gauge", "0", "gauge.png", false) });
+    };
+    const auto scanned = [] {
+        return catalogOf ({ record ("Mix", "119", "lumen-chorus.png", false) },
+                          { record ("Tidewell", "49", "tidewell.png", true, false),
+                            record ("Slatewave", "99", "slatewave.png", false) });
+    };
+
+    auto page = makePage();
+    auto& content = page->content;
+    content.prepareRows (cached());
+    EXPECT_TRUE (content.isPreparingRows());
+    EXPECT_TRUE (content.getPreparedRows().isEmpty()) << "built on later turns of the message loop";
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ! content.isPreparingRows(); }));
+
+    ASSERT_EQ (content.getPreparedRows().size(), 3);
+    EXPECT_TRUE (content.items.isEmpty());
+    EXPECT_EQ (content.getNumChildComponents(), 1) << "only the empty list's message";
+    const auto* mix = content.getPreparedRows()[0];
+    const auto* tidewell = content.getPreparedRows()[1];
+    EXPECT_TRUE (mix->isBundle);
+    EXPECT_EQ (tidewell->titleLabel.getText(), "Tidewell");
+
+    const auto catalog = scanned();
+    page->showCatalog (catalog);
+    auto fresh = makePage();
+    fresh->showCatalog (scanned());
+
+    EXPECT_EQ (describeRows (content), describeRows (fresh->content));
+    EXPECT_TRUE (content.getPreparedRows().isEmpty());
+    ASSERT_EQ (content.items.size(), 3);
+    EXPECT_EQ (content.items[0], mix);
+    EXPECT_EQ (content.items[1], tidewell);
+    EXPECT_EQ (content.items[1]->product.getDynamicObject(), catalog["software"][0].getDynamicObject());
+    EXPECT_EQ (content.getNumChildComponents(), 4) << "Gauge's prepared row is gone";
+
+    // A rebuild before the preparation is through ends it: nothing more is built aside.
+    content.prepareRows (cached());
+    page->showCatalog (scanned());
+    ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
+    EXPECT_FALSE (content.isPreparingRows());
+    EXPECT_TRUE (content.getPreparedRows().isEmpty());
+    EXPECT_EQ (describeRows (content), describeRows (fresh->content));
 }
