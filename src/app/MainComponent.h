@@ -4,6 +4,7 @@
 #include "app/DiscountBadge.h"
 #include "app/LoginHintBubble.h"
 #include "app/ProgressOverlay.h"
+#include "core/LatestTextThrottle.h"
 #include "installations/InstallationAnalyzer.h"
 #include "library/LibraryPage.h"
 #include "net/AsyncUrl.h"
@@ -237,6 +238,14 @@ public:
     juce::var libraryData;
     CatalogAnswerReader catalogReader;
     InstallationAnalyzer installationAnalyzer;
+
+    /** How often at most the progress shows the title the scan has come to. */
+    static constexpr int scanStatusIntervalMs = 50;
+
+    /** The scan's status texts on their way to the progress overlay: the latest, at most every
+        scanStatusIntervalMs. */
+    LatestTextThrottle scanStatus { scanStatusIntervalMs,
+                                    [this] (const juce::String& text) { showProgress ("Scanning...", text); } };
 
     LoginHintBubble loginHint;
     bool loginHintShown = false;

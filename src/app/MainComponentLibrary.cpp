@@ -12,6 +12,10 @@
 void MainComponent::loadCatalog()
 {
     libraryData = ::loadCatalog();
+
+    // Its rows are built while the store answers and the scan runs: the scanned catalog then only
+    // refreshes them, rather than building hundreds of rows while the user waits.
+    libraryPage.content.prepareRows (libraryData);
 }
 
 void MainComponent::rescanCatalog()
@@ -27,7 +31,7 @@ void MainComponent::analysisStarted (InstallationAnalyzer*)
 
 void MainComponent::analysisStatusChanged (InstallationAnalyzer*, juce::String text)
 {
-    showProgress ("Scanning...", text);
+    scanStatus.post (text);
 }
 
 void MainComponent::installationAnalysisCompleted (InstallationAnalyzer* analyzer)
@@ -35,10 +39,14 @@ void MainComponent::installationAnalysisCompleted (InstallationAnalyzer* analyze
     if (analyzer != &installationAnalyzer)
         return;
 
+    // The progress ends showing the last title the scan came to.
+    scanStatus.flush();
+
     // The analyzer delivers its completion only once its thread has ended, so its copy is the
-    // whole scanned catalog (never the void it answers while a scan runs).
+    // whole scanned catalog (never the void it answers while a scan runs). It is ours from now
+    // on: the next scan works on a copy of what it is handed.
     jassert (! installationAnalyzer.isThreadRunning());
-    libraryData = installationAnalyzer.getLibrary().clone();
+    libraryData = installationAnalyzer.getLibrary();
 
     libraryPage.showCatalog (libraryData);
 

@@ -115,6 +115,9 @@ void MainComponent::pageClosed (ClosablePageView*)
 //==============================================================================
 void MainComponent::showProgress (const juce::String& text, const juce::String& detail)
 {
+    // A scan's title that waits for its turn would replace what is shown now.
+    scanStatus.cancel();
+
     if (! progressOverlay.isShowing())
         addAndMakeVisible (progressOverlay);
 

@@ -196,10 +196,12 @@ void MainComponent::acceptCatalogAnswer (const SessionRules::CatalogAnswer& answ
         return;
     }
 
-    libraryData = answer.catalog;
-    const auto cacheCopy = libraryData.clone();
+    // Nothing changes the answer's catalog (the scan works on a copy of its own), so it needs no
+    // copy; it is held here since a question below may let a late scan replace the catalog in hand.
+    const auto catalog = answer.catalog;
+    libraryData = catalog;
 
-    if (SessionRules::isMaintenanceAnswer (cacheCopy))
+    if (SessionRules::isMaintenanceAnswer (catalog))
     {
         dropToOfflineMode();
         Dialogs::get().showMessageAsync (Dialogs::Icon::none, "Online mode restricted",
@@ -208,11 +210,11 @@ void MainComponent::acceptCatalogAnswer (const SessionRules::CatalogAnswer& answ
                                          "in a few minutes.");
     }
 
-    if (SessionRules::describesActiveStore (cacheCopy))
+    if (SessionRules::describesActiveStore (catalog))
     {
-        checkClientVersion (cacheCopy);
+        checkClientVersion (catalog);
 
-        aboutPage.showStoreState (cacheCopy, clientUpdateAvailable);
+        aboutPage.showStoreState (catalog, clientUpdateAvailable);
     }
 
     showProgress ({});
@@ -220,6 +222,9 @@ void MainComponent::acceptCatalogAnswer (const SessionRules::CatalogAnswer& answ
 
     keepAliveDueTime = juce::Time::currentTimeMillis() + SessionRules::keepAlivePeriodMs;
     rescanCatalog();
+
+    // Written while the scan runs on its own thread rather than before it starts.
+    writeLibraryCache (catalog);
 }
 
 //==============================================================================

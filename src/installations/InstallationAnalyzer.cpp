@@ -53,13 +53,30 @@ juce::var InstallationAnalyzer::getLibrary() const
 void InstallationAnalyzer::analyzeFormat (const juce::var& record, const juce::String& formatKey,
                                           const juce::String& extension)
 {
-    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName();
-
     // Both attempts with one reading of the switch and the folder, so they look at the same folder.
-    const auto preferences = FormatPreferences::read (formatKey);
+    analyzeFormat (record, formatKey, extension, FormatPreferences::read (formatKey),
+                   juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName());
+}
 
+void InstallationAnalyzer::analyzeFormat (const juce::var& record, const juce::String& formatKey,
+                                          const juce::String& extension, const FormatPreferences& preferences,
+                                          const juce::String& home)
+{
     if (! scanFormatInstallation (record, formatKey, extension, home, preferences))
         scanFormatInstallation (record, formatKey, extension, {}, preferences);
+}
+
+InstallationAnalyzer::ScanSettings InstallationAnalyzer::ScanSettings::read()
+{
+    ScanSettings settings;
+    settings.makerFolder = getMakerFolder();
+    settings.home = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName();
+
+    for (size_t i = 0; i < PluginFormatTable::scanOrder.size(); ++i)
+        settings.formats[i] = FormatPreferences::read (PluginFormatTable::scanOrder[i].key);
+
+    settings.switches = FormatSwitches::read();
+    return settings;
 }
 
 void InstallationAnalyzer::post (Notification notification, juce::uint32 scanGeneration, const juce::String& text) const
@@ -91,33 +108,33 @@ void InstallationAnalyzer::deliver (Notification notification, const juce::Strin
     }
 }
 
-bool InstallationAnalyzer::scanPlugin (const juce::var& record, const juce::String& makerFolder)
+bool InstallationAnalyzer::scanPlugin (const juce::var& record, const ScanSettings& settings)
 {
     const auto title = record["title"].toString();
 
     if (isSafePathComponent (title))
     {
-        const juce::File configFile (makerFolder + title + ".conf");
+        const juce::File configFile (settings.makerFolder + title + ".conf");
 
         if (configFile.existsAsFile())
             if (auto* object = record.getDynamicObject())
                 object->setProperty ("pluginConfigurationFile", configFile.getFullPathName());
     }
 
-    analyzeFormat (record, PluginFormatTable::au.key, PluginFormatTable::au.extension);
-
-    for (auto& format : { PluginFormatTable::vst, PluginFormatTable::vst3, PluginFormatTable::aax })
+    // The scan order is AU, VST, VST3, AAX; a stop is honoured between the formats.
+    for (size_t i = 0; i < PluginFormatTable::scanOrder.size(); ++i)
     {
-        if (threadShouldExit())
+        if (i > 0 && threadShouldExit())
             return false;
 
-        analyzeFormat (record, format.key, format.extension);
+        const auto& format = PluginFormatTable::scanOrder[i];
+        analyzeFormat (record, format.key, format.extension, settings.formats[i], settings.home);
     }
 
     if (threadShouldExit())
         return false;
 
-    summarizeInstallation (record);
+    summarizeInstallation (record, settings.switches);
     return true;
 }
 
@@ -138,9 +155,9 @@ void InstallationAnalyzer::run()
     }
 
     // Resolved once: each resolution of the application-data folder reads a file of its own.
-    const auto makerFolder = getMakerFolder();
+    const auto settings = ScanSettings::read();
     const auto installerCacheFolder = getInstallerCacheFolder();
-    const juce::File globalConfigFile (makerFolder + "global.conf");
+    const juce::File globalConfigFile (settings.makerFolder + "global.conf");
 
     if (globalConfigFile.existsAsFile())
         library.getDynamicObject()->setProperty ("globalPluginConfigurationFile", globalConfigFile.getFullPathName());
@@ -176,7 +193,7 @@ void InstallationAnalyzer::run()
 
         const auto ownedThis = record["hasLicense"] == juce::var (true);
 
-        if (! scanPlugin (record, makerFolder))
+        if (! scanPlugin (record, settings))
             return;
 
         owned += ownedThis ? 1 : 0;

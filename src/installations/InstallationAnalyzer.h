@@ -1,5 +1,8 @@
 #pragma once
 
+#include "installations/FormatScan.h"
+#include "installations/InstallationSummary.h"
+
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 
@@ -53,14 +56,19 @@ public:
         it had posted is delivered afterwards. Message thread. */
     void stopAnalysis();
 
-    /** The analyzer's copy of the catalog while no scan runs (void while one does). The caller
-        takes a deep copy of it: the analyzer scans this object again at the next start. */
+    /** The analyzer's copy of the catalog while no scan runs (void while one does). The caller may
+        keep and change it: the analyzer never touches it again, since every start scans a new copy
+        of the catalog it is handed. */
     juce::var getLibrary() const;
 
     /** One format of one product: the bundle in the user's own plug-in folder (the home folder +
         the configured folder), else the one in the configured folder, else none. Formats whose
         switch is off keep their keys. */
     static void analyzeFormat (const juce::var& record, const juce::String& formatKey, const juce::String& extension);
+
+    /** The same with the format's preferences already read, and the home folder's path. */
+    static void analyzeFormat (const juce::var& record, const juce::String& formatKey, const juce::String& extension,
+                               const FormatPreferences& preferences, const juce::String& home);
 
     void run() override;
 
@@ -74,7 +82,20 @@ private:
 
     void post (Notification notification, juce::uint32 scanGeneration, const juce::String& text = {}) const;
     void deliver (Notification notification, const juce::String& text);
-    bool scanPlugin (const juce::var& record, const juce::String& makerFolder);
+
+    /** What every product of one scan is looked at with, read once when the scan begins: each read
+        of a preference looks at the file's time and takes the store's lock, fourteen times a
+        product otherwise. */
+    struct ScanSettings
+    {
+        juce::String makerFolder, home;
+        std::array<FormatPreferences, PluginFormatTable::scanOrder.size()> formats;
+        FormatSwitches switches;
+
+        static ScanSettings read();
+    };
+
+    bool scanPlugin (const juce::var& record, const ScanSettings& settings);
 
     juce::var library;
     juce::Array<Listener*> listeners;

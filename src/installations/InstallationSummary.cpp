@@ -4,7 +4,24 @@
 #include "records/PluginFormatTable.h"
 #include "settings/PreferenceStore.h"
 
+FormatSwitches FormatSwitches::read()
+{
+    FormatSwitches switches;
+
+    for (size_t i = 0; i < PluginFormatTable::summaryOrder.size(); ++i)
+        switches.on[i] = isPreferenceOn (PluginFormatTable::summaryOrder[i].getActivePreference());
+
+    return switches;
+}
+
 void summarizeInstallation (const juce::var& record)
+{
+    // Only a record that gets keys needs the switches.
+    if (record.getDynamicObject() != nullptr)
+        summarizeInstallation (record, FormatSwitches::read());
+}
+
+void summarizeInstallation (const juce::var& record, const FormatSwitches& switches)
 {
     auto* object = record.getDynamicObject();
 
@@ -14,8 +31,8 @@ void summarizeInstallation (const juce::var& record)
     const auto& has32bit = record["has32bitComponents"];
     const auto skip32bit = has32bit.isBool() && ! static_cast<bool> (has32bit);
 
-    // One reading of each examined format, so that the four keys agree with each other even when
-    // the message thread changes a switch in the middle of the call.
+    // One reading of each examined format (the switches were read at one moment too), so that the
+    // four keys agree with each other even when the message thread changes a switch meanwhile.
     struct Examined
     {
         bool wanted, installed, hasVersion;
@@ -24,12 +41,14 @@ void summarizeInstallation (const juce::var& record)
 
     juce::Array<Examined> examined;
 
-    for (auto& format : PluginFormatTable::summaryOrder)
+    for (size_t i = 0; i < PluginFormatTable::summaryOrder.size(); ++i)
     {
+        const auto& format = PluginFormatTable::summaryOrder[i];
+
         if (skip32bit && ! format.isScanned())
             continue;
 
-        examined.add ({ isPreferenceOn (format.getActivePreference()), object->hasProperty (format.getInstalledKey()),
+        examined.add ({ switches.on[i], object->hasProperty (format.getInstalledKey()),
                         object->hasProperty (format.getInstalledVersionKey()),
                         object->getProperty (format.getInstalledVersionKey()).toString() });
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/PluginFormatTable.h"
+
 #include <juce_core/juce_core.h>
 
 /** Condenses a product record's per-format installation keys into the four keys the library shows
@@ -16,3 +18,15 @@
     key. Any thread, on a record no other thread uses at the same time.
 */
 void summarizeInstallation (const juce::var& record);
+
+/** The "<format>_active" switches of every format of the summary order, read at one moment. */
+struct FormatSwitches
+{
+    /** In the order of PluginFormatTable::summaryOrder. */
+    std::array<bool, PluginFormatTable::summaryOrder.size()> on {};
+
+    static FormatSwitches read();
+};
+
+/** The same summary with the switches already read: a scan reads them once for all its records. */
+void summarizeInstallation (const juce::var& record, const FormatSwitches& switches);

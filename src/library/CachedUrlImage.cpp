@@ -202,48 +202,109 @@ juce::Image CachedUrlImage::findSourceAgain() const
     return found.isValid() ? found : loadCachedImage();
 }
 
-void CachedUrlImage::lookUpImage (const juce::String& address)
+void CachedUrlImage::paint (juce::Graphics& g)
+{
+    if (decodeWhenDrawn)
+    {
+        decodeWhenDrawn = false;
+
+        // The file was there when the image was looked up; one that is gone or does not decode
+        // (the cache deletes it) is fetched as at a look-up, but not from inside a paint.
+        if (! showStoredImage())
+        {
+            juce::MessageManager::callAsync (
+                [view = juce::Component::SafePointer<CachedUrlImage> (this), address = imageName] {
+                    if (view != nullptr && ! view->hasImage() && ! view->decodeWhenDrawn && view->imageName == address)
+                        view->fetchImage();
+                });
+        }
+    }
+
+    juce::ImageComponent::paint (g);
+}
+
+bool CachedUrlImage::beginLookUp (const juce::String& address)
 {
     if (hasImage())
-        return;
+        return false;
 
+    decodeWhenDrawn = false;
     imageName = address;
     cacheFolder = getCacheFolder();
     cacheFileName = getCacheFileName (address);
 
-    if (cacheFileName.isEmpty())
+    return cacheFileName.isNotEmpty();
+}
+
+void CachedUrlImage::lookUpImage (const juce::String& address)
+{
+    if (beginLookUp (address) && ! showStoredImage())
+        fetchImage();
+}
+
+void CachedUrlImage::lookUpImageWhenDrawn (const juce::String& address)
+{
+    // Looked up already: a row refreshes its content many times before it is drawn.
+    if (decodeWhenDrawn && address == imageName)
         return;
 
+    if (! beginLookUp (address))
+        return;
+
+    if (! hasStoredImage())
+    {
+        fetchImage();
+        return;
+    }
+
+    decodeWhenDrawn = true;
+    repaint();
+}
+
+bool CachedUrlImage::showStoredImage()
+{
     auto found = loadBuiltInThumbnail();
 
     if (! found.isValid())
         found = loadCachedImage();
 
-    if (found.isValid())
-    {
-        imageLoaded (&transfer, found);
-        return;
-    }
+    if (! found.isValid())
+        return false;
 
+    imageLoaded (&transfer, found);
+    return true;
+}
+
+bool CachedUrlImage::hasStoredImage() const
+{
+    int size = 0;
+    return findBuiltInThumbnail (size) != nullptr || cacheFolder.getChildFile (cacheFileName).existsAsFile();
+}
+
+void CachedUrlImage::fetchImage()
+{
     // Only images of the web are fetched: an address from the catalog never makes the program
     // read a file of this machine.
     if (isPreferenceOn ("onlineMode") && isOpenableWebAddress (imageName))
         requestFetch();
 }
 
-juce::Image CachedUrlImage::loadBuiltInThumbnail() const
+const void* CachedUrlImage::findBuiltInThumbnail (int& size) const
 {
     const auto resourceName = cacheFileName.replaceCharacter ('.', '_');
 
     for (const auto& name : { resourceName, "_" + resourceName })
-    {
-        int size = 0;
-
         if (const auto* data = QvxResources::getNamedResource (name.toRawUTF8(), size))
-            return decodeImage (data, (size_t) size);
-    }
+            return data;
 
-    return {};
+    return nullptr;
+}
+
+juce::Image CachedUrlImage::loadBuiltInThumbnail() const
+{
+    int size = 0;
+    const auto* data = findBuiltInThumbnail (size);
+    return data != nullptr ? decodeImage (data, (size_t) size) : juce::Image();
 }
 
 juce::Image CachedUrlImage::loadCachedImage() const

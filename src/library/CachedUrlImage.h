@@ -25,6 +25,8 @@ public:
     CachedUrlImage();
     ~CachedUrlImage() override;
 
+    /** Decodes an image that waits for its first drawing (lookUpImageWhenDrawn), then draws. */
+    void paint (juce::Graphics& g) override;
     void resized() override;
 
     void imageLoaded (AsyncUrl* sender, const juce::Image& received) override;
@@ -45,6 +47,15 @@ public:
 
     /** True while this view's fetch waits for a free place. */
     bool isFetchWaiting() const { return fetchState == FetchState::waiting; }
+
+    /** The same, but an image found in the program or the cache is decoded only when the view is
+        first drawn: a list of hundreds of rows shows a few of them at a time, and decoding every
+        image at once held its first appearance up for half a second. An image that has to be
+        fetched is asked for at once, as by lookUpImage. */
+    void lookUpImageWhenDrawn (const juce::String& address);
+
+    /** True while a found image waits for the view's first drawing to be decoded. */
+    bool isImageWaitingForDrawing() const noexcept { return decodeWhenDrawn; }
 
     /** True once an image with a size is shown. */
     bool hasImage() const { return ! sourceSize.isEmpty(); }
@@ -89,6 +100,22 @@ private:
 
     FetchState fetchState = FetchState::none;
 
+    /** Takes address as the one to show; false when there is nothing to look up (an image is shown
+        already, or the address names no image the view can show). */
+    bool beginLookUp (const juce::String& address);
+
+    /** Shows the image of the program or the cache; false when neither has one that decodes. */
+    bool showStoredImage();
+
+    /** True when the program or the cache holds a file for the image (not yet decoded). */
+    bool hasStoredImage() const;
+
+    /** Asks the store for the image (online, web addresses only), with the spinner turning. */
+    void fetchImage();
+
+    /** The thumbnail built into the program under the cache file's name, or nullptr. */
+    const void* findBuiltInThumbnail (int& size) const;
+
     juce::Image loadBuiltInThumbnail() const;
     juce::Image loadCachedImage() const;
 
@@ -100,6 +127,8 @@ private:
 
     juce::Rectangle<int> sourceSize;
     bool sourceStored = false; // the shown image can be decoded again from the thumbnail or the cache
+
+    bool decodeWhenDrawn = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CachedUrlImage)
 };

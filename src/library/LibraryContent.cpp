@@ -4,6 +4,81 @@
 #include "settings/PreferenceStore.h"
 #include "theme/FontResource.h"
 
+#include <map>
+#include <memory>
+#include <vector>
+
+/** The rows of the last rebuild, for the records of the new catalog to take again: each is known by
+    its kind and title, the same key by which a working row finds its product. */
+class LibraryContent::RowPool
+{
+public:
+    /** Takes every row of rows over (rows is left empty; nothing is deleted). */
+    void takeOver (juce::OwnedArray<LibraryItem>& rows)
+    {
+        for (auto* row : rows)
+        {
+            byKey[keyOf (row->product, row->isBundle)].push_back (owned.size());
+            owned.emplace_back (row);
+        }
+
+        rows.clearQuick (false);
+    }
+
+    /** The row that shows record from now on, or nullptr when none can: a working row of its kind
+        and title first (it must not be deleted), else an idle one that shows what its new record
+        would show. */
+    LibraryItem* take (const juce::var& record, bool isBundle)
+    {
+        const auto found = byKey.find (keyOf (record, isBundle));
+
+        if (found == byKey.end())
+            return nullptr;
+
+        for (const auto working : { true, false })
+        {
+            for (const auto index : found->second)
+            {
+                auto& row = owned[index];
+
+                if (row != nullptr && row->isWorking() == working && (working || keepsWhatItShows (*row, record)))
+                    return row.release();
+            }
+        }
+
+        return nullptr;
+    }
+
+    /** True when a row downloads, installs or uninstalls. */
+    bool hasWorkingRows() const
+    {
+        for (auto& row : owned)
+            if (row != nullptr && row->isWorking())
+                return true;
+
+        return false;
+    }
+
+    /** The rows no record took, in their old order. */
+    std::vector<std::unique_ptr<LibraryItem>>& getLeftOvers() { return owned; }
+
+private:
+    using Key = std::pair<bool, juce::String>;
+
+    static Key keyOf (const juce::var& record, bool isBundle) { return { isBundle, record["title"].toString() }; }
+
+    /** A row keeps its image once it has one, and its price button's text when its record becomes
+        free: only a row whose old record had the same of both shows exactly what a new row would. */
+    static bool keepsWhatItShows (const LibraryItem& row, const juce::var& record)
+    {
+        return row.product["productImage"].toString() == record["productImage"].toString()
+            && row.product["price"].toString() == record["price"].toString();
+    }
+
+    std::vector<std::unique_ptr<LibraryItem>> owned;
+    std::map<Key, std::vector<size_t>> byKey;
+};
+
 LibraryContent::LibraryContent()
 {
     emptyLabel.setFont (getRegularFont (22.0f));
@@ -48,69 +123,106 @@ void LibraryContent::buttonClicked (juce::Button*)
 
 void LibraryContent::rebuildRows (const juce::var& catalog)
 {
-    // Every scan rebuilds the rows; deleting a working row would cut its download, installation or
-    // uninstallation off, so it is kept aside (without waiting for anything).
-    juce::OwnedArray<LibraryItem> workingRows;
+    // Every scan hands in a new catalog, mostly of the products shown already: building hundreds
+    // of rows anew would take the window away for a second and lose what the user looks at.
+    RowPool pool;
+    pool.takeOver (items);
+    pool.takeOver (retiredItems);
+    pool.takeOver (preparedItems);
 
-    for (auto* rows : { &items, &retiredItems })
-    {
-        for (int i = rows->size(); --i >= 0;)
-        {
-            if ((*rows)[i]->isWorking())
-                workingRows.add (rows->removeAndReturn (i));
-            else
-                rows->remove (i);
-        }
-    }
+    cancelPendingUpdate();
+    toPrepare.clear();
+    nextToPrepare = 0;
 
-    resized();
     libraryData = catalog;
+    auto filterWanted = pool.hasWorkingRows();
 
     // Bundles first, then the products.
     for (const auto isBundle : { true, false })
     {
         if (auto* records = catalog[isBundle ? "bundles" : "software"].getArray())
         {
+            filterWanted = true;
+
             for (auto& record : *records)
-                addProduct (record, isBundle);
-
-            applyFilter (filterId);
-        }
-    }
-
-    keepWorkingRows (workingRows);
-}
-
-void LibraryContent::keepWorkingRows (juce::OwnedArray<LibraryItem>& workingRows)
-{
-    if (workingRows.isEmpty())
-        return;
-
-    // A product is known by its title, which also names its installed files.
-    for (int i = 0; i < items.size() && ! workingRows.isEmpty(); ++i)
-    {
-        for (int k = 0; k < workingRows.size(); ++k)
-        {
-            auto* kept = workingRows[k];
-
-            if (kept->isBundle == items[i]->isBundle
-                && kept->product["title"].toString() == items[i]->product["title"].toString())
             {
-                kept->product = items[i]->product;
-                items.set (i, workingRows.removeAndReturn (k), true);
-                kept->updateContent();
-                break;
+                if (auto* row = pool.take (record, isBundle))
+                {
+                    items.add (row);
+                    row->product = record;
+
+                    // A prepared row is in no list yet.
+                    if (row->getParentComponent() != this)
+                        addAndMakeVisible (row);
+
+                    row->updateContent();
+                }
+                else
+                {
+                    addProduct (record, isBundle);
+                }
             }
         }
     }
 
-    for (int k = workingRows.size(); --k >= 0;)
+    // Deleting a working row would cut its download, installation or uninstallation off: one whose
+    // product is gone stays, hidden (nothing waits for its work).
+    for (auto& row : pool.getLeftOvers())
     {
-        workingRows[k]->setVisible (false);
-        retiredItems.add (workingRows.removeAndReturn (k));
+        if (row == nullptr || ! row->isWorking())
+            continue;
+
+        row->setVisible (false);
+        retiredItems.add (row.release());
     }
 
-    applyFilter (filterId);
+    pool.getLeftOvers().clear();
+
+    // Every row is there: one pass of the filter lays them all out. A catalog without lists (and
+    // no working row) only takes the rows away, without the empty list's message.
+    if (filterWanted)
+        applyFilter (filterId);
+    else
+        resized();
+}
+
+void LibraryContent::prepareRows (const juce::var& catalog)
+{
+    preparedItems.clear();
+    toPrepare.clear();
+    nextToPrepare = 0;
+
+    // In the order of a rebuild: bundles first, then the products.
+    for (const auto isBundle : { true, false })
+        if (auto* records = catalog[isBundle ? "bundles" : "software"].getArray())
+            for (auto& record : *records)
+                toPrepare.emplace_back (record, isBundle);
+
+    if (isPreparingRows())
+        triggerAsyncUpdate();
+}
+
+void LibraryContent::handleAsyncUpdate()
+{
+    // A few milliseconds at a time, so that the window keeps drawing and the store's answer is not
+    // held up behind hundreds of rows.
+    constexpr double sliceMs = 8.0;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+
+    while (isPreparingRows() && juce::Time::getMillisecondCounterHiRes() - start < sliceMs)
+    {
+        const auto& [record, isBundle] = toPrepare[nextToPrepare++];
+        preparedItems.add (createRow (record, isBundle));
+    }
+
+    if (isPreparingRows())
+    {
+        triggerAsyncUpdate();
+        return;
+    }
+
+    toPrepare.clear();
+    nextToPrepare = 0;
 }
 
 void LibraryContent::updateRows()
@@ -121,18 +233,18 @@ void LibraryContent::updateRows()
 
 void LibraryContent::addProduct (const juce::var& product, bool isBundle)
 {
-    auto* item = items.add (new LibraryItem());
-    item->page = page;
+    auto* item = items.add (createRow (product, isBundle));
     addAndMakeVisible (item);
+}
 
-    resized();
-
+LibraryItem* LibraryContent::createRow (const juce::var& product, bool isBundle)
+{
+    auto* item = new LibraryItem();
+    item->page = page;
     item->product = product;
-
-    if (isBundle)
-        item->isBundle = true;
-
+    item->isBundle = isBundle;
     item->updateContent();
+    return item;
 }
 
 void LibraryContent::applyFilter (int newFilterId)

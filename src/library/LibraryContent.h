@@ -3,10 +3,12 @@
 #include "library/LibraryFilter.h"
 #include "library/LibraryItem.h"
 
+#include <vector>
+
 /** The list of library rows inside the library page's viewport: one row per catalog record, the rows
     the selected view filter lists stacked from the top, and a message when it lists none. The
     library page rebuilds the rows from every scanned catalog (LibraryPage::showCatalog). */
-class LibraryContent : public juce::Component, public juce::Button::Listener
+class LibraryContent : public juce::Component, public juce::Button::Listener, private juce::AsyncUpdater
 {
 public:
     LibraryContent();
@@ -20,18 +22,37 @@ public:
 
     void buttonClicked (juce::Button* button) override;
 
-    /** Replaces every row by one row per bundle of catalog, then one per product, each sharing its
-        record with the catalog, and applies the current filter after each kind. A row that is
-        downloading, installing or uninstalling is kept instead: it takes the place of its product's
-        new row (and its new record), or, when the catalog no longer lists the product, stays
-        hidden until its work has ended. */
+    /** Makes the rows one per bundle of catalog, then one per product, each sharing its record
+        with the catalog, and applies the current filter once they are all there.
+
+        A row whose product the catalog lists again (the same kind and title, and the same price and
+        image address, which a row keeps from its first record) is refreshed from its new record
+        rather than built anew, so a rescan keeps the rows the user looks at; the others are built,
+        and rows of products no longer listed are deleted. A row that is downloading, installing or
+        uninstalling is never deleted: it takes the place of its product (by kind and title alone),
+        or, when the catalog no longer lists the product, stays hidden until a rebuild after its
+        work has ended. */
     void rebuildRows (const juce::var& catalog);
+
+    /** Builds the rows of catalog ahead of its scan, a few at a time across turns of the message
+        loop, and keeps them aside: they are not in the list, which shows nothing new, until the
+        next rebuildRows takes them as it takes the list's own rows. The program prepares the rows
+        of the catalog it starts from while the store answers and the scan runs, so the scanned
+        catalog only refreshes them. Preparing again starts over; a rebuild ends the preparation. */
+    void prepareRows (const juce::var& catalog);
+
+    /** True while rows are being prepared. */
+    bool isPreparingRows() const noexcept { return nextToPrepare < toPrepare.size(); }
+
+    /** The rows prepared so far and not yet taken by a rebuild. */
+    const juce::OwnedArray<LibraryItem>& getPreparedRows() const noexcept { return preparedItems; }
 
     /** Refreshes every row from its record (after something they show changed, such as the
         online mode or the cart). */
     void updateRows();
 
-    /** Appends one row for product, which the row shares with the catalog (no copy). */
+    /** Appends one row for product, which the row shares with the catalog (no copy). It lays
+        nothing out: the caller applies the filter once every row is there. */
     void addProduct (const juce::var& product, bool isBundle);
 
     /** The filter that lists the shop: every row in its shop mode. */
@@ -63,8 +84,18 @@ public:
     juce::OwnedArray<LibraryItem> items;
 
 private:
-    /** Puts each working row in the place of the new row of its product. */
-    void keepWorkingRows (juce::OwnedArray<LibraryItem>& workingRows);
+    class RowPool;
+
+    /** A row for product, refreshed from it, in no list. */
+    LibraryItem* createRow (const juce::var& product, bool isBundle);
+
+    /** Prepares rows for a few milliseconds, then leaves the rest to the next turn. */
+    void handleAsyncUpdate() override;
+
+    /** The records whose rows are prepared, with their kind, and the next to prepare. */
+    std::vector<std::pair<juce::var, bool>> toPrepare;
+    size_t nextToPrepare = 0;
+    juce::OwnedArray<LibraryItem> preparedItems;
 
     /** Working rows whose product the catalog no longer lists, hidden until the next rebuild after
         their work has ended. */

@@ -105,7 +105,7 @@ void LibraryItem::updateContent()
     const auto title = shortenForDisplay (product["title"].toString());
     descriptionLabel.setText (shortenForDisplay (product["miniDesc"].toString()), juce::dontSendNotification);
     imageButton.setTooltip ("Click for more details about " + title);
-    productImage.lookUpImage (product["productImage"].toString());
+    productImage.lookUpImageWhenDrawn (product["productImage"].toString());
     titleLabel.setText (title, juce::dontSendNotification);
 
     if (isBundle)

@@ -78,14 +78,13 @@ juce::var parseCatalogText (const juce::String& text)
     if (parseJsonText (text, parsed).failed() || ! isJsonObject (parsed))
         return {};
 
-    auto catalog = parsed.clone();
-    removeInstallationKeys (catalog);
-    return catalog;
+    // Freshly parsed, so nothing else shares its objects: no copy is needed.
+    removeInstallationKeys (parsed);
+    return parsed;
 }
 
 juce::var loadCatalog()
 {
-    auto catalog = parseBuiltInCatalog();
     const juce::File cacheFile (getLibraryCacheFile());
 
     // A cache longer than the program writes comes from elsewhere (an older version, an edit):
@@ -96,10 +95,11 @@ juce::var loadCatalog()
         auto cached = parseCatalogText (cacheFile.loadFileAsString());
 
         if (isJsonObject (cached))
-            catalog = cached;
+            return cached;
     }
 
-    return catalog;
+    // The built-in catalog is parsed only when there is no cache to start from.
+    return parseBuiltInCatalog();
 }
 
 juce::String makeLibraryCacheText (const juce::var& catalog, size_t maxBytes)

@@ -152,7 +152,8 @@ CatalogAnswer readCatalogAnswer (const juce::String& response)
         return answer;
     }
 
-    answer.catalog = parsed.clone();
+    // Freshly parsed: the answer's catalog shares nothing and needs no copy.
+    answer.catalog = parsed;
     removeInstallationKeys (answer.catalog);
     return answer;
 }

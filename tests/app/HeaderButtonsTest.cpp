@@ -176,12 +176,19 @@ TEST_F (HeaderButtonsGui, OnlineSwitchOnLogsInWithAutoLoginOtherwiseAsksForTheCa
         ASSERT_TRUE (waitForTimerTick (m));
         ASSERT_FALSE (m.onlineModeToggle.getToggleState());
 
+        // The catalog's answer waits until the rows have been looked at: its scan rebuilds them, and
+        // a quick store and scan would otherwise do so before the click's messages are through.
+        auto heldCatalog = Reply::json (catalog());
+        heldCatalog.stallAfterBytes = 0;
+        store.setReply ("/api/library.php", heldCatalog);
+
         retitleRows (m, juce::String ("Online ") + row.autoLogin + " ");
         ASSERT_TRUE (qvxtest::click (m.onlineModeToggle));
         EXPECT_EQ (preferences().getPreference ("onlineMode"), "true");
         expectRowsShow (m, juce::String ("Online ") + row.autoLogin + " ");
 
         ASSERT_TRUE (waitForRequests ("/api/library.php", 1));
+        store.releaseStalls();
         ASSERT_TRUE (waitForIdle (m));
         EXPECT_EQ (requestsTo ("/api/login.php").size(), row.logins);
         EXPECT_EQ (requestsTo ("/api/library.php").size(), 1u);

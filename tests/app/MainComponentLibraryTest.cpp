@@ -68,6 +68,51 @@ TEST_F (MainComponentLibraryGui, RescanRebuildsTheRowsFromTheNewCatalogWhereTheL
     EXPECT_EQ (viewport.getViewPositionY(), 200);
     EXPECT_EQ (m.getShownPage(), &m.libraryPage);
     EXPECT_FLOAT_EQ (m.libraryPage.getAlpha(), 1.0f);
+
+    // The library's own rescan (the catalog in hand, scanned again): the rows the user looks at
+    // stay, showing the new scan's records, where the list was scrolled to.
+    const juce::Array<LibraryItem*> rowsBefore (m.libraryPage.content.items.begin(),
+                                                m.libraryPage.content.items.size());
+    viewport.setViewPosition (0, 300);
+    const auto before = m.libraryData;
+    m.rescanRequested();
+    ASSERT_TRUE (qvxtest::pumpUntil (
+        [&] { return m.libraryData.getDynamicObject() != before.getDynamicObject() && waitForIdle (m); }));
+
+    EXPECT_TRUE (rowsShareTheCatalog (m));
+    EXPECT_EQ (viewport.getViewPositionY(), 300);
+    EXPECT_EQ (juce::Array<LibraryItem*> (m.libraryPage.content.items.begin(), m.libraryPage.content.items.size()),
+               rowsBefore);
+}
+
+TEST_F (MainComponentLibraryGui, RowsOfTheCatalogInHandAreBuiltWhileTheStoreAnswersAndTheScanFillsThem)
+{
+    // The catalog's answer waits until the test has looked.
+    auto held = qvxfixture::Reply::json (catalog());
+    held.stallAfterBytes = 0;
+    store.setReply ("/api/library.php", held);
+
+    auto& m = start();
+    auto& content = m.libraryPage.content;
+    ASSERT_TRUE (waitForRequests ("/api/library.php", 1));
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ! content.isPreparingRows(); }));
+
+    // One row per bundle and product of the catalog the program started from, kept aside: the
+    // list is still empty and the session's progress is what shows.
+    ASSERT_EQ (content.getPreparedRows().size(), 13);
+    EXPECT_TRUE (content.items.isEmpty());
+    EXPECT_EQ (content.getNumChildComponents(), 1);
+    EXPECT_EQ (m.getShownPage(), &m.initialPage);
+    EXPECT_EQ (m.progressOverlay.getTextLabel().getText(), "Fetching...");
+    const juce::Array<LibraryItem*> prepared (content.getPreparedRows().begin(), content.getPreparedRows().size());
+
+    store.releaseStalls();
+    ASSERT_TRUE (waitForIdle (m));
+
+    // The scanned catalog is shown in those rows.
+    EXPECT_TRUE (rowsShareTheCatalog (m));
+    EXPECT_EQ (juce::Array<LibraryItem*> (content.items.begin(), content.items.size()), prepared);
+    EXPECT_TRUE (content.getPreparedRows().isEmpty());
 }
 
 TEST_F (MainComponentLibraryGui, CompletionOfAnotherAnalyzerIsIgnored)

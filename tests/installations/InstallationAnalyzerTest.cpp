@@ -1,5 +1,6 @@
 #include "installations/InstallationAnalyzer.h"
 #include "settings/DataFolders.h"
+#include "settings/PreferenceStore.h"
 #include "support/MessageQueue.h"
 #include "support/PluginTree.h"
 #include "support/ScanFixtures.h"
@@ -285,6 +286,32 @@ TEST_F (InstallationAnalyzerTest, RestartDuringAScanCompletesOnceForTheLastCatal
 
     EXPECT_EQ (recorder.completions, 2);
     EXPECT_EQ (recorder.events.joinIntoString (","), "started,status:Installer Cache,status:B0,status:B1,completed");
+}
+
+TEST_F (InstallationAnalyzerTest, EveryRecordOfAScanSeesThePreferencesAsTheScanBegan)
+{
+    const auto first = Tree::makeBundle (tree->folder (vst), "P0", vst, "1.0");
+    const auto last = Tree::makeBundle (tree->folder (vst), "P19999", vst, "1.0");
+
+    // The switch goes off while the scan is at its first product: the records after it must not
+    // disagree with the ones before.
+    recorder.onStatus = [] (InstallationAnalyzer&, const juce::String& text) {
+        if (text == "P0")
+            PreferenceStore::getInstance()->setPreference ("vst_active", "false");
+    };
+
+    scan (qvxtest::makePluginCatalog ("P", 20000));
+
+    for (auto [index, bundle] : { std::pair { 0, first }, std::pair { 19999, last } })
+    {
+        SCOPED_TRACE (index);
+        const auto record = recorder.result["software"][index];
+        EXPECT_EQ (record["installed_vst"].toString(), bundle.getFullPathName());
+        EXPECT_EQ (record["hasAnyInstallation"], juce::var (true));
+        EXPECT_EQ (record["highestBinaryVersion"].toString(), "1.0");
+    }
+
+    EXPECT_FALSE (isPreferenceOn ("vst_active"));
 }
 
 TEST_F (InstallationAnalyzerTest, AStoppedOrDestroyedAnalyzerDeliversNothing)

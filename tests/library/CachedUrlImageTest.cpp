@@ -478,3 +478,76 @@ TEST_F (CachedUrlImageTest, AnImageTheCacheCannotTakeIsKeptAtItsOwnSize)
     EXPECT_EQ (shownColour (*view), juce::Colours::green);
     folder.deleteFile();
 }
+
+TEST_F (CachedUrlImageTest, AStoredImageLookedUpForDrawingIsDecodedAtTheFirstDrawingAndFetchedOnlyWhenMissing)
+{
+    const auto thumbnail = juce::String ("https://www.brinmoor.example/images/products/tidewell.png");
+    const auto cached = serveImage ("/images/cached.png", juce::Colours::blue);
+    const auto damaged = serveImage ("/images/damaged.png", juce::Colours::blue);
+    const auto missing = serveImage ("/images/missing.png", juce::Colours::blue);
+
+    CachedUrlImage::getCacheFolder().createDirectory();
+    juce::MemoryOutputStream red;
+    juce::PNGImageFormat().writeImageToStream (makeImage (50, 30, juce::Colours::red), red);
+    cacheFileOf (cached).replaceWithData (red.getData(), red.getDataSize());
+    cacheFileOf (damaged).replaceWithData (red.getData(), red.getDataSize());
+
+    struct Case
+    {
+        juce::String address;
+        bool waits;         // found, decoded only when drawn
+        juce::Colour shown; // once drawn (and fetched where needed)
+    };
+
+    const Case cases[] {
+        { thumbnail, true, {} },
+        { cached, true, juce::Colours::red },
+        { damaged, true, juce::Colours::blue }, // the copy is damaged after the look-up
+        { missing, false, juce::Colours::blue },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.address);
+        store.clearRequests();
+
+        auto view = makeView();
+        view->lookUpImageWhenDrawn (c.address);
+        view->lookUpImageWhenDrawn (c.address); // the row refreshes again before it is drawn
+
+        EXPECT_FALSE (view->hasImage());
+        EXPECT_EQ (view->isImageWaitingForDrawing(), c.waits);
+        EXPECT_EQ (view->spinner.isVisible(), ! c.waits) << "a missing image is fetched at once";
+
+        if (c.address == damaged)
+            cacheFileOf (damaged).replaceWithText ("cut short");
+
+        // Drawn: decoded in time for this drawing.
+        const auto drawn = view->createComponentSnapshot (view->getLocalBounds());
+        EXPECT_FALSE (view->isImageWaitingForDrawing());
+
+        if (c.waits && c.address != damaged)
+        {
+            EXPECT_TRUE (view->hasImage());
+            EXPECT_EQ (drawn.getPixelAt (50, 30), shownColour (*view)) << "drawn with its image";
+        }
+
+        ASSERT_TRUE (qvxtest::pumpUntil ([&] { return view->hasImage(); }));
+        ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
+
+        if (! c.shown.isTransparent())
+        {
+            EXPECT_EQ (shownColour (*view), c.shown);
+        }
+
+        EXPECT_EQ (store.getNumRequests(), c.waits && c.address != damaged ? 0u : 1u);
+    }
+
+    // Another address while one waits: the new one is looked up.
+    auto view = makeView();
+    view->lookUpImageWhenDrawn (cached);
+    view->lookUpImageWhenDrawn (thumbnail);
+    view->createComponentSnapshot (view->getLocalBounds());
+    EXPECT_EQ (view->imageName, thumbnail);
+    EXPECT_EQ (view->sourceImage.getBounds(), juce::Rectangle<int> (200, 120));
+}

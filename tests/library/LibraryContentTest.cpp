@@ -5,9 +5,13 @@
 #include "library/LibraryContent.h"
 #include "library/LibraryPage.h"
 #include "platform/InstallerPlatform.h"
+#include "settings/PreferenceStore.h"
 #include "support/LibraryRowFixture.h"
+#include "support/MessageQueue.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace
 {
@@ -184,4 +188,211 @@ TEST_F (LibraryContentTest, ARescanDuringARowsWorkKeepsTheRowWorkingAndItsResult
         for (auto& format : PluginFormatTable::scanOrder)
             bundleOf (format).deleteRecursively();
     }
+}
+
+namespace
+{
+/** What a row shows, widget by widget: enough to tell a row refreshed from a new record from one
+    built for it. */
+juce::String describeRow (const LibraryItem& row)
+{
+    juce::String text;
+    text << row.product["title"].toString() << (row.isVisible() ? "" : " hidden") << " " << row.getBounds().toString()
+         << (row.shopMode ? " shop" : "")
+         << (row.productImage.hasImage() ? " image " + row.productImage.imageName : juce::String()) << "\n";
+
+    for (auto* child : row.getChildren())
+    {
+        if (! child->isVisible())
+            continue;
+
+        text << "  " << child->getBounds().toString() << (child->isEnabled() ? "" : " disabled");
+
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            text << " label \"" << label->getText() << "\" " << label->findColour (juce::Label::textColourId).toString()
+                 << " tip \"" << label->getTooltip() << "\"";
+
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            text << " button \"" << button->getButtonText() << "\" "
+                 << button->findColour (juce::TextButton::buttonColourId).toString() << " "
+                 << button->findColour (juce::TextButton::textColourOffId).toString() << " tip \""
+                 << button->getTooltip() << "\"";
+
+        text << "\n";
+    }
+
+    return text;
+}
+
+/** What the rows show once drawn (each row decodes its image when it is first drawn). */
+juce::String describeRows (LibraryContent& content)
+{
+    content.createComponentSnapshot (content.getLocalBounds());
+    juce::String text;
+
+    for (auto* row : content.items)
+        text << describeRow (*row);
+
+    return text;
+}
+
+/** A product record; "installed" gives it the summary keys of an installation of version 1.0. */
+juce::var record (const char* name, const char* price, const char* image, bool installed, bool owned = true)
+{
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("title", name);
+    object->setProperty ("productId", name);
+    object->setProperty ("price", price);
+    object->setProperty ("productImage", juce::String ("https://www.brinmoor.example/images/products/") + image);
+    object->setProperty ("miniDesc", juce::String ("About ") + name);
+    object->setProperty ("hasLicense", owned);
+    object->setProperty ("isFreeware", false);
+    object->setProperty ("versionHistory", juce::Array<juce::var> { "1.1", "1.0" });
+    object->setProperty ("hasAnyInstallation", installed);
+    object->setProperty ("hasAllInstallations", installed);
+    object->setProperty ("hasConsistentBinaryVersions", true);
+    object->setProperty ("highestBinaryVersion", installed ? "1.0" : "0.0.0");
+    return juce::var (object);
+}
+
+juce::var catalogOf (juce::Array<juce::var> bundles, juce::Array<juce::var> software)
+{
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("bundles", bundles);
+    object->setProperty ("software", software);
+    return juce::var (object);
+}
+
+class LibraryRebuildGui : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qvxtest::resetProgramData();
+        PreferenceStore::getInstance()->setPreference ("onlineMode", "true");
+    }
+
+    void TearDown() override { qvxtest::resetProgramData(); }
+
+    static std::unique_ptr<LibraryPage> makePage()
+    {
+        auto page = std::make_unique<LibraryPage>();
+        page->setSize (700, 400);
+        return page;
+    }
+};
+} // namespace
+
+TEST_F (LibraryRebuildGui, ARebuildRefreshesTheRowsOfListedProductsAndEndsAsANewBuildWould)
+{
+    // Before: a bundle and five products. After: the order changed, Emberverb was installed
+    // meanwhile, Gauge is gone, Slatewave is new, Cinder EQ became free and Quarry Comp has a new
+    // image: those two show what a row keeps from its first record, so they are built anew. Every
+    // image is a thumbnail built into the program: nothing is fetched.
+    const auto before = [] {
+        return catalogOf ({ record ("Mix", "119", "lumen-chorus.png", false) },
+                          { record ("Tidewell", "49", "tidewell.png", false, false),
+                            record ("Emberverb", "79", "emberverb.png", false),
+                            record ("Gauge", "0", "gauge.png", true),
+                            record ("Cinder EQ", "39", "cinder-eq.png", false, false),
+                            record ("Quarry Comp", "59", "quarry-comp.png", true) });
+    };
+    const auto after = [] {
+        return catalogOf ({ record ("Mix", "119", "lumen-chorus.png", false) },
+                          { record ("Emberverb", "79", "emberverb.png", true),
+                            record ("Tidewell", "49", "tidewell.png", false, false),
+                            record ("Slatewave", "99", "slatewave.png", false),
+                            record ("Cinder EQ", "0", "cinder-eq.png", false, false),
+                            record ("Quarry Comp", "59", "stillpoint.png", true) });
+    };
+
+    for (const auto filter : { LibraryFilter::allPlugins, LibraryFilter::shop, LibraryFilter::myPluginsInstalled })
+    {
+        SCOPED_TRACE (filter);
+        auto rebuilt = makePage();
+        rebuilt->content.applyFilter (filter);
+        rebuilt->showCatalog (before());
+        describeRows (rebuilt->content);
+
+        std::map<juce::String, LibraryItem*> rowsBefore;
+        for (auto* row : rebuilt->content.items)
+            rowsBefore[row->product["title"].toString()] = row;
+
+        const auto catalog = after();
+        rebuilt->showCatalog (catalog);
+
+        auto fresh = makePage();
+        fresh->content.applyFilter (filter);
+        fresh->showCatalog (after());
+
+        EXPECT_EQ (describeRows (rebuilt->content), describeRows (fresh->content));
+        EXPECT_EQ (rebuilt->content.getListHeight(), fresh->content.getListHeight());
+        EXPECT_EQ (rebuilt->content.getNumChildComponents(), rebuilt->content.items.size() + 1)
+            << "the rows of products no longer listed are gone";
+
+        // The rows share the new catalog's records, in its order; the rows of products listed
+        // again with what they show unchanged are the same rows.
+        ASSERT_EQ (rebuilt->content.items.size(), 6);
+
+        for (int i = 0; i < 6; ++i)
+        {
+            const auto* row = rebuilt->content.items[i];
+            const auto record = i == 0 ? catalog["bundles"][0] : catalog["software"][i - 1];
+            EXPECT_EQ (row->product.getDynamicObject(), record.getDynamicObject()) << i;
+
+            const auto title = record["title"].toString();
+            const auto kept = title == "Mix" || title == "Emberverb" || title == "Tidewell";
+            EXPECT_EQ (rowsBefore[title] == row, kept) << title;
+        }
+    }
+}
+
+TEST_F (LibraryRebuildGui, PreparedRowsStayOutOfTheListUntilARebuildTakesThemAndEndAsANewBuildWould)
+{
+    const auto cached = [] {
+        return catalogOf ({ record ("Mix", "119", "lumen-chorus.png", false) },
+                          { record ("Tidewell", "49", "tidewell.png", false, false),
+                            record ("Gauge", "0", "gauge.png", false) });
+    };
+    const auto scanned = [] {
+        return catalogOf ({ record ("Mix", "119", "lumen-chorus.png", false) },
+                          { record ("Tidewell", "49", "tidewell.png", true, false),
+                            record ("Slatewave", "99", "slatewave.png", false) });
+    };
+
+    auto page = makePage();
+    auto& content = page->content;
+    content.prepareRows (cached());
+    EXPECT_TRUE (content.isPreparingRows());
+    EXPECT_TRUE (content.getPreparedRows().isEmpty()) << "built on later turns of the message loop";
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ! content.isPreparingRows(); }));
+
+    ASSERT_EQ (content.getPreparedRows().size(), 3);
+    EXPECT_TRUE (content.items.isEmpty());
+    EXPECT_EQ (content.getNumChildComponents(), 1) << "only the empty list's message";
+    const auto* mix = content.getPreparedRows()[0];
+    const auto* tidewell = content.getPreparedRows()[1];
+    EXPECT_TRUE (mix->isBundle);
+    EXPECT_EQ (tidewell->titleLabel.getText(), "Tidewell");
+
+    const auto catalog = scanned();
+    page->showCatalog (catalog);
+    auto fresh = makePage();
+    fresh->showCatalog (scanned());
+
+    EXPECT_EQ (describeRows (content), describeRows (fresh->content));
+    EXPECT_TRUE (content.getPreparedRows().isEmpty());
+    ASSERT_EQ (content.items.size(), 3);
+    EXPECT_EQ (content.items[0], mix);
+    EXPECT_EQ (content.items[1], tidewell);
+    EXPECT_EQ (content.items[1]->product.getDynamicObject(), catalog["software"][0].getDynamicObject());
+    EXPECT_EQ (content.getNumChildComponents(), 4) << "Gauge's prepared row is gone";
+
+    // A rebuild before the preparation is through ends it: nothing more is built aside.
+    content.prepareRows (cached());
+    page->showCatalog (scanned());
+    ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
+    EXPECT_FALSE (content.isPreparingRows());
+    EXPECT_TRUE (content.getPreparedRows().isEmpty());
+    EXPECT_EQ (describeRows (content), describeRows (fresh->content));
 }
