@@ -549,5 +549,5 @@ TEST_F (CachedUrlImageTest, AStoredImageLookedUpForDrawingIsDecodedAtTheFirstDra
     view->lookUpImageWhenDrawn (thumbnail);
     view->createComponentSnapshot (view->getLocalBounds());
     EXPECT_EQ (view->imageName, thumbnail);
-    EXPECT_EQ (view->sourceImage.getBounds(), juce::Rectangle<int> (200, 120));
+    EXPECT_EQ (view->getSourceSize(), juce::Rectangle<int> (200, 120));
 }
