@@ -141,7 +141,19 @@ juce::String CachedUrlImage::getCacheFileName (const juce::String& address)
 
 juce::File CachedUrlImage::getCacheFolder()
 {
-    return juce::File (getClientDataFolder() + "cache/images");
+    // Finding the data folder reads the desktop's folder settings file every time, and every row
+    // asks: it is found again only when the home folder changes. Message thread only.
+    static juce::String resolvedFor;
+    static juce::File folder;
+    const auto home = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+
+    if (folder == juce::File() || home != resolvedFor)
+    {
+        resolvedFor = home;
+        folder = juce::File (getClientDataFolder() + "cache/images");
+    }
+
+    return folder;
 }
 
 juce::Rectangle<int> CachedUrlImage::getFittedSize (int imageWidth, int imageHeight, int width, int height)

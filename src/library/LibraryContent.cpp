@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 /** The rows of the last rebuild, for the records of the new catalog to take again: each is known by
@@ -136,6 +137,7 @@ void LibraryContent::rebuildRows (const juce::var& catalog)
 
     libraryData = catalog;
     auto filterWanted = pool.hasWorkingRows();
+    const auto preferences = LibraryItem::ContentPreferences::read();
 
     // Bundles first, then the products.
     for (const auto isBundle : { true, false })
@@ -146,21 +148,23 @@ void LibraryContent::rebuildRows (const juce::var& catalog)
 
             for (auto& record : *records)
             {
-                if (auto* row = pool.take (record, isBundle))
+                auto* row = pool.take (record, isBundle);
+
+                if (row != nullptr)
                 {
-                    items.add (row);
                     row->product = record;
-
-                    // A prepared row is in no list yet.
-                    if (row->getParentComponent() != this)
-                        addAndMakeVisible (row);
-
-                    row->updateContent();
+                    row->updateContent (preferences);
                 }
                 else
                 {
-                    addProduct (record, isBundle);
+                    row = createRow (record, isBundle, preferences);
                 }
+
+                items.add (row);
+
+                // A new or prepared row is in no list yet.
+                if (row->getParentComponent() != this)
+                    addAndMakeVisible (row);
             }
         }
     }
@@ -208,11 +212,12 @@ void LibraryContent::handleAsyncUpdate()
     // held up behind hundreds of rows.
     constexpr double sliceMs = 8.0;
     const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto preferences = LibraryItem::ContentPreferences::read();
 
     while (isPreparingRows() && juce::Time::getMillisecondCounterHiRes() - start < sliceMs)
     {
         const auto& [record, isBundle] = toPrepare[nextToPrepare++];
-        preparedItems.add (createRow (record, isBundle));
+        preparedItems.add (createRow (record, isBundle, preferences));
     }
 
     if (isPreparingRows())
@@ -227,23 +232,26 @@ void LibraryContent::handleAsyncUpdate()
 
 void LibraryContent::updateRows()
 {
+    const auto preferences = LibraryItem::ContentPreferences::read();
+
     for (auto* item : items)
-        item->updateContent();
+        item->updateContent (preferences);
 }
 
 void LibraryContent::addProduct (const juce::var& product, bool isBundle)
 {
-    auto* item = items.add (createRow (product, isBundle));
+    auto* item = items.add (createRow (product, isBundle, LibraryItem::ContentPreferences::read()));
     addAndMakeVisible (item);
 }
 
-LibraryItem* LibraryContent::createRow (const juce::var& product, bool isBundle)
+LibraryItem* LibraryContent::createRow (const juce::var& product, bool isBundle,
+                                        const LibraryItem::ContentPreferences& preferences)
 {
     auto* item = new LibraryItem();
     item->page = page;
     item->product = product;
     item->isBundle = isBundle;
-    item->updateContent();
+    item->updateContent (preferences);
     return item;
 }
 
@@ -260,13 +268,17 @@ void LibraryContent::applyFilter (int newFilterId)
     }
 
     const auto shop = (filterId == shopFilterId);
+    std::optional<LibraryItem::ContentPreferences> preferences;
 
     for (auto* item : items)
     {
         if (item->shopMode != shop)
         {
+            if (! preferences.has_value())
+                preferences = LibraryItem::ContentPreferences::read();
+
             item->shopMode = shop;
-            item->updateContent();
+            item->updateContent (*preferences);
         }
     }
 

@@ -87,7 +87,8 @@ private:
     class RowPool;
 
     /** A row for product, refreshed from it, in no list. */
-    LibraryItem* createRow (const juce::var& product, bool isBundle);
+    LibraryItem* createRow (const juce::var& product, bool isBundle,
+                            const LibraryItem::ContentPreferences& preferences);
 
     /** Prepares rows for a few milliseconds, then leaves the rest to the next turn. */
     void handleAsyncUpdate() override;

@@ -89,9 +89,22 @@ public:
     void deinstallationFinished (DeInstallationManager* sender) override;
     void deinstallationFailed (DeInstallationManager* sender, const juce::String& message) override;
 
+    /** The preferences every row's content shows, read at one moment. */
+    struct ContentPreferences
+    {
+        bool online = false;       // "onlineMode"
+        juce::StringArray cartIds; // "cart"
+
+        static ContentPreferences read();
+    };
+
     /** Refreshes the row's widgets from its record, the preferences "onlineMode", "cart" and the
         format switches, whether somebody is signed in, and its flags. Keeps no state of its own. */
     void updateContent();
+
+    /** The same with "onlineMode" and "cart" already read: the list refreshes hundreds of rows in
+        a row, and each reading of a preference looks at the file's time. */
+    void updateContent (const ContentPreferences& preferences);
 
     /** The menu of the product's web pages. */
     juce::PopupMenu createInformationMenu();

@@ -85,11 +85,23 @@ juce::String describeInconsistentVersions (const juce::var& record,
     return text + "\nPlease reinstall to solve the issue.";
 }
 
+LibraryItem::ContentPreferences LibraryItem::ContentPreferences::read()
+{
+    ContentPreferences preferences;
+    preferences.online = isPreferenceOn ("onlineMode");
+    preferences.cartIds.addTokens (PreferenceStore::getInstance()->getPreference ("cart"), ",", "");
+    return preferences;
+}
+
 void LibraryItem::updateContent()
 {
-    const auto online = isPreferenceOn ("onlineMode");
-    juce::StringArray cartIds;
-    cartIds.addTokens (PreferenceStore::getInstance()->getPreference ("cart"), ",", "");
+    updateContent (ContentPreferences::read());
+}
+
+void LibraryItem::updateContent (const ContentPreferences& preferences)
+{
+    const auto online = preferences.online;
+    const auto& cartIds = preferences.cartIds;
 
     if (product["price"].toString() != "0")
     {

@@ -8,7 +8,7 @@ VersionWarningItem::VersionWarningItem()
     cautionLabel.setFont (getRegularFont (16.0f));
     cautionLabel.setMinimumHorizontalScale (1.0f);
     cautionLabel.setEditable (false);
-    cautionLabel.setLookAndFeel (&look);
+    cautionLabel.setLookAndFeel (&look.get());
     addAndMakeVisible (cautionLabel);
 }
 

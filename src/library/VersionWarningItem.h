@@ -17,7 +17,9 @@ public:
         "A note of caution: Previous versions and legacy installers can possibly cause issues on modern systems, "
         "refuse to work, and can interfere with session recall.\n\rOnly use this function if necessary.";
 
-    LookAndFeelCustom look;
+    /** One look for the notes of every row: a look is a table of some two hundred colours, and
+        the notes of hundreds of rows each had their own. */
+    juce::SharedResourcePointer<LookAndFeelCustom> look;
     juce::Label cautionLabel;
 
 private:
