@@ -604,13 +604,7 @@ TEST_F (InstallationManagerTest, AnInstalledPackageWhoseHomeFolderCopiesStayIsSt
     qvxtest::makeBundle (homeCopy, "1.0.0");
 
     // An rm that removes nothing, as on a home folder that cannot be written.
-    const auto tools = machine.scratch / "failing tools";
-    qvxtest::writeTextFile (tools.getChildFile ("rm"),
-                            "#!/bin/sh\necho \"rm: $2: Read-only file system\" >&2\nexit 1\n");
-    tools.getChildFile ("rm").setExecutePermission (true);
-    const qvxtest::ScopedEnvironment path ("PATH",
-                                           tools.getFullPathName() + ":"
-                                               + juce::SystemStats::getEnvironmentVariable ("PATH", {}));
+    const qvxtest::FailingRemoveOnPath failingRemove (machine.scratch / "failing tools");
 
     EXPECT_EQ (install (title, zip), "finished");
     EXPECT_EQ (installedVersion (title, PluginFormatTable::vst3), version);

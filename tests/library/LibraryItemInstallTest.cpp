@@ -170,13 +170,7 @@ TEST_F (LibraryItemInstall, AnInstallationThatLeavesHomeFolderCopiesShowsTheProd
     qvxtest::makeBundle (homeCopy, "1.0.0");
 
     // An rm that removes nothing, as on a home folder that cannot be written.
-    const auto tools = machine.scratch / "failing tools";
-    qvxtest::writeTextFile (tools.getChildFile ("rm"),
-                            "#!/bin/sh\necho \"rm: $2: Read-only file system\" >&2\nexit 1\n");
-    tools.getChildFile ("rm").setExecutePermission (true);
-    const qvxtest::ScopedEnvironment path ("PATH",
-                                           tools.getFullPathName() + ":"
-                                               + juce::SystemStats::getEnvironmentVariable ("PATH", {}));
+    const qvxtest::FailingRemoveOnPath failingRemove (machine.scratch / "failing tools");
 
     auto& row = showProducts (R"([{"title":"Ferrule Compressor","productCode":"FRLC","productId":"101",
                                    "hasLicense":true,"isFreeware":false,"price":49,"versionHistory":["2.1.0"]}])");

@@ -70,6 +70,19 @@ ScopedEnvironment::~ScopedEnvironment()
         ::unsetenv (name);
 }
 
+FailingRemoveOnPath::FailingRemoveOnPath (const juce::File& folder)
+    : path ("PATH", makeTool (folder) + ":" + juce::SystemStats::getEnvironmentVariable ("PATH", {}))
+{
+}
+
+juce::String FailingRemoveOnPath::makeTool (const juce::File& folder)
+{
+    const auto rm = folder.getChildFile ("rm");
+    writeTextFile (rm, "#!/bin/sh\necho \"rm: $2: Read-only file system\" >&2\nexit 1\n");
+    rm.setExecutePermission (true);
+    return folder.getFullPathName();
+}
+
 RecordingLogger::RecordingLogger()
     : previous (juce::Logger::getCurrentLogger())
 {

@@ -51,6 +51,21 @@ private:
     JUCE_DECLARE_NON_COPYABLE (ScopedEnvironment)
 };
 
+/** For the object's lifetime, an rm first on PATH that removes nothing and fails as on a home
+    folder that cannot be written. Its script lives in folder. */
+class FailingRemoveOnPath
+{
+public:
+    explicit FailingRemoveOnPath (const juce::File& folder);
+
+private:
+    static juce::String makeTool (const juce::File& folder);
+
+    ScopedEnvironment path;
+
+    JUCE_DECLARE_NON_COPYABLE (FailingRemoveOnPath)
+};
+
 /** Records what the program writes to the log (from any thread) for the object's lifetime. */
 class RecordingLogger final : public juce::Logger
 {
