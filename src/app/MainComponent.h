@@ -105,6 +105,10 @@ public:
     ~MainComponent() override;
 
     void paint (juce::Graphics& g) override;
+
+    /** After the first drawing of the window, starts building the rows of the catalog in hand. */
+    void paintOverChildren (juce::Graphics& g) override;
+
     void focusGained (juce::Component::FocusChangeType cause) override;
     void resized() override;
 
@@ -249,6 +253,7 @@ public:
 
     LoginHintBubble loginHint;
     bool loginHintShown = false;
+    bool rowsPrepared = false;   // the rows of the catalog in hand were asked for after the first drawing
     int loginHintDelayMs = 3000; // from a completed scan to the hint
     bool downloadCodePending = false;
     bool keepAliveInFlight = false;

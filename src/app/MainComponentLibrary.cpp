@@ -12,10 +12,21 @@
 void MainComponent::loadCatalog()
 {
     libraryData = ::loadCatalog();
+}
 
-    // Its rows are built while the store answers and the scan runs: the scanned catalog then only
-    // refreshes them, rather than building hundreds of rows while the user waits.
-    libraryPage.content.prepareRows (libraryData);
+void MainComponent::paintOverChildren (juce::Graphics&)
+{
+    // The rows of the catalog in hand are built while the store answers and the scan runs, so the
+    // scanned catalog only refreshes them rather than building hundreds of rows while the user
+    // waits. Only once the window has been drawn: building them before would hold that up.
+    if (rowsPrepared)
+        return;
+
+    rowsPrepared = true;
+
+    // A scan that has ended before the first drawing has built the rows already.
+    if (libraryPage.content.items.isEmpty())
+        libraryPage.content.prepareRows (libraryData);
 }
 
 void MainComponent::rescanCatalog()

@@ -95,6 +95,10 @@ TEST_F (MainComponentLibraryGui, RowsOfTheCatalogInHandAreBuiltWhileTheStoreAnsw
     auto& m = start();
     auto& content = m.libraryPage.content;
     ASSERT_TRUE (waitForRequests ("/api/library.php", 1));
+    EXPECT_FALSE (content.isPreparingRows()) << "not before the window's first drawing";
+
+    m.createComponentSnapshot (m.getLocalBounds());
+    EXPECT_TRUE (content.isPreparingRows());
     ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ! content.isPreparingRows(); }));
 
     // One row per bundle and product of the catalog the program started from, kept aside: the
