@@ -4,9 +4,9 @@
 #include "settings/PreferenceStore.h"
 #include "theme/FontResource.h"
 
-#include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 /** The rows of the last rebuild, for the records of the new catalog to take again: each is known by
@@ -19,7 +19,7 @@ public:
     {
         for (auto* row : rows)
         {
-            byKey[keyOf (row->product, row->isBundle)].push_back (owned.size());
+            byKey[keyOf (row->product, row->isBundle)].rows.push_back (owned.size());
             owned.emplace_back (row);
         }
 
@@ -36,18 +36,32 @@ public:
         if (found == byKey.end())
             return nullptr;
 
-        for (const auto working : { true, false })
-        {
-            for (const auto index : found->second)
-            {
-                auto& row = owned[index];
+        // Rows are taken mostly in order: the ones taken at the front are skipped for good.
+        auto& candidates = found->second;
 
-                if (row != nullptr && row->isWorking() == working && (working || keepsWhatItShows (*row, record)))
-                    return row.release();
-            }
+        while (candidates.first < candidates.rows.size() && owned[candidates.rows[candidates.first]] == nullptr)
+            ++candidates.first;
+
+        // A real catalog lists a title once per kind; a store that lists one thousands of times
+        // must not make every record look at every row (a working row beyond these stays, hidden).
+        const auto end = juce::jmin (candidates.rows.size(), candidates.first + maxCandidatesLookedAt);
+        std::unique_ptr<LibraryItem>* idle = nullptr;
+
+        for (auto i = candidates.first; i < end; ++i)
+        {
+            auto& row = owned[candidates.rows[i]];
+
+            if (row == nullptr)
+                continue;
+
+            if (row->isWorking())
+                return row.release();
+
+            if (idle == nullptr && keepsWhatItShows (*row, record))
+                idle = &row;
         }
 
-        return nullptr;
+        return idle != nullptr ? idle->release() : nullptr;
     }
 
     /** True when a row downloads, installs or uninstalls. */
@@ -66,6 +80,23 @@ public:
 private:
     using Key = std::pair<bool, juce::String>;
 
+    struct KeyHash
+    {
+        size_t operator() (const Key& key) const noexcept
+        {
+            return (size_t) key.second.hashCode64() ^ (key.first ? 1u : 0u);
+        }
+    };
+
+    /** The rows of one key in their old order; the ones before first have all been taken. */
+    struct Candidates
+    {
+        std::vector<size_t> rows;
+        size_t first = 0;
+    };
+
+    static constexpr size_t maxCandidatesLookedAt = 16;
+
     static Key keyOf (const juce::var& record, bool isBundle) { return { isBundle, record["title"].toString() }; }
 
     /** A row keeps its image once it has one, and its price button's text when its record becomes
@@ -77,7 +108,7 @@ private:
     }
 
     std::vector<std::unique_ptr<LibraryItem>> owned;
-    std::map<Key, std::vector<size_t>> byKey;
+    std::unordered_map<Key, Candidates, KeyHash> byKey;
 };
 
 LibraryContent::LibraryContent()

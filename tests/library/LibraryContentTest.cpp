@@ -398,3 +398,27 @@ TEST_F (LibraryRebuildGui, PreparedRowsStayOutOfTheListUntilARebuildTakesThemAnd
     EXPECT_TRUE (content.getPreparedRows().isEmpty());
     EXPECT_EQ (describeRows (content), describeRows (fresh->content));
 }
+
+TEST_F (LibraryRebuildGui, ATitleListedManyTimesEndsAsANewBuildWould)
+{
+    // A store may list one title again and again, with prices that differ.
+    const auto catalog = [] (int count, int step) {
+        juce::Array<juce::var> software;
+
+        for (int i = 0; i < count; ++i)
+            software.add (record ("Twin", i % step == 0 ? "49" : "59", "tidewell.png", i % 2 == 0));
+
+        return catalogOf ({}, software);
+    };
+
+    auto rebuilt = makePage();
+    rebuilt->showCatalog (catalog (40, 3));
+    describeRows (rebuilt->content);
+    rebuilt->showCatalog (catalog (50, 4));
+
+    auto fresh = makePage();
+    fresh->showCatalog (catalog (50, 4));
+
+    EXPECT_EQ (describeRows (rebuilt->content), describeRows (fresh->content));
+    EXPECT_EQ (rebuilt->content.getNumChildComponents(), 51);
+}
