@@ -222,9 +222,6 @@ void MainComponent::acceptCatalogAnswer (const SessionRules::CatalogAnswer& answ
 
     keepAliveDueTime = juce::Time::currentTimeMillis() + SessionRules::keepAlivePeriodMs;
     rescanCatalog();
-
-    // Written while the scan runs on its own thread rather than before it starts.
-    writeLibraryCache (catalog);
 }
 
 //==============================================================================
