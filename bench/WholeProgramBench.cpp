@@ -16,7 +16,8 @@
 //              rebuilt library was painted
 //
 // Counters are medians over the runs. Environment: QVX_BENCH_PRODUCTS (500), QVX_BENCH_RUNS (5),
-// QVX_BENCH_SETTLE_MS (3000), QVX_BENCH_IDLE_MS (5000). Every run's values go to standard error.
+// QVX_BENCH_SETTLE_MS (3000), QVX_BENCH_IDLE_MS (5000). Every run's values go to standard error,
+// with each of the program's marks (app/BenchMarks.h) in milliseconds from its start.
 
 #include "BenchProcesses.h"
 #include "CatalogGenerator.h"
@@ -182,6 +183,14 @@ public:
         }
 
         sample.shownMs = library.ms - startedAt;
+        {
+            std::vector<std::pair<double, std::string>> all;
+            for (auto& [markName, mark] : readMarks (marksFile (name)))
+                all.emplace_back (mark.ms - startedAt, markName);
+            std::sort (all.begin(), all.end());
+            for (auto& [ms, markName] : all)
+                std::fprintf (stderr, "   %8.1f %s\n", ms, markName.c_str());
+        }
         sample.startCpuMs = cpuMs (app.getPid());
         sample.rows = library.details;
 

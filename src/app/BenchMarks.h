@@ -15,6 +15,9 @@ class MainComponent;
       opacity and without the progress overlay.
     - "rescanRequested", then "rescanPainted rows=N": a rescan asked for from outside (SIGUSR1) and
       the first such paint of the library after that scan was delivered.
+    - Along the way, for the benchmark's breakdown of the start (the main component logs them):
+      "mainComponentBuilt", "catalogRequested", "catalogAccepted" (the store's answer parsed and
+      taken), "scanCompleted", "catalogShown" (the rows hold the scanned catalog).
 
     SIGUSR1 asks for a rescan as the library's rescan button does (MainComponent::rescanRequested).
     The signal handler only writes a byte to a pipe; the rescan runs on the message thread.

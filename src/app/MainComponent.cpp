@@ -1,5 +1,6 @@
 #include "app/MainComponent.h"
 
+#include "core/BenchMarkLog.h"
 #include "settings/LanguageFile.h"
 #include "settings/PreferenceStore.h"
 #include "store/AccountRecord.h"
@@ -120,6 +121,7 @@ MainComponent::MainComponent()
 
     // The first tick comes soon, as the window opens; later ones at the pace the tick chooses.
     startTimer (fastTickMs);
+    BenchMarkLog::mark ("mainComponentBuilt");
 }
 
 MainComponent::~MainComponent()

@@ -1,5 +1,6 @@
 #include "app/MainComponent.h"
 
+#include "core/BenchMarkLog.h"
 #include "settings/PreferenceStore.h"
 #include "store/AccountRecord.h"
 #include "store/CatalogData.h"
@@ -52,6 +53,7 @@ void MainComponent::installationAnalysisCompleted (InstallationAnalyzer* analyze
 
     // The progress ends showing the last title the scan came to.
     scanStatus.flush();
+    BenchMarkLog::mark ("scanCompleted");
 
     // The analyzer delivers its completion only once its thread has ended, so its copy is the
     // whole scanned catalog (never the void it answers while a scan runs). It is ours from now
@@ -60,6 +62,7 @@ void MainComponent::installationAnalysisCompleted (InstallationAnalyzer* analyze
     libraryData = installationAnalyzer.getLibrary();
 
     libraryPage.showCatalog (libraryData);
+    BenchMarkLog::mark ("catalogShown");
 
     if (libraryPage.getAlpha() != 1.0f)
         libraryPage.setAlpha (1.0f);

@@ -1,5 +1,6 @@
 #include "app/MainComponent.h"
 
+#include "core/BenchMarkLog.h"
 #include "core/Dialogs.h"
 #include "settings/PreferenceStore.h"
 #include "store/AccountRecord.h"
@@ -53,6 +54,7 @@ void MainComponent::requestLibrary()
     const auto fields = SessionRules::makeCatalogFields (currentAccount.get(), getMachineIdentifier(),
                                                          SessionRules::describeThisMachine());
     libraryTransfer.start (juce::URL (StoreApiBaseUrl + LibraryEndpoint).withParameters (fields));
+    BenchMarkLog::mark ("catalogRequested");
     showProgress ("Fetching...");
     dimShownPage();
 }
@@ -195,6 +197,7 @@ void MainComponent::acceptCatalogAnswer (const SessionRules::CatalogAnswer& answ
         requestFailed (&libraryTransfer, answer.failure);
         return;
     }
+    BenchMarkLog::mark ("catalogAccepted");
 
     // Nothing changes the answer's catalog (the scan works on a copy of its own), so it needs no
     // copy; it is held here since a question below may let a late scan replace the catalog in hand.
