@@ -48,6 +48,29 @@ protected:
         return false;
     }
 
+    /** The names of the marks in their order, only those of names when it is given. */
+    juce::StringArray names (const juce::StringArray& only = {}) const
+    {
+        juce::StringArray found;
+
+        for (auto& line : marks())
+            if (const auto name = line.upToFirstOccurrenceOf (" ", false, false);
+                only.isEmpty() || only.contains (name))
+                found.add (name);
+
+        return found;
+    }
+
+    /** The time of the first mark of that name. */
+    double timeOf (const juce::String& name) const
+    {
+        for (auto& line : marks())
+            if (line.upToFirstOccurrenceOf (" ", false, false) == name)
+                return line.fromFirstOccurrenceOf (" ", false, false).getDoubleValue();
+
+        return -1.0;
+    }
+
     juce::String details (const juce::String& name) const
     {
         for (auto& line : marks())
@@ -82,21 +105,28 @@ TEST_F (BenchMarksGui, MarksTheFirstPaintTheLibraryAndARescanAskedForWithASignal
 
     ASSERT_TRUE (qvxtest::pumpUntil ([this] { return hasMark ("libraryPainted"); }, 20000))
         << marks().joinIntoString ("\n");
-    EXPECT_EQ (marks()[0].upToFirstOccurrenceOf (" ", false, false), "firstPaint");
+    const juce::StringArray windowMarks { "firstPaint", "libraryPainted", "rescanRequested", "rescanPainted" };
+    EXPECT_EQ (names (windowMarks), juce::StringArray ({ "firstPaint", "libraryPainted" }));
     EXPECT_EQ (details ("libraryPainted"), "rows=" + juce::String (main->libraryPage.content.items.size()));
     EXPECT_GT (main->libraryPage.content.items.size(), 0);
-    EXPECT_FALSE (hasMark ("rescanRequested"));
+
+    // The marks along the way: the main component, its scan, the rows.
+    const auto startMarks = names();
+    EXPECT_EQ (startMarks[0], "mainComponentBuilt") << startMarks.joinIntoString (" ");
+    EXPECT_LT (startMarks.indexOf ("scanCompleted"), startMarks.indexOf ("catalogShown"));
+    EXPECT_LT (startMarks.indexOf ("catalogShown"), startMarks.indexOf ("libraryPainted"));
+    EXPECT_GE (startMarks.indexOf ("scanCompleted"), 0);
 
     // The signal only wakes the message thread, which asks the main component for the rescan.
     ::raise (SIGUSR1);
     ASSERT_TRUE (qvxtest::pumpUntil ([this] { return hasMark ("rescanPainted"); }, 20000))
         << marks().joinIntoString ("\n");
 
-    const auto lines = marks();
-    ASSERT_EQ (lines.size(), 4) << lines.joinIntoString ("\n");
-    EXPECT_TRUE (lines[2].startsWith ("rescanRequested "));
-    EXPECT_TRUE (lines[3].startsWith ("rescanPainted "));
+    EXPECT_EQ (names (windowMarks),
+               juce::StringArray ({ "firstPaint", "libraryPainted", "rescanRequested", "rescanPainted" }));
+    EXPECT_EQ (names ({ "rescanRequested", "scanCompleted", "catalogShown", "rescanPainted" }).joinIntoString (" "),
+               "scanCompleted catalogShown rescanRequested scanCompleted catalogShown rescanPainted");
     EXPECT_EQ (details ("rescanPainted"), "rows=" + juce::String (main->libraryPage.content.items.size()));
-    EXPECT_LE (lines[2].fromFirstOccurrenceOf (" ", false, false).getDoubleValue(),
-               lines[3].fromFirstOccurrenceOf (" ", false, false).getDoubleValue());
+    EXPECT_GT (timeOf ("rescanRequested"), 0.0);
+    EXPECT_LE (timeOf ("rescanRequested"), timeOf ("rescanPainted"));
 }
