@@ -65,13 +65,24 @@ bool CatalogAnswerReader::readNextAnswer()
     const auto answer = SessionRules::readCatalogAnswer (job.response);
     job.response = {};
 
-    if (answer.failure.isEmpty())
-        writeLibraryCache (answer.catalog);
+    // The answer goes to the window before its cache is written: the window scans it meanwhile,
+    // and formatting and syncing the cache of a large catalog took as long as the parse. Nothing
+    // reads the cache before the next start, and the destructor waits for this write.
+    const auto accepted = answer.failure.isEmpty();
+
+    if (accepted)
+        ++cachesToWrite;
 
     callAsyncWhileAlive (selfReference, [answer, onRead = std::move (job.onRead)] (CatalogAnswerReader& reader) {
         --reader.unfinished;
         onRead (answer);
     });
+
+    if (accepted)
+    {
+        writeLibraryCache (answer.catalog);
+        --cachesToWrite;
+    }
 
     return true;
 }

@@ -514,7 +514,7 @@ TEST_F (StoreSessionGui, TheCatalogAnswerIsReadAwayFromTheWindow)
     EXPECT_FALSE (m.libraryData.hasProperty ("catalog"));
 
     ASSERT_TRUE (qvxtest::pumpUntil ([&] { return m.libraryData["catalog"] == juce::var ("next"); }));
-    EXPECT_FALSE (m.catalogReader.isBusy());
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ! m.catalogReader.isBusy(); }));
     EXPECT_EQ (juce::JSON::parse (cacheFile().loadFileAsString())["catalog"], juce::var ("next"));
     ASSERT_TRUE (waitForIdle (m));
     EXPECT_EQ (m.getShownPage(), &m.libraryPage);

@@ -78,7 +78,8 @@ bool MainComponentHarness::waitForIdle (MainComponent& m)
     return pumpUntil ([&m] {
         return m.currentPage == PageIndex::libraryPage && ! isChild (m, m.progressOverlay)
             && ! m.installationAnalyzer.isThreadRunning() && ! m.loginTransfer.isThreadRunning()
-            && ! m.libraryTransfer.isThreadRunning() && ! m.keepAliveTransfer.isThreadRunning();
+            && ! m.libraryTransfer.isThreadRunning() && ! m.keepAliveTransfer.isThreadRunning()
+            && ! m.catalogReader.isBusy();
     });
 }
 

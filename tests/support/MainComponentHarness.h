@@ -55,7 +55,8 @@ protected:
     /** Waits until the library page shows the scanned catalog (the scan has ended). */
     static bool waitForLibrary (MainComponent& m);
 
-    /** Waits until the library page shows and nothing runs: no overlay, no scan, no request. */
+    /** Waits until the library page shows and nothing runs: no overlay, no scan, no request, no
+        catalog answer being read or cached. */
     static bool waitForIdle (MainComponent& m);
 
     /** The later sign for a test that shows something did NOT happen: waits until every message
