@@ -20,7 +20,9 @@ void findCachedInstallers (const juce::var& record, const juce::String& installe
     if (object == nullptr)
         return;
 
-    const auto title = record["title"].toString();
+    // Made once: an identifier made from a text takes the string pool's lock (see the scan).
+    static const juce::Identifier titleKey ("title"), historyKey ("versionHistory");
+    const auto title = record[titleKey].toString();
 
     if (! isSafePathComponent (title))
         return;
@@ -30,9 +32,11 @@ void findCachedInstallers (const juce::var& record, const juce::String& installe
     if (! productFolder.exists())
         return;
 
-    for (int i = 0; i < record["versionHistory"].size(); ++i)
+    const auto& history = record[historyKey];
+
+    for (int i = 0; i < history.size(); ++i)
     {
-        const auto version = record["versionHistory"][i].toString();
+        const auto version = history[i].toString();
 
         if (! isSafePathComponent (version))
             continue;

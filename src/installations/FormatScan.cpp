@@ -32,9 +32,9 @@ bool scanFormatInstallation (const juce::var& record, const juce::String& format
     if (! preferences.active || object == nullptr)
         return false;
 
-    const auto installedKey = "installed_" + formatKey;
-    const auto versionKey = installedKey + "_version";
-    const auto title = record["title"].toString();
+    static const juce::Identifier titleKey ("title");
+    const auto keys = PluginFormatTable::getRecordKeys (formatKey);
+    const auto title = record[titleKey].toString();
 
     // Plain text joining: the folder preference is absolute, so the root goes straight before it.
     const auto path = root + preferences.folder + "/" + title + "." + extension;
@@ -45,14 +45,14 @@ bool scanFormatInstallation (const juce::var& record, const juce::String& format
 
         if (bundle.exists())
         {
-            object->setProperty (installedKey, bundle.getFullPathName());
-            object->setProperty (versionKey, getBundleShortVersionString (bundle));
+            object->setProperty (keys.installed, bundle.getFullPathName());
+            object->setProperty (keys.installedVersion, getBundleShortVersionString (bundle));
             return true;
         }
     }
 
-    object->removeProperty (installedKey);
-    object->removeProperty (versionKey);
+    object->removeProperty (keys.installed);
+    object->removeProperty (keys.installedVersion);
     return false;
 }
 

@@ -108,9 +108,21 @@ void InstallationAnalyzer::deliver (Notification notification, const juce::Strin
     }
 }
 
+namespace
+{
+// Identifiers made once: each one made from a text takes the string pool's lock, which the message
+// thread wants too while it builds rows.
+const juce::Identifier& titleKey()
+{
+    static const juce::Identifier key ("title");
+    return key;
+}
+} // namespace
+
 bool InstallationAnalyzer::scanPlugin (const juce::var& record, const ScanSettings& settings)
 {
-    const auto title = record["title"].toString();
+    static const juce::Identifier configFileKey ("pluginConfigurationFile");
+    const auto title = record[titleKey()].toString();
 
     if (isSafePathComponent (title))
     {
@@ -118,7 +130,7 @@ bool InstallationAnalyzer::scanPlugin (const juce::var& record, const ScanSettin
 
         if (configFile.existsAsFile())
             if (auto* object = record.getDynamicObject())
-                object->setProperty ("pluginConfigurationFile", configFile.getFullPathName());
+                object->setProperty (configFileKey, configFile.getFullPathName());
     }
 
     // The scan order is AU, VST, VST3, AAX; a stop is honoured between the formats.
@@ -181,17 +193,18 @@ void InstallationAnalyzer::run()
         return;
 
     int owned = 0;
+    static const juce::Identifier typeKey ("type"), licenceKey ("hasLicense");
 
     for (int i = 0; i < software->size(); ++i)
     {
         const auto record = software->getReference (i);
 
-        post (Notification::status, scanGeneration, record["title"].toString());
+        post (Notification::status, scanGeneration, record[titleKey()].toString());
 
-        if (record["type"].toString() != "Plugin")
+        if (record[typeKey].toString() != "Plugin")
             continue;
 
-        const auto ownedThis = record["hasLicense"] == juce::var (true);
+        const auto ownedThis = record[licenceKey] == juce::var (true);
 
         if (! scanPlugin (record, settings))
             return;

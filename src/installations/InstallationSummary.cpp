@@ -28,7 +28,12 @@ void summarizeInstallation (const juce::var& record, const FormatSwitches& switc
     if (object == nullptr)
         return;
 
-    const auto& has32bit = record["has32bitComponents"];
+    // Identifiers made once: see PluginFormatRecordKeys.
+    static const juce::Identifier has32bitKey ("has32bitComponents"), anyKey ("hasAnyInstallation"),
+        allKey ("hasAllInstallations"), consistentKey ("hasConsistentBinaryVersions"),
+        highestKey ("highestBinaryVersion");
+
+    const auto& has32bit = record[has32bitKey];
     const auto skip32bit = has32bit.isBool() && ! static_cast<bool> (has32bit);
 
     // One reading of each examined format (the switches were read at one moment too), so that the
@@ -48,9 +53,10 @@ void summarizeInstallation (const juce::var& record, const FormatSwitches& switc
         if (skip32bit && ! format.isScanned())
             continue;
 
-        examined.add ({ switches.on[i], object->hasProperty (format.getInstalledKey()),
-                        object->hasProperty (format.getInstalledVersionKey()),
-                        object->getProperty (format.getInstalledVersionKey()).toString() });
+        const auto keys = PluginFormatTable::getRecordKeys (format.key);
+        examined.add ({ switches.on[i], object->hasProperty (keys.installed),
+                        object->hasProperty (keys.installedVersion),
+                        object->getProperty (keys.installedVersion).toString() });
     }
 
     auto any = false;
@@ -75,8 +81,8 @@ void summarizeInstallation (const juce::var& record, const FormatSwitches& switc
         if (f.wanted && f.hasVersion && f.version != highest)
             consistent = false;
 
-    object->setProperty ("hasAnyInstallation", any);
-    object->setProperty ("hasAllInstallations", any && all);
-    object->setProperty ("hasConsistentBinaryVersions", consistent);
-    object->setProperty ("highestBinaryVersion", highest);
+    object->setProperty (anyKey, any);
+    object->setProperty (allKey, any && all);
+    object->setProperty (consistentKey, consistent);
+    object->setProperty (highestKey, highest);
 }

@@ -10,4 +10,24 @@ const PluginFormat* find (const juce::String& key)
 
     return nullptr;
 }
+
+PluginFormatRecordKeys getRecordKeys (const juce::String& key)
+{
+    // Made on first use, on whichever thread comes first (a function-local static is made once).
+    static const auto table = [] {
+        std::array<PluginFormatRecordKeys, summaryOrder.size()> keys;
+
+        for (size_t i = 0; i < summaryOrder.size(); ++i)
+            keys[i] = { summaryOrder[i].getInstalledKey(), summaryOrder[i].getInstalledVersionKey() };
+
+        return keys;
+    }();
+
+    for (size_t i = 0; i < summaryOrder.size(); ++i)
+        if (key == summaryOrder[i].key)
+            return table[i];
+
+    const auto installed = "installed_" + key;
+    return { installed, installed + "_version" };
+}
 } // namespace PluginFormatTable

@@ -27,6 +27,15 @@ struct PluginFormat
     juce::String getInstalledVersionKey() const { return getInstalledKey() + "_version"; }
 };
 
+/** A format's two record keys as identifiers, made once: making an identifier from a text looks it
+    up in JUCE's string pool under a lock that every thread shares, and the scan writes these keys
+    for every product while the message thread builds the rows. */
+struct PluginFormatRecordKeys
+{
+    juce::Identifier installed;        // e.g. "installed_vst3"
+    juce::Identifier installedVersion; // e.g. "installed_vst3_version"
+};
+
 namespace PluginFormatTable
 {
 inline constexpr PluginFormat au { "au", "component" };
@@ -44,4 +53,7 @@ inline constexpr std::array<PluginFormat, 6> summaryOrder { vst32, vst, vst332, 
 
 /** The format with this key, or nullptr. */
 const PluginFormat* find (const juce::String& key);
+
+/** The record keys of the format with this key; for a key of no format, identifiers made now. */
+PluginFormatRecordKeys getRecordKeys (const juce::String& key);
 } // namespace PluginFormatTable
