@@ -15,6 +15,9 @@
 //              to draw again and again: how long each answer took, from the request until the
 //              rebuilt library was painted
 //
+// With QVX_BENCH_OFFLINE set, the measured starts are in offline mode: the library comes from the
+// cached catalog without the store's answer.
+//
 // Counters are medians over the runs. Environment: QVX_BENCH_PRODUCTS (500), QVX_BENCH_RUNS (5),
 // QVX_BENCH_SETTLE_MS (3000), QVX_BENCH_IDLE_MS (5000). Every run's values go to standard error,
 // with each of the program's marks (app/BenchMarks.h) in milliseconds from its start.
@@ -151,7 +154,28 @@ public:
 
         app.stop();
         std::fprintf (stderr, "warm-up: library shown, %zu images cached\n", count);
-        return {};
+        return std::getenv ("QVX_BENCH_OFFLINE") != nullptr ? goOffline() : std::string();
+    }
+
+    /** The measured starts then show the cached catalog without asking the store, as a start in
+        offline mode does: what the program itself costs, without the store's answer. */
+    std::string goOffline()
+    {
+        const juce::File preferences (home + "/.config/Brinmoor Labs/QVX Stackard/preferences.conf");
+        auto stored = juce::JSON::parse (preferences.loadFileAsString());
+
+        if (auto* object = stored.getDynamicObject())
+        {
+            object->setProperty ("onlineMode", "false");
+
+            if (preferences.replaceWithText (juce::JSON::toString (stored)))
+            {
+                std::fprintf (stderr, "offline: the measured starts do not ask the store\n");
+                return {};
+            }
+        }
+
+        return "the preferences could not be set to offline mode";
     }
 
     Sample runBareWindow (int run)
