@@ -17,6 +17,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <pthread.h>
 
@@ -123,12 +124,21 @@ int main (int argc, char** argv)
 
     std::mutex logLock;
 
-    qvxfixture::FixtureStore store (port);
+    auto server = std::make_unique<qvxfixture::FixtureStore> (port);
+    auto& store = *server;
 
     if (! store.isRunning())
         return fail ("cannot listen on 127.0.0.1:" + juce::String (port));
 
     qvxfixture::DemoStore demo (store, demoFolder);
+
+    // The store's threads answer through demo: the store stops (and joins them) before demo goes,
+    // however main ends. A request in flight at a stop signal used demo while it was destroyed.
+    struct StopStoreFirst
+    {
+        std::unique_ptr<qvxfixture::FixtureStore>& server;
+        ~StopStoreFirst() { server.reset(); }
+    } stopStoreFirst { server };
 
     if (demo.getError().isNotEmpty())
         return fail (demo.getError());
