@@ -17,14 +17,9 @@ namespace
 }
 } // namespace
 
-XEventPump::XEventPump()
+XEventPump::XEventPump (juce::Component& window)
+    : eachFrame (&window, [] { dispatchWaitingEvents(); })
 {
-    startTimer (checkIntervalMs);
-}
-
-XEventPump::~XEventPump()
-{
-    stopTimer();
 }
 
 int XEventPump::getNumEventsWaiting()
@@ -49,9 +44,4 @@ bool XEventPump::dispatchWaitingEvents()
     // too, before the event loop looks.
     juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (ConnectionNumber (getJucesDisplay()));
     return true;
-}
-
-void XEventPump::timerCallback()
-{
-    dispatchWaitingEvents();
 }
