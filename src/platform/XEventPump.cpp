@@ -18,8 +18,20 @@ namespace
 } // namespace
 
 XEventPump::XEventPump (juce::Component& window)
-    : eachFrame (&window, [] { dispatchWaitingEvents(); })
+    : eachFrame (&window, [this] { checkAtFrame(); })
 {
+}
+
+void XEventPump::checkAtFrame()
+{
+    // Each look at the queue costs a read of the socket: one at the old pace is soon enough.
+    const auto now = juce::Time::getMillisecondCounter();
+
+    if (now - lastCheck < checkIntervalMs)
+        return;
+
+    lastCheck = now;
+    dispatchWaitingEvents();
 }
 
 int XEventPump::getNumEventsWaiting()
