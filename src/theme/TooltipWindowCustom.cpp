@@ -35,8 +35,13 @@ juce::String TooltipWindowCustom::getTipFor (juce::Component* component)
 
 void TooltipWindowCustom::checkAtFrame()
 {
-    if (isTimerRunning())
+    // At the pace of the ticks, as JUCE's tooltip looked: a tip comes up no later than it did.
+    const auto now = juce::Time::getMillisecondCounter();
+
+    if (isTimerRunning() || now - lastLookAtRest < (juce::uint32) tickIntervalMs)
         return;
+
+    lastLookAtRest = now;
 
     // JUCE keeps the component under the pointer up to date from the pointer's events; reading it
     // asks the X server nothing.

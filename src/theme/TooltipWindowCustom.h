@@ -8,12 +8,13 @@
     drawn by the look's drawTooltip in a desktop window of its own. The program draws at the
     desktop's own scale, so the tip's place is the pointer's, unscaled.
 
-    JUCE's TooltipWindow looks at the pointer every 123 ms for as long as it lives and, as a global
-    mouse listener, has the Desktop ask the X server for the pointer every 100 ms more: an idle
-    program woke eighteen times a second for it. This one ticks only while a tip shows or one is
-    due. At rest it looks, at each frame of the watched window (which JUCE ticks anyway), only at
-    what the pointer's component says its tip is, which asks nobody: a tip coming up there, by the
-    pointer moving or by its text being set under a still pointer, starts the ticks again. */
+    JUCE's TooltipWindow looks at the pointer (a question to the X server) every 123 ms for as long
+    as it lives, and is a global mouse listener, for which the Desktop asks for the pointer every
+    100 ms as well. This one ticks only while a tip shows or one is due and listens to the watched
+    window alone. At rest it looks, at the first frame of the watched window after each tick's time
+    (JUCE ticks the frames anyway), only at what the component that JUCE has under the pointer says
+    its tip is, which asks nobody: a tip coming up there, by the pointer moving or by its text being
+    set under a still pointer, starts the ticks again. */
 class TooltipWindowCustom : public juce::Component, private juce::Timer
 {
 public:
@@ -57,7 +58,7 @@ private:
     juce::Point<float> lastMousePos;
     juce::Component::SafePointer<juce::Component> lastComponentUnderMouse;
     juce::String tipShowing, lastTipUnderMouse;
-    juce::uint32 lastCompChangeTime = 0, lastHideTime = 0;
+    juce::uint32 lastCompChangeTime = 0, lastHideTime = 0, lastLookAtRest = 0;
     bool reentrant = false, dismissalMouseEventOccurred = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TooltipWindowCustom)
