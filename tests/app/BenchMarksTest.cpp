@@ -39,6 +39,19 @@ protected:
         return lines;
     }
 
+    /** The paint and rescan marks, in their order; the start's breakdown marks left out. */
+    juce::StringArray paintAndRescanMarks() const
+    {
+        juce::StringArray lines;
+
+        for (auto& line : marks())
+            if (juce::StringArray { "firstPaint", "libraryPainted", "rescanRequested", "rescanPainted" }.contains (
+                    line.upToFirstOccurrenceOf (" ", false, false)))
+                lines.add (line);
+
+        return lines;
+    }
+
     bool hasMark (const juce::String& name) const
     {
         for (auto& line : marks())
@@ -82,7 +95,7 @@ TEST_F (BenchMarksGui, MarksTheFirstPaintTheLibraryAndARescanAskedForWithASignal
 
     ASSERT_TRUE (qvxtest::pumpUntil ([this] { return hasMark ("libraryPainted"); }, 20000))
         << marks().joinIntoString ("\n");
-    EXPECT_EQ (marks()[0].upToFirstOccurrenceOf (" ", false, false), "firstPaint");
+    EXPECT_EQ (paintAndRescanMarks()[0].upToFirstOccurrenceOf (" ", false, false), "firstPaint");
     EXPECT_EQ (details ("libraryPainted"), "rows=" + juce::String (main->libraryPage.content.items.size()));
     EXPECT_GT (main->libraryPage.content.items.size(), 0);
     EXPECT_FALSE (hasMark ("rescanRequested"));
@@ -92,7 +105,7 @@ TEST_F (BenchMarksGui, MarksTheFirstPaintTheLibraryAndARescanAskedForWithASignal
     ASSERT_TRUE (qvxtest::pumpUntil ([this] { return hasMark ("rescanPainted"); }, 20000))
         << marks().joinIntoString ("\n");
 
-    const auto lines = marks();
+    const auto lines = paintAndRescanMarks();
     ASSERT_EQ (lines.size(), 4) << lines.joinIntoString ("\n");
     EXPECT_TRUE (lines[2].startsWith ("rescanRequested "));
     EXPECT_TRUE (lines[3].startsWith ("rescanPainted "));
