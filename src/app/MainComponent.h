@@ -26,6 +26,7 @@
 #include "theme/LookAndFeelCustom.h"
 #include "theme/LookAndFeelCustomSymbol.h"
 #include "theme/LookAndFeelNiceTabs.h"
+#include "theme/TooltipWindowCustom.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -210,7 +211,7 @@ public:
     LookAndFeelNiceTabs lookAndFeelNiceTabs;
     LookAndFeelCustomSymbol lookAndFeelSymbol;
 
-    juce::TooltipWindow tooltipWindow { nullptr, 700 };
+    TooltipWindowCustom tooltipWindow { *this, 700 };
 
     AsyncUrl loginTransfer;
     AsyncUrl libraryTransfer;

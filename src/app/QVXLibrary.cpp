@@ -52,7 +52,7 @@ void QVXLibrary::initialise (const juce::String&)
         removeStaleTemporaryFiles (juce::File (getClientDataFolder()));
 
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
-    eventPump = std::make_unique<XEventPump>();
+    eventPump = std::make_unique<XEventPump> (*mainWindow);
 
     if (auto* main = dynamic_cast<MainComponent*> (mainWindow->getContentComponent()))
         uiProbe = UiProbe::createFromEnvironment (*main);

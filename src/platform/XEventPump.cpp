@@ -17,14 +17,21 @@ namespace
 }
 } // namespace
 
-XEventPump::XEventPump()
+XEventPump::XEventPump (juce::Component& window)
+    : eachFrame (&window, [this] { checkAtFrame(); })
 {
-    startTimer (checkIntervalMs);
 }
 
-XEventPump::~XEventPump()
+void XEventPump::checkAtFrame()
 {
-    stopTimer();
+    // Each look at the queue costs a read of the socket: one at the old pace is soon enough.
+    const auto now = juce::Time::getMillisecondCounter();
+
+    if (now - lastCheck < checkIntervalMs)
+        return;
+
+    lastCheck = now;
+    dispatchWaitingEvents();
 }
 
 int XEventPump::getNumEventsWaiting()
@@ -49,9 +56,4 @@ bool XEventPump::dispatchWaitingEvents()
     // too, before the event loop looks.
     juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (ConnectionNumber (getJucesDisplay()));
     return true;
-}
-
-void XEventPump::timerCallback()
-{
-    dispatchWaitingEvents();
 }

@@ -12,26 +12,32 @@
     focus change or a click is handled seconds late, or not at all while the program's own requests
     keep reading each new event ahead.
 
-    While it lives, this looks every checkIntervalMs, on the message thread, for events that wait in
-    Xlib's queue or on the socket, and has JUCE's own handler for the X connection take them all,
-    as if the event loop had seen the socket. Nothing happens while nothing waits. */
-class XEventPump final : private juce::Timer
+    While it lives, this looks every checkIntervalMs, at the first frame of the given window after
+    that time (its vertical blank, which JUCE ticks for every window anyway), on the message thread,
+    for events that wait in Xlib's queue or on the socket, and has JUCE's own handler for the X
+    connection take them all, as if the event loop had seen the socket. A timer of its own would
+    wake the idle program twenty times a second for nothing; the look itself asks the server
+    nothing. Nothing happens while nothing waits. */
+class XEventPump final
 {
 public:
-    XEventPump();
-    ~XEventPump() override;
+    /** Looks at every frame of the window that holds the component, which must outlive this. */
+    explicit XEventPump (juce::Component& window);
 
-    /** Has JUCE handle the X events that wait; true when some waited. The timer calls it. */
+    /** Has JUCE handle the X events that wait; true when some waited. The frames call it. */
     static bool dispatchWaitingEvents();
 
     /** How many X events wait for the event loop: in Xlib's queue or its connection's, and on the
         socket now (read without waiting for more; 0 without X). */
     static int getNumEventsWaiting();
 
-    static constexpr int checkIntervalMs = 50;
+    static constexpr juce::uint32 checkIntervalMs = 50;
 
 private:
-    void timerCallback() override;
+    void checkAtFrame();
+
+    juce::uint32 lastCheck = 0;
+    juce::VBlankAttachment eachFrame;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XEventPump)
 };

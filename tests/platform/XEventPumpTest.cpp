@@ -6,7 +6,7 @@
 
 namespace
 {
-/** A plain window of the program's own on the screen, with the event pump running. */
+/** A plain window of the program's own on the screen, with the event pump looking at its frames. */
 class XEventPumpGui : public ::testing::Test
 {
 protected:
@@ -33,8 +33,8 @@ protected:
         return qvxtest::pumpUntil ([&] { return window.getScreenPosition() == position; }, 5000);
     }
 
-    XEventPump pump;
     juce::Component window;
+    XEventPump pump { window };
 };
 } // namespace
 
