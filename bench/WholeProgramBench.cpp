@@ -8,7 +8,9 @@
 //   start      time from the start to the first paint (both) and to the first painted library
 //              (the program; the "libraryPainted" mark), and the CPU time spent until then
 //   idle       CPU of the idle program (all threads, /proc/<pid>/task/*/schedstat) over a few
-//              seconds once the library has been shown and the images have settled
+//              seconds once the library has been shown and the images have settled, and after
+//              the login hint (shown 3 s after the library, for 5 s, with timers of its own) has
+//              gone: QVX_BENCH_SETTLE_MS=3000 measures while the hint shows
 //   memory     resident memory (VmRSS) at the same moment; the budget is twice the bare window's
 //              plus the decoded size of the catalog's images
 //   rescan     a rescan asked for with SIGUSR1 while a window probe (WindowProbe.h) asks the window
@@ -19,7 +21,7 @@
 // cached catalog without the store's answer.
 //
 // Counters are medians over the runs. Environment: QVX_BENCH_PRODUCTS (500), QVX_BENCH_RUNS (5),
-// QVX_BENCH_SETTLE_MS (3000), QVX_BENCH_IDLE_MS (5000). Every run's values go to standard error,
+// QVX_BENCH_SETTLE_MS (9000), QVX_BENCH_IDLE_MS (5000). Every run's values go to standard error,
 // with each of the program's marks (app/BenchMarks.h) in milliseconds from its start.
 
 #include "BenchProcesses.h"
@@ -252,7 +254,7 @@ private:
 
     void measureIdle (Process& process, Sample& sample)
     {
-        sleepMs (getSetting ("QVX_BENCH_SETTLE_MS", 3000));
+        sleepMs (getSetting ("QVX_BENCH_SETTLE_MS", 9000));
 
         const auto pid = process.getPid();
         const auto cpuBefore = cpuMs (pid);

@@ -2,6 +2,7 @@
 
 #include "app/MainComponent.h"
 #include "core/AtomicFile.h"
+#include "theme/TooltipWindowCustom.h"
 
 namespace
 {
@@ -117,7 +118,8 @@ juce::String kindOfWindow (juce::Component& window)
     if (dynamic_cast<juce::BubbleComponent*> (&window) != nullptr)
         return "bubble";
 
-    if (dynamic_cast<juce::TooltipWindow*> (&window) != nullptr)
+    if (dynamic_cast<juce::TooltipWindow*> (&window) != nullptr
+        || dynamic_cast<TooltipWindowCustom*> (&window) != nullptr)
         return "tooltip";
 
     // JUCE's menu windows are a private class; their items tell what they are.
