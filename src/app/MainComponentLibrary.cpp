@@ -12,7 +12,8 @@
 
 void MainComponent::loadCatalog()
 {
-    libraryData = ::loadCatalog();
+    // Parsed while the window was being built when the application started the loading.
+    libraryData = takeStartCatalog();
 }
 
 void MainComponent::paintOverChildren (juce::Graphics&)

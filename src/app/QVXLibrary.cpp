@@ -7,6 +7,7 @@
 #include "settings/PreferenceStore.h"
 #include "settings/ProgramInfo.h"
 #include "settings/TextResource.h"
+#include "store/CatalogData.h"
 #include "theme/FontResource.h"
 
 const juce::String QVXLibrary::getApplicationName()
@@ -50,6 +51,9 @@ void QVXLibrary::initialise (const juce::String&)
     // never touched while that copy runs.
     if (instanceLock->getState() == InstanceLock::State::held)
         removeStaleTemporaryFiles (juce::File (getClientDataFolder()));
+
+    // The catalog to start from is parsed on a thread of its own while the window is built.
+    startLoadingStartCatalog();
 
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
     eventPump = std::make_unique<XEventPump> (*mainWindow);

@@ -7,6 +7,9 @@
 
 #include <QvxResources.h>
 
+#include <future>
+#include <mutex>
+
 namespace
 {
 /** Keys of the catalog's top level that describe the store, not the products: the cached copy must
@@ -100,6 +103,43 @@ juce::var loadCatalog()
 
     // The built-in catalog is parsed only when there is no cache to start from.
     return parseBuiltInCatalog();
+}
+
+namespace
+{
+struct StartCatalog
+{
+    std::mutex lock;
+    std::future<juce::var> loading;
+};
+
+StartCatalog& getStartCatalog()
+{
+    static StartCatalog startCatalog;
+    return startCatalog;
+}
+} // namespace
+
+void startLoadingStartCatalog()
+{
+    auto& start = getStartCatalog();
+    const std::lock_guard<std::mutex> lock (start.lock);
+
+    if (! start.loading.valid())
+        start.loading = std::async (std::launch::async, [] { return loadCatalog(); });
+}
+
+juce::var takeStartCatalog()
+{
+    std::future<juce::var> loading;
+
+    {
+        auto& start = getStartCatalog();
+        const std::lock_guard<std::mutex> lock (start.lock);
+        loading = std::move (start.loading);
+    }
+
+    return loading.valid() ? loading.get() : loadCatalog();
 }
 
 juce::String makeLibraryCacheText (const juce::var& catalog, size_t maxBytes)

@@ -23,6 +23,15 @@ juce::var parseBuiltInCatalog();
     blank or non-object file is not a catalog). The result shares no object with anything else. */
 juce::var loadCatalog();
 
+/** Starts loadCatalog on a thread of its own, so that the catalog is parsed while the window is
+    being built; takeStartCatalog collects it. Called once at start, before anything writes the
+    cache. */
+void startLoadingStartCatalog();
+
+/** The catalog startLoadingStartCatalog loaded (waiting for it when it is not ready yet), handed
+    out once; loadCatalog() itself when no loading was started or its result was taken already. */
+juce::var takeStartCatalog();
+
 /** Parses text as a catalog: the JSON object it holds (a fresh deep copy without the keys only our
     scan may write, removeInstallationKeys), or a void var when the text is not a JSON object. */
 juce::var parseCatalogText (const juce::String& text);

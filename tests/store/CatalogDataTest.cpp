@@ -92,6 +92,25 @@ TEST_F (CatalogDataTest, StartUpCatalogComesFromTheCacheOnlyWhenItHoldsAJsonObje
     }
 }
 
+TEST_F (CatalogDataTest, TheStartCatalogLoadedAheadIsHandedOutOnceAndThenLoadedAnew)
+{
+    writeCache (R"({ "software": [ { "title": "At start" } ], "bundles": [] })");
+    startLoadingStartCatalog();
+
+    // The catalog loaded ahead is the cache as it was at the start.
+    const auto first = takeStartCatalog();
+    writeCache (R"({ "software": [ { "title": "Later", "installed_vst": "/etc" } ], "bundles": [] })");
+    EXPECT_EQ (first["software"][0]["title"].toString(), "At start");
+
+    // Taken once: later calls load what is there now, like loadCatalog.
+    const auto second = takeStartCatalog();
+    EXPECT_EQ (second["software"][0]["title"].toString(), "Later");
+    EXPECT_FALSE (second["software"][0].hasProperty ("installed_vst"));
+
+    qvxtest::resetProgramData();
+    EXPECT_EQ (takeStartCatalog()["software"].size(), 11);
+}
+
 TEST_F (CatalogDataTest, ScanOnlyKeysAreRemovedFromEveryRecordWhenACatalogIsTakenIn)
 {
     writeCache (answerWithScanKeys);
