@@ -126,6 +126,10 @@ MainComponent::MainComponent()
 
 MainComponent::~MainComponent()
 {
+    // From here on the focus may still come back to this component: JUCE hands it to the parent
+    // of a page that goes while one of its widgets holds it, when the members are half gone.
+    beingDestroyed = true;
+
     setLookAndFeel (nullptr);
 
     // The Desktop must not keep our look as its default once the look is gone.

@@ -254,6 +254,7 @@ public:
 
     LoginHintBubble loginHint;
     bool loginHintShown = false;
+    bool beingDestroyed = false; // set first thing in the destructor
     bool rowsPrepared = false;   // the rows of the catalog in hand were asked for after the first drawing
     int loginHintDelayMs = 3000; // from a completed scan to the hint
     bool downloadCodePending = false;

@@ -174,6 +174,10 @@ void MainComponent::menuItemChosen (int result, MainComponent* component)
 //==============================================================================
 void MainComponent::focusGained (juce::Component::FocusChangeType)
 {
+    // A focus that comes back while the window closes asks nothing of the pages that are going.
+    if (beingDestroyed)
+        return;
+
     // One pending return per focus gain, the checkout first. Each flag is cleared before anything
     // is asked: the focus that comes back when the question closes must not ask again.
     if (libraryPage.checkoutPending)

@@ -213,3 +213,19 @@ TEST_F (ReturnFromBrowserGui, ActivatingTheRealWindowAsksOnce)
     EXPECT_EQ (desktop.openedAddresses[0], store.getOrigin() + "/downloadcode/");
     EXPECT_TRUE (desktop.openedAddresses[1].startsWith (store.getOrigin() + "/api/checkout.php"));
 }
+
+TEST_F (ReturnFromBrowserGui, AReturnPendingWhenTheWindowClosesAsksNothing)
+{
+    auto& m = openWindow();
+    ASSERT_TRUE (waitForIdle (m));
+
+    // A widget of the library page holds the keyboard focus when the window closes: JUCE hands the
+    // focus to the main component as the page goes, while the main component is being taken apart.
+    m.libraryPage.checkoutPending = true;
+    m.libraryPage.filterComboBox.grabKeyboardFocus();
+    ASSERT_TRUE (m.libraryPage.filterComboBox.hasKeyboardFocus (true));
+    dialogs.asked.clear();
+
+    window.reset();
+    EXPECT_TRUE (dialogs.asked.empty());
+}
