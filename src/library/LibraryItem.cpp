@@ -7,12 +7,14 @@
 
 namespace
 {
-void setButtonColours (juce::Button& button, juce::Colour face, juce::Colour text)
+/** A button's or a look's four text-button colours. */
+template <typename ColourHolder>
+void setButtonColours (ColourHolder& holder, juce::Colour face, juce::Colour text)
 {
-    button.setColour (juce::TextButton::buttonColourId, face);
-    button.setColour (juce::TextButton::buttonOnColourId, face);
-    button.setColour (juce::TextButton::textColourOffId, text);
-    button.setColour (juce::TextButton::textColourOnId, text);
+    holder.setColour (juce::TextButton::buttonColourId, face);
+    holder.setColour (juce::TextButton::buttonOnColourId, face);
+    holder.setColour (juce::TextButton::textColourOffId, text);
+    holder.setColour (juce::TextButton::textColourOnId, text);
 }
 
 void setUpLabel (juce::Label& label, const juce::Font& font, juce::Justification justification)
@@ -32,6 +34,16 @@ juce::Array<LibraryItem*>& getAllRows()
     return rows;
 }
 } // namespace
+
+LibraryItem::Looks::Looks()
+{
+    // The symbol buttons (cancel, update, menu) and the licence button take their colours from
+    // their looks, which only rows use, rather than sixteen colours given to the buttons of every
+    // row (each is looked up in JUCE's string pool, under its lock; 4 % of building a row). A
+    // button's own colour, such as the update button's accent, still comes first.
+    setButtonColours (symbolLook, iconButtonFace, white);
+    setButtonColours (smallLook, juce::Colour (0x00181818), juce::Colour (0xffa0a0a0));
+}
 
 LibraryItem::LibraryItem()
 {
@@ -55,7 +67,6 @@ LibraryItem::LibraryItem()
 
     cancelButton.setLookAndFeel (&symbolLook);
     cancelButton.setButtonText (IconGlyphs::text (IconGlyphs::cross));
-    setButtonColours (cancelButton, iconButtonFace, white);
     setButtonColours (installButton, iconButtonFace, white);
 
     for (auto* button : { &cancelButton, &installButton })
@@ -67,7 +78,6 @@ LibraryItem::LibraryItem()
     eulaButton.setLookAndFeel (&smallLook);
     eulaButton.setButtonText ("EULA");
     eulaButton.setTooltip ("End User License Agreement");
-    setButtonColours (eulaButton, juce::Colour (0x00181818), juce::Colour (0xffa0a0a0));
     eulaButton.addListener (this);
     addAndMakeVisible (eulaButton);
     eulaButton.setVisible (false);
@@ -77,11 +87,9 @@ LibraryItem::LibraryItem()
     updateButton.setTooltip ("Update to latest version");
     updateButton.setLookAndFeel (&symbolLook);
     updateButton.setButtonText (IconGlyphs::text (IconGlyphs::refresh));
-    setButtonColours (updateButton, iconButtonFace, white);
 
     menuButton.setLookAndFeel (&symbolLook);
     menuButton.setButtonText (IconGlyphs::text (IconGlyphs::wrench));
-    setButtonColours (menuButton, iconButtonFace, white);
     menuButton.setTriggeredOnMouseDown (true);
 
     for (auto* button : { &priceButton, &updateButton, &menuButton })

@@ -140,6 +140,9 @@ public:
         table of a few hundred colours), made with the first row and gone with the last. */
     struct Looks
     {
+        /** Gives the buttons that draw with these looks their colours, once for every row. */
+        Looks();
+
         LookAndFeelNiceTabs menuLook;
         LookAndFeelCustomSymbol symbolLook;
         LookAndFeelSmall smallLook;
