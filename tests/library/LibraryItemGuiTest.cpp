@@ -4,6 +4,7 @@
 #include "library/LibraryItem.h"
 #include "library/LibraryItemStatus.h"
 #include "library/MenuState.h"
+#include "platform/XEventPump.h"
 #include "settings/PreferenceStore.h"
 #include "support/TestSupport.h"
 #include "theme/LookAndFeelCustom.h"
@@ -115,7 +116,12 @@ protected:
 
     static bool settlesAt (LibraryItem& row, int state)
     {
-        return qvxtest::pumpUntil ([&] { return row.background.state == state; });
+        // The pointer's events that Xlib read ahead while the test asked the server something are
+        // handed to JUCE, as the program's own pump does at its frames (this window has none).
+        return qvxtest::pumpUntil ([&] {
+            XEventPump::dispatchWaitingEvents();
+            return row.background.state == state;
+        });
     }
 
     /** The menu window that is open now, or nullptr. */
