@@ -1,6 +1,7 @@
 #include "installations/CachedInstallers.h"
 
 #include "core/SafePaths.h"
+#include "records/RecordKeys.h"
 #include "settings/DataFolders.h"
 
 juce::String getCachedInstallerKey (const juce::String& version)
@@ -20,9 +21,9 @@ void findCachedInstallers (const juce::var& record, const juce::String& installe
     if (object == nullptr)
         return;
 
-    // Made once: an identifier made from a text takes the string pool's lock (see the scan).
-    static const juce::Identifier titleKey ("title"), historyKey ("versionHistory");
-    const auto title = record[titleKey].toString();
+    // Made once, as the record keys are (records/RecordKeys.h).
+    static const juce::Identifier historyKey ("versionHistory");
+    const auto title = record[RecordKeys::title()].toString();
 
     if (! isSafePathComponent (title))
         return;

@@ -4,6 +4,7 @@
 #include "installations/CachedInstallers.h"
 #include "platform/BundleInfo.h"
 #include "records/PluginFormatTable.h"
+#include "records/RecordKeys.h"
 #include "settings/PreferenceStore.h"
 
 FormatPreferences FormatPreferences::read (const juce::String& formatKey)
@@ -32,9 +33,8 @@ bool scanFormatInstallation (const juce::var& record, const juce::String& format
     if (! preferences.active || object == nullptr)
         return false;
 
-    static const juce::Identifier titleKey ("title");
     const auto keys = PluginFormatTable::getRecordKeys (formatKey);
-    const auto title = record[titleKey].toString();
+    const auto title = record[RecordKeys::title()].toString();
 
     // Plain text joining: the folder preference is absolute, so the root goes straight before it.
     const auto path = root + preferences.folder + "/" + title + "." + extension;

@@ -7,6 +7,7 @@
 #include "installations/FormatScan.h"
 #include "installations/InstallationSummary.h"
 #include "records/PluginFormatTable.h"
+#include "records/RecordKeys.h"
 #include "settings/DataFolders.h"
 
 InstallationAnalyzer::InstallationAnalyzer()
@@ -108,21 +109,11 @@ void InstallationAnalyzer::deliver (Notification notification, const juce::Strin
     }
 }
 
-namespace
-{
-// Identifiers made once: each one made from a text takes the string pool's lock, which the message
-// thread wants too while it builds rows.
-const juce::Identifier& titleKey()
-{
-    static const juce::Identifier key ("title");
-    return key;
-}
-} // namespace
-
 bool InstallationAnalyzer::scanPlugin (const juce::var& record, const ScanSettings& settings)
 {
+    // Made once, as the record keys are (records/RecordKeys.h).
     static const juce::Identifier configFileKey ("pluginConfigurationFile");
-    const auto title = record[titleKey()].toString();
+    const auto title = record[RecordKeys::title()].toString();
 
     if (isSafePathComponent (title))
     {
@@ -199,7 +190,7 @@ void InstallationAnalyzer::run()
     {
         const auto record = software->getReference (i);
 
-        post (Notification::status, scanGeneration, record[titleKey()].toString());
+        post (Notification::status, scanGeneration, record[RecordKeys::title()].toString());
 
         if (record[typeKey].toString() != "Plugin")
             continue;

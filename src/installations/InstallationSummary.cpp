@@ -28,7 +28,7 @@ void summarizeInstallation (const juce::var& record, const FormatSwitches& switc
     if (object == nullptr)
         return;
 
-    // Identifiers made once: see PluginFormatRecordKeys.
+    // Identifiers made once, as the record keys are (records/RecordKeys.h).
     static const juce::Identifier has32bitKey ("has32bitComponents"), anyKey ("hasAnyInstallation"),
         allKey ("hasAllInstallations"), consistentKey ("hasConsistentBinaryVersions"),
         highestKey ("highestBinaryVersion");

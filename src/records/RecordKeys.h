@@ -1,0 +1,12 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Keys of a catalog record that are read for every product, as identifiers made once: making an
+    identifier from a text looks it up in JUCE's string pool under a lock that every thread shares,
+    and the scan reads these while the message thread builds the rows. */
+namespace RecordKeys
+{
+/** "title" */
+const juce::Identifier& title();
+} // namespace RecordKeys
