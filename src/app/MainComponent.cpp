@@ -28,11 +28,6 @@ MainComponent::MainComponent()
     setDefaultPreferences();
     setWantsKeyboardFocus (true);
 
-    juce::Desktop::getInstance().setDefaultLookAndFeel (&lookAndFeelCustom);
-
-    // Plain fonts that members resolved while they were built are cached under their names with
-    // JUCE's own fallback face; forget them so they resolve to the embedded faces of our look.
-    juce::Typeface::clearTypefaceCache();
     setLookAndFeel (&lookAndFeelCustom);
     tooltipWindow.setLookAndFeel (&lookAndFeelCustom);
 
@@ -122,6 +117,16 @@ MainComponent::MainComponent()
     // The first tick comes soon, as the window opens; later ones at the pace the tick chooses.
     startTimer (fastTickMs);
     BenchMarkLog::mark ("mainComponentBuilt");
+}
+
+bool MainComponent::installDefaultLook (juce::LookAndFeel& look)
+{
+    juce::Desktop::getInstance().setDefaultLookAndFeel (&look);
+
+    // Faces resolved under an earlier default look are cached under their names: forget them, so
+    // that plain fonts resolve to the embedded faces of this one.
+    juce::Typeface::clearTypefaceCache();
+    return true;
 }
 
 MainComponent::~MainComponent()

@@ -197,6 +197,9 @@ public:
         went while the menu was open; the flag is cleared all the same. */
     static void menuItemChosen (int result, MainComponent* component);
 
+    /** Makes look the default look of every component; answers true (it initialises a member). */
+    static bool installDefaultLook (juce::LookAndFeel& look);
+
     /** Builds the system report from the catalog in hand, the preferences, this machine and the
         clock, hands it to the system report page and shows that page. */
     void createSystemReport();
@@ -210,6 +213,11 @@ public:
     LookAndFeelButtonLabelBold lookAndFeelButtonLabelBold;
     LookAndFeelNiceTabs lookAndFeelNiceTabs;
     LookAndFeelCustomSymbol lookAndFeelSymbol;
+
+    // Our look is every component's default before the first widget below is made: the pages
+    // measure their texts as they are built, and under JUCE's own look those fonts would resolve
+    // to a system face.
+    const bool lookInstalled = installDefaultLook (lookAndFeelCustom);
 
     TooltipWindowCustom tooltipWindow { *this, 700 };
 

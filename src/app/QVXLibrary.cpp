@@ -52,8 +52,10 @@ void QVXLibrary::initialise (const juce::String&)
     if (instanceLock->getState() == InstanceLock::State::held)
         removeStaleTemporaryFiles (juce::File (getClientDataFolder()));
 
-    // The catalog to start from is parsed on a thread of its own while the window is built.
+    // The catalog to start from is parsed, and the embedded fonts are made, on threads of their own
+    // while the window is built.
     startLoadingStartCatalog();
+    startLoadingFonts();
 
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
     eventPump = std::make_unique<XEventPump> (*mainWindow);
@@ -69,6 +71,9 @@ void QVXLibrary::shutdown()
     uiProbe = nullptr;
     eventPump = nullptr;
     mainWindow = nullptr;
+
+    // A copy that quit before its window was made may still be making its fonts.
+    waitForFonts();
 
     TextResource::deleteInstance();
     FontResource::deleteInstance();
@@ -103,6 +108,8 @@ QVXLibrary::MainWindow::MainWindow (const juce::String& name)
     else
         centreWithSize (defaultWidth, defaultHeight);
 
+    // The main component is the first part of the window that uses fonts.
+    waitForFonts();
     setContentOwned (new MainComponent(), false);
     benchMarks = BenchMarks::createIfAsked (*this);
     setVisible (true);

@@ -4,6 +4,9 @@
 
 #include "QvxFonts.h"
 
+#include <future>
+#include <mutex>
+
 namespace
 {
 juce::Typeface::Ptr makeTypeface (const char* data, int size)
@@ -74,4 +77,45 @@ juce::Typeface::Ptr getIconTypeface()
 juce::Font getIconFont (float height)
 {
     return makeFont (getIconTypeface(), height);
+}
+
+namespace
+{
+struct FontLoading
+{
+    std::mutex lock;
+    std::future<void> done;
+};
+
+FontLoading& getFontLoading()
+{
+    static FontLoading loading;
+    return loading;
+}
+} // namespace
+
+void startLoadingFonts()
+{
+    auto& loading = getFontLoading();
+    const std::lock_guard<std::mutex> lock (loading.lock);
+
+    if (! loading.done.valid())
+        loading.done = std::async (std::launch::async, [] {
+            FontResource::getInstance();
+            getIconTypeface();
+        });
+}
+
+void waitForFonts()
+{
+    std::future<void> done;
+
+    {
+        auto& loading = getFontLoading();
+        const std::lock_guard<std::mutex> lock (loading.lock);
+        done = std::move (loading.done);
+    }
+
+    if (done.valid())
+        done.get();
 }

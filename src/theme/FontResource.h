@@ -46,3 +46,12 @@ juce::Typeface::Ptr getIconTypeface();
 
 /** A font of the given height in the icon typeface. */
 juce::Font getIconFont (float height);
+
+/** Starts making the embedded faces (FontResource's and the icon typeface) on a thread of its own.
+    The first face made pays for JUCE's one look through the system's font folders (it reads every
+    font file there), so the program starts this before it builds its window and calls waitForFonts
+    before anything of it may resolve a font: JUCE's list of faces is no object for two threads. */
+void startLoadingFonts();
+
+/** Waits until what startLoadingFonts started is done (returns at once when nothing was started). */
+void waitForFonts();
