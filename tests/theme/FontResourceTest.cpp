@@ -202,3 +202,23 @@ TEST (FontResource, EveryIconTheProgramDrawsHasItsOwnOutlineNotTheMissingGlyphBo
     // And a tick is drawn as a tick: it fills pixels where the glyph is.
     EXPECT_TRUE (drawsSomething (getIconFont (30.0f), IconGlyphs::text (IconGlyphs::tick)));
 }
+
+TEST (FontResource, FacesMadeOnTheLoaderThreadAreTheOnesLaterCallersDrawWith)
+{
+    FontResource::deleteInstance();
+
+    // Nothing started: the wait returns at once.
+    waitForFonts();
+    EXPECT_EQ (FontResource::getInstanceWithoutCreating(), nullptr);
+
+    startLoadingFonts();
+    waitForFonts();
+
+    // Made by the loader's thread, not by the calls below.
+    auto* made = FontResource::getInstanceWithoutCreating();
+    ASSERT_NE (made, nullptr);
+    EXPECT_EQ (FontResource::getInstance(), made);
+    EXPECT_EQ (getRegularFont (20.0f).getTypefacePtr(), made->regular);
+    EXPECT_TRUE (drawsSomething (getRegularFont (20.0f), "Open"));
+    EXPECT_TRUE (drawsSomething (getIconFont (20.0f), IconGlyphs::text (IconGlyphs::tick)));
+}
