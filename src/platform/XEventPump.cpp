@@ -24,7 +24,7 @@ XEventPump::XEventPump (juce::Component& window)
 
 void XEventPump::checkAtFrame()
 {
-    // Each look at the queue costs a read of the socket: one at the old pace is soon enough.
+    // One look at the old pace is soon enough.
     const auto now = juce::Time::getMillisecondCounter();
 
     if (now - lastCheck < checkIntervalMs)
@@ -41,9 +41,11 @@ int XEventPump::getNumEventsWaiting()
     if (display == nullptr)
         return 0;
 
-    // Asks the server nothing; what the socket holds is read without blocking.
+    // Only Xlib's own queue: what waits on the socket makes it readable, and JUCE's event loop
+    // takes it from there. Looking at the queue costs no call to the system and asks the server
+    // nothing.
     const juce::XWindowSystemUtilities::ScopedXLock lock;
-    return XEventsQueued (display, QueuedAfterReading);
+    return XEventsQueued (display, QueuedAlready);
 }
 
 bool XEventPump::dispatchWaitingEvents()

@@ -14,8 +14,8 @@
 
     While it lives, this looks every checkIntervalMs, at the first frame of the given window after
     that time (its vertical blank, which JUCE ticks for every window anyway), on the message thread,
-    for events that wait in Xlib's queue or on the socket, and has JUCE's own handler for the X
-    connection take them all, as if the event loop had seen the socket. A timer of its own would
+    for events that wait in Xlib's queue, and has JUCE's own handler for the X connection take them
+    all, as if the event loop had seen the socket (events still on the socket wake the loop). A timer of its own would
     wake the idle program twenty times a second for nothing; the look itself asks the server
     nothing. Nothing happens while nothing waits. */
 class XEventPump final
@@ -27,8 +27,8 @@ public:
     /** Has JUCE handle the X events that wait; true when some waited. The frames call it. */
     static bool dispatchWaitingEvents();
 
-    /** How many X events wait for the event loop: in Xlib's queue or its connection's, and on the
-        socket now (read without waiting for more; 0 without X). */
+    /** How many X events wait unseen by the event loop: those read ahead into Xlib's queue (0
+        without X). Events still on the socket are not counted: they wake the event loop. */
     static int getNumEventsWaiting();
 
     static constexpr juce::uint32 checkIntervalMs = 50;
