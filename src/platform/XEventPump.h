@@ -15,9 +15,9 @@
     While it lives, this looks every checkIntervalMs, at the first frame of the given window after
     that time (its vertical blank, which JUCE ticks for every window anyway), on the message thread,
     for events that wait in Xlib's queue, and has JUCE's own handler for the X connection take them
-    all, as if the event loop had seen the socket (events still on the socket wake the loop). A timer of its own would
-    wake the idle program twenty times a second for nothing; the look itself asks the server
-    nothing. Nothing happens while nothing waits. */
+    all, as if the event loop had seen the socket (events still on the socket wake the loop). A
+    timer of its own would wake the idle program twenty times a second for nothing; the look itself
+    asks the server nothing. Nothing happens while nothing waits. */
 class XEventPump final
 {
 public:
