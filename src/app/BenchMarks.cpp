@@ -97,7 +97,11 @@ void BenchMarks::windowPainted (juce::Graphics& g)
     if (! isLibraryShown (g))
         return;
 
-    const auto rows = "rows=" + juce::String (getMainComponent()->libraryPage.content.items.size());
+    // The rows of the list, and how many of them were built when it was drawn (those below the
+    // view follow).
+    const auto& content = getMainComponent()->libraryPage.content;
+    const auto rows =
+        "rows=" + juce::String (content.getRecords().size()) + " built=" + juce::String (content.items.size());
 
     if (! libraryPaintSeen)
     {

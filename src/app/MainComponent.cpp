@@ -83,6 +83,9 @@ MainComponent::MainComponent()
 
     pluginDirPage.addListener (this);
     libraryPage.addListener (this);
+
+    // Of a long library only the rows in view are built before it shows; the rest follow.
+    libraryPage.content.setBuildsRowsBelowViewLater (true);
     pluginConfigPage.addPageListener (this);
     pluginInfoPage.addPageListener (this);
     preferencesPage.addPageListener (this);

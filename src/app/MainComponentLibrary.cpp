@@ -27,7 +27,7 @@ void MainComponent::paintOverChildren (juce::Graphics&)
     rowsPrepared = true;
 
     // A scan that has ended before the first drawing has built the rows already.
-    if (libraryPage.content.items.isEmpty())
+    if (libraryPage.content.items.isEmpty() && ! libraryPage.content.hasRowsToBuild())
         libraryPage.content.prepareRows (libraryData);
 }
 

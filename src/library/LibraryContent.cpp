@@ -4,6 +4,7 @@
 #include "settings/PreferenceStore.h"
 #include "theme/FontResource.h"
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -24,6 +25,21 @@ public:
         }
 
         rows.clearQuick (false);
+    }
+
+    /** Takes the rows of the records that still wait to be built (their records are dropped). */
+    void takeOver (std::vector<RowToBuild>& waiting, size_t first)
+    {
+        for (auto i = first; i < waiting.size(); ++i)
+        {
+            if (auto* row = waiting[i].row.release())
+            {
+                byKey[keyOf (row->product, row->isBundle)].rows.push_back (owned.size());
+                owned.emplace_back (row);
+            }
+        }
+
+        waiting.clear();
     }
 
     /** The row that shows record from now on, or nullptr when none can: a working row of its kind
@@ -118,8 +134,38 @@ LibraryContent::LibraryContent()
     addAndMakeVisible (emptyLabel);
 }
 
+namespace
+{
+/** The records of catalog in the list's order: the bundles first, then the products. */
+std::vector<std::pair<juce::var, bool>> listRecords (const juce::var& catalog)
+{
+    std::vector<std::pair<juce::var, bool>> records;
+
+    for (const auto isBundle : { true, false })
+        if (auto* list = catalog[isBundle ? "bundles" : "software"].getArray())
+            for (auto& record : *list)
+                records.emplace_back (record, isBundle);
+
+    return records;
+}
+} // namespace
+
 void LibraryContent::paint (juce::Graphics&)
 {
+    // The rows below the view are built once the rows in view have been drawn.
+    if (hasRowsToBuild() && ! isUpdatePending())
+        triggerAsyncUpdate();
+}
+
+void LibraryContent::moved()
+{
+    if (hasRowsToBuild())
+        buildWaitingRowsDownTo (getViewBottom());
+}
+
+void LibraryContent::parentSizeChanged()
+{
+    moved();
 }
 
 void LibraryContent::resized()
@@ -146,6 +192,10 @@ int LibraryContent::getListHeight() const
         if (item->isVisible())
             height += item->itemHeight;
 
+    for (auto i = nextRowToBuild; i < rowsToBuild.size(); ++i)
+        if (rowsToBuild[i].listed)
+            height += LibraryItem::rowHeight;
+
     return height;
 }
 
@@ -159,45 +209,59 @@ void LibraryContent::rebuildRows (const juce::var& catalog)
     // of rows anew would take the window away for a second and lose what the user looks at.
     RowPool pool;
     pool.takeOver (items);
+    pool.takeOver (rowsToBuild, nextRowToBuild);
     pool.takeOver (retiredItems);
     pool.takeOver (preparedItems);
 
     cancelPendingUpdate();
     toPrepare.clear();
     nextToPrepare = 0;
+    nextRowToBuild = 0;
 
     libraryData = catalog;
-    auto filterWanted = pool.hasWorkingRows();
+    const auto filterWanted = pool.hasWorkingRows() || catalog["bundles"].isArray() || catalog["software"].isArray();
     const auto preferences = LibraryItem::ContentPreferences::read();
+    const auto records = listRecords (catalog);
+    const auto builtAtOnce =
+        buildsRowsBelowViewLater ? countRecordsBuiltAtOnce (records, getViewBottom()) : records.size();
 
-    // Bundles first, then the products.
-    for (const auto isBundle : { true, false })
+    auto buildingLater = false;
+
+    for (size_t i = 0; i < records.size(); ++i)
     {
-        if (auto* records = catalog[isBundle ? "bundles" : "software"].getArray())
+        const auto& [record, isBundle] = records[i];
+        auto* row = pool.take (record, isBundle);
+
+        // Below the view, from the first record that needs a new row on: a rescan of the same
+        // products only refreshes its rows, which is quick, and keeps them all in place.
+        buildingLater = buildingLater || (i >= builtAtOnce && row == nullptr);
+
+        if (buildingLater)
         {
-            filterWanted = true;
+            // Built (or refreshed) later; a row kept for it stays out of sight until then.
+            if (row != nullptr)
+                row->setVisible (false);
 
-            for (auto& record : *records)
-            {
-                auto* row = pool.take (record, isBundle);
-
-                if (row != nullptr)
-                {
-                    row->product = record;
-                    row->updateContent (preferences);
-                }
-                else
-                {
-                    row = createRow (record, isBundle, preferences);
-                }
-
-                items.add (row);
-
-                // A new or prepared row is in no list yet.
-                if (row->getParentComponent() != this)
-                    addAndMakeVisible (row);
-            }
+            rowsToBuild.push_back ({ record, isBundle, LibraryFilter::isListed (record, isBundle, filterId),
+                                     std::unique_ptr<LibraryItem> (row) });
+            continue;
         }
+
+        if (row != nullptr)
+        {
+            row->product = record;
+            row->updateContent (preferences);
+        }
+        else
+        {
+            row = createRow (record, isBundle, preferences);
+        }
+
+        items.add (row);
+
+        // A new or prepared row is in no list yet.
+        if (row->getParentComponent() != this)
+            addAndMakeVisible (row);
     }
 
     // Deleting a working row would cut its download, installation or uninstallation off: one whose
@@ -216,9 +280,114 @@ void LibraryContent::rebuildRows (const juce::var& catalog)
     // Every row is there: one pass of the filter lays them all out. A catalog without lists (and
     // no working row) only takes the rows away, without the empty list's message.
     if (filterWanted)
-        applyFilter (filterId);
-    else
-        resized();
+        filterBuiltRows();
+
+    resized();
+
+    if (hasRowsToBuild())
+        scheduleWaitingRows();
+}
+
+int LibraryContent::getViewBottom() const
+{
+    auto* viewport = findParentComponentOfClass<juce::Viewport>();
+
+    if (viewport == nullptr || viewport->getViewedComponent() != this || viewport->getMaximumVisibleHeight() <= 0)
+        return -1;
+
+    // From this component's own place: while it is being moved the viewport has not yet taken
+    // the new position.
+    return -getY() + viewport->getMaximumVisibleHeight();
+}
+
+size_t LibraryContent::countRecordsBuiltAtOnce (const std::vector<std::pair<juce::var, bool>>& records,
+                                                int viewBottom) const
+{
+    if (viewBottom < 0)
+        return records.size();
+
+    auto y = 1;
+
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        if (y >= viewBottom)
+            return i;
+
+        if (LibraryFilter::isListed (records[i].first, records[i].second, filterId))
+            y += LibraryItem::rowHeight;
+    }
+
+    return records.size();
+}
+
+void LibraryContent::scheduleWaitingRows()
+{
+    // Started by the list's drawing; a list that is not drawn (its page hidden) gets its rows a
+    // little later all the same.
+    juce::Timer::callAfterDelay (100, [safeThis = juce::Component::SafePointer<LibraryContent> (this)] {
+        if (safeThis != nullptr && safeThis->hasRowsToBuild() && ! safeThis->isUpdatePending())
+            safeThis->triggerAsyncUpdate();
+    });
+}
+
+void LibraryContent::buildNextWaitingRow (const LibraryItem::ContentPreferences& preferences)
+{
+    auto& waiting = rowsToBuild[nextRowToBuild++];
+    auto* row = waiting.row.release();
+
+    if (row == nullptr)
+    {
+        row = new LibraryItem();
+        row->page = page;
+        row->isBundle = waiting.isBundle;
+    }
+
+    row->product = waiting.record;
+    row->shopMode = (filterId == shopFilterId);
+    row->updateContent (preferences);
+    row->setVisible (waiting.listed);
+    items.add (row);
+
+    if (row->getParentComponent() != this)
+        addChildComponent (row);
+}
+
+void LibraryContent::buildWaitingRowsDownTo (int bottom)
+{
+    if (! hasRowsToBuild())
+        return;
+
+    auto y = 1;
+
+    for (auto* item : items)
+        if (item->isVisible())
+            y += item->itemHeight;
+
+    if (y >= bottom)
+        return;
+
+    const auto preferences = LibraryItem::ContentPreferences::read();
+
+    while (hasRowsToBuild() && y < bottom)
+    {
+        if (rowsToBuild[nextRowToBuild].listed)
+            y += LibraryItem::rowHeight;
+
+        buildNextWaitingRow (preferences);
+    }
+
+    if (! hasRowsToBuild())
+    {
+        rowsToBuild.clear();
+        nextRowToBuild = 0;
+    }
+
+    resized();
+}
+
+void LibraryContent::buildWaitingRows()
+{
+    buildWaitingRowsDownTo (std::numeric_limits<int>::max());
 }
 
 void LibraryContent::prepareRows (const juce::var& catalog)
@@ -228,10 +397,10 @@ void LibraryContent::prepareRows (const juce::var& catalog)
     nextToPrepare = 0;
 
     // In the order of a rebuild: bundles first, then the products.
-    for (const auto isBundle : { true, false })
-        if (auto* records = catalog[isBundle ? "bundles" : "software"].getArray())
-            for (auto& record : *records)
-                toPrepare.emplace_back (record, isBundle);
+    toPrepare = listRecords (catalog);
+
+    if (buildsRowsBelowViewLater)
+        toPrepare.resize (countRecordsBuiltAtOnce (toPrepare, getViewBottom()));
 
     if (isPreparingRows())
         triggerAsyncUpdate();
@@ -251,14 +420,28 @@ void LibraryContent::handleAsyncUpdate()
         preparedItems.add (createRow (record, isBundle, preferences));
     }
 
-    if (isPreparingRows())
+    if (! isPreparingRows())
     {
-        triggerAsyncUpdate();
-        return;
+        toPrepare.clear();
+        nextToPrepare = 0;
     }
 
-    toPrepare.clear();
-    nextToPrepare = 0;
+    while (hasRowsToBuild() && juce::Time::getMillisecondCounterHiRes() - start < sliceMs)
+        buildNextWaitingRow (preferences);
+
+    if (! rowsToBuild.empty())
+    {
+        if (! hasRowsToBuild())
+        {
+            rowsToBuild.clear();
+            nextRowToBuild = 0;
+        }
+
+        resized();
+    }
+
+    if (isPreparingRows() || hasRowsToBuild())
+        triggerAsyncUpdate();
 }
 
 void LibraryContent::updateRows()
@@ -271,6 +454,7 @@ void LibraryContent::updateRows()
 
 void LibraryContent::addProduct (const juce::var& product, bool isBundle)
 {
+    buildWaitingRows();
     auto* item = items.add (createRow (product, isBundle, LibraryItem::ContentPreferences::read()));
     addAndMakeVisible (item);
 }
@@ -288,7 +472,15 @@ LibraryItem* LibraryContent::createRow (const juce::var& product, bool isBundle,
 
 void LibraryContent::applyFilter (int newFilterId)
 {
+    // The rows still to be built were judged under the old filter.
+    buildWaitingRows();
     filterId = newFilterId;
+    filterBuiltRows();
+    resized();
+}
+
+void LibraryContent::filterBuiltRows()
+{
     auto anyListed = false;
 
     for (auto* item : items)
@@ -297,6 +489,9 @@ void LibraryContent::applyFilter (int newFilterId)
         item->setVisible (listed);
         anyListed = anyListed || listed;
     }
+
+    for (auto i = nextRowToBuild; i < rowsToBuild.size(); ++i)
+        anyListed = anyListed || rowsToBuild[i].listed;
 
     const auto shop = (filterId == shopFilterId);
     std::optional<LibraryItem::ContentPreferences> preferences;
@@ -317,13 +512,11 @@ void LibraryContent::applyFilter (int newFilterId)
 
     if (const auto text = LibraryFilter::getEmptyListText (filterId); text.isNotEmpty())
         emptyLabel.setText (text, juce::dontSendNotification);
-
-    resized();
 }
 
 void LibraryContent::cleanUpCart()
 {
-    if (items.isEmpty())
+    if (items.isEmpty() && ! hasRowsToBuild())
         return;
 
     auto& preferences = *PreferenceStore::getInstance();
@@ -342,6 +535,9 @@ juce::Array<juce::var> LibraryContent::getRecords() const
 
     for (auto* item : items)
         records.add (item->product);
+
+    for (auto i = nextRowToBuild; i < rowsToBuild.size(); ++i)
+        records.add (rowsToBuild[i].record);
 
     return records;
 }

@@ -22,6 +22,10 @@ public:
 
     void buttonClicked (juce::Button* button) override;
 
+    /** The viewport scrolled or its view grew: the rows it reaches are built if they still wait. */
+    void moved() override;
+    void parentSizeChanged() override;
+
     /** Makes the rows one per bundle of catalog, then one per product, each sharing its record
         with the catalog, and applies the current filter once they are all there.
 
@@ -34,11 +38,30 @@ public:
         work has ended. */
     void rebuildRows (const juce::var& catalog);
 
+    /** With this on (the program's list), a rebuild builds at once only the rows from the top of
+        the list to the bottom of the viewport's view, and below it the rows it refreshes (rows it
+        takes again from the last rebuild) down to the first that needs a new row; the rows from
+        there on are built (or refreshed) afterwards, a few milliseconds at a time across turns of
+        the message loop that start once the list has been drawn, so the rows in view show
+        without waiting for hundreds of others. Until they are built they count in the list's
+        height, its records (getRecords, the cart) and its empty-list message; a scroll or a
+        larger view that reaches them, and anything that filters or adds rows, builds them at
+        once. Off (the default), every rebuild builds all rows at once. */
+    void setBuildsRowsBelowViewLater (bool shouldBuildLater) noexcept { buildsRowsBelowViewLater = shouldBuildLater; }
+
+    /** True while rows below the view wait to be built. */
+    bool hasRowsToBuild() const noexcept { return nextRowToBuild < rowsToBuild.size(); }
+
+    /** Builds every row that still waits, at once. */
+    void buildWaitingRows();
+
     /** Builds the rows of catalog ahead of its scan, a few at a time across turns of the message
         loop, and keeps them aside: they are not in the list, which shows nothing new, until the
         next rebuildRows takes them as it takes the list's own rows. The program prepares the rows
         of the catalog it starts from while the store answers and the scan runs, so the scanned
-        catalog only refreshes them. Preparing again starts over; a rebuild ends the preparation. */
+        catalog only refreshes them. Preparing again starts over; a rebuild ends the preparation.
+        While rows below the view are built later, only the rows a rebuild would build at once
+        are prepared. */
     void prepareRows (const juce::var& catalog);
 
     /** True while rows are being prepared. */
@@ -71,10 +94,11 @@ public:
     /** Whether the first row with this product id is a product the user does not own. */
     bool isPurchasable (const juce::String& productId) const;
 
-    /** The rows' records, in row order. */
+    /** The rows' records, in row order (the rows still to be built included). */
     juce::Array<juce::var> getRecords() const;
 
-    /** The height of the visible rows together, plus the one pixel above the first. */
+    /** The height of the visible rows together (those still to be built included), plus the one
+        pixel above the first. */
     int getListHeight() const;
 
     LibraryPage* page = nullptr;
@@ -90,8 +114,46 @@ private:
     LibraryItem* createRow (const juce::var& product, bool isBundle,
                             const LibraryItem::ContentPreferences& preferences);
 
-    /** Prepares rows for a few milliseconds, then leaves the rest to the next turn. */
+    /** Prepares or builds waiting rows for a few milliseconds, then leaves the rest to the next
+        turn. */
     void handleAsyncUpdate() override;
+
+    /** A record whose row is built after the rows in view, with the row of the last rebuild that
+        shows it (hidden until then), if there was one. */
+    struct RowToBuild
+    {
+        juce::var record;
+        bool isBundle = false;
+        bool listed = false;
+        std::unique_ptr<LibraryItem> row;
+    };
+
+    /** The bottom of the viewport's view in this component, or -1 when the rows are not in a
+        viewport with a view (then every row is built at once). */
+    int getViewBottom() const;
+
+    /** How many of records (in the list's order) a rebuild builds at once under the current
+        filter: those that reach down to viewBottom. */
+    size_t countRecordsBuiltAtOnce (const std::vector<std::pair<juce::var, bool>>& records, int viewBottom) const;
+
+    /** Builds waiting rows, in order, until the built rows reach down to bottom or every row is
+        built; then lays the rows out again. */
+    void buildWaitingRowsDownTo (int bottom);
+
+    /** Builds the next waiting row and appends it to the list. */
+    void buildNextWaitingRow (const LibraryItem::ContentPreferences& preferences);
+
+    /** Which rows are listed under filterId (the shop mode of each) and the empty list's message,
+        for the built rows; the rows still to be built were judged when they were put aside. */
+    void filterBuiltRows();
+
+    /** Builds waiting rows for a few milliseconds on the next turn of the message loop (after
+        the list has been drawn, or after a short while if it is not drawn). */
+    void scheduleWaitingRows();
+
+    bool buildsRowsBelowViewLater = false;
+    std::vector<RowToBuild> rowsToBuild;
+    size_t nextRowToBuild = 0;
 
     /** The records whose rows are prepared, with their kind, and the next to prepare. */
     std::vector<std::pair<juce::var, bool>> toPrepare;

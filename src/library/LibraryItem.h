@@ -134,7 +134,9 @@ public:
         cut that work off. */
     bool isWorking() const;
 
-    const int itemHeight = 86;
+    /** Every row's height; the list lays rows out at multiples of it. */
+    static constexpr int rowHeight = 86;
+    const int itemHeight = rowHeight;
 
     /** The looks of the rows' menus and widgets: one set that all rows share (each look holds a
         table of a few hundred colours), made with the first row and gone with the last. */

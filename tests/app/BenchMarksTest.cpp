@@ -107,7 +107,9 @@ TEST_F (BenchMarksGui, MarksTheFirstPaintTheLibraryAndARescanAskedForWithASignal
         << marks().joinIntoString ("\n");
     const juce::StringArray windowMarks { "firstPaint", "libraryPainted", "rescanRequested", "rescanPainted" };
     EXPECT_EQ (names (windowMarks), juce::StringArray ({ "firstPaint", "libraryPainted" }));
-    EXPECT_EQ (details ("libraryPainted"), "rows=" + juce::String (main->libraryPage.content.items.size()));
+    // Every row of the list, and the ones built when it was drawn (those in view at least).
+    const auto rowsOfTheList = "rows=" + juce::String (main->libraryPage.content.getRecords().size()) + " built=";
+    EXPECT_TRUE (details ("libraryPainted").startsWith (rowsOfTheList)) << details ("libraryPainted");
     EXPECT_GT (main->libraryPage.content.items.size(), 0);
 
     // The marks along the way: the main component, its scan, the rows.
@@ -126,7 +128,7 @@ TEST_F (BenchMarksGui, MarksTheFirstPaintTheLibraryAndARescanAskedForWithASignal
                juce::StringArray ({ "firstPaint", "libraryPainted", "rescanRequested", "rescanPainted" }));
     EXPECT_EQ (names ({ "rescanRequested", "scanCompleted", "catalogShown", "rescanPainted" }).joinIntoString (" "),
                "scanCompleted catalogShown rescanRequested scanCompleted catalogShown rescanPainted");
-    EXPECT_EQ (details ("rescanPainted"), "rows=" + juce::String (main->libraryPage.content.items.size()));
+    EXPECT_TRUE (details ("rescanPainted").startsWith (rowsOfTheList)) << details ("rescanPainted");
     EXPECT_GT (timeOf ("rescanRequested"), 0.0);
     EXPECT_LE (timeOf ("rescanRequested"), timeOf ("rescanPainted"));
 }

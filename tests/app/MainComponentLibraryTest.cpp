@@ -101,9 +101,12 @@ TEST_F (MainComponentLibraryGui, RowsOfTheCatalogInHandAreBuiltWhileTheStoreAnsw
     EXPECT_TRUE (content.isPreparingRows());
     ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ! content.isPreparingRows(); }));
 
-    // One row per bundle and product of the catalog the program started from, kept aside: the
-    // list is still empty and the session's progress is what shows.
-    ASSERT_EQ (content.getPreparedRows().size(), 13);
+    // The rows of the catalog the program started from that the list's view shows at first (the
+    // rows below are built once the list shows), kept aside: the list is still empty and the
+    // session's progress is what shows.
+    const auto numPrepared = content.getPreparedRows().size();
+    ASSERT_GT (numPrepared, 0);
+    ASSERT_LT (numPrepared, 13) << "the window is meant to show part of the list";
     EXPECT_TRUE (content.items.isEmpty());
     EXPECT_EQ (content.getNumChildComponents(), 1);
     EXPECT_EQ (m.getShownPage(), &m.initialPage);
@@ -115,7 +118,7 @@ TEST_F (MainComponentLibraryGui, RowsOfTheCatalogInHandAreBuiltWhileTheStoreAnsw
 
     // The scanned catalog is shown in those rows.
     EXPECT_TRUE (rowsShareTheCatalog (m));
-    EXPECT_EQ (juce::Array<LibraryItem*> (content.items.begin(), content.items.size()), prepared);
+    EXPECT_EQ (juce::Array<LibraryItem*> (content.items.begin(), numPrepared), prepared);
     EXPECT_TRUE (content.getPreparedRows().isEmpty());
 }
 

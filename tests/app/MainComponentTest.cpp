@@ -84,8 +84,9 @@ TEST_F (MainComponentGui, LaterLaunchShowsTheInitialPageThenTheScannedLibrary)
     EXPECT_FLOAT_EQ (m.loginPage.getAlpha(), 0.0f);
 
     // The scanned copy replaced the catalog; one row per bundle, then per product, each sharing
-    // its record with the catalog.
+    // its record with the catalog (the rows below the view are built after the rest has shown).
     EXPECT_TRUE (m.libraryData.hasProperty ("ownsAllProducts"));
+    ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return ! m.libraryPage.content.hasRowsToBuild(); }));
     auto& items = m.libraryPage.content.items;
     ASSERT_EQ (items.size(), 13);
     EXPECT_TRUE (items[0]->isBundle);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace
@@ -421,4 +422,91 @@ TEST_F (LibraryRebuildGui, ATitleListedManyTimesEndsAsANewBuildWould)
 
     EXPECT_EQ (describeRows (rebuilt->content), describeRows (fresh->content));
     EXPECT_EQ (rebuilt->content.getNumChildComponents(), 51);
+}
+
+TEST_F (LibraryRebuildGui, RowsBelowTheViewAreBuiltAfterTheRowsInViewAndEndAsABuildAtOnceWould)
+{
+    // Thirty products, every third one installed; the page shows about four rows.
+    const auto catalog = [] (int count, const char* price) {
+        juce::Array<juce::var> software;
+        const char* images[] = { "tidewell.png", "emberverb.png", "gauge.png", "slatewave.png" };
+
+        for (int i = 0; i < count; ++i)
+            software.add (record (("Product " + juce::String (i)).toRawUTF8(), price, images[i % 4], i % 3 == 0));
+
+        return catalogOf ({ record ("Mix", "119", "lumen-chorus.png", false) }, software);
+    };
+    const auto builtAtOnce = [] (int filter, const juce::var& shown) {
+        auto page = makePage();
+        page->content.applyFilter (filter);
+        page->showCatalog (shown);
+        return page;
+    };
+    const auto rowsBottom = [] (LibraryContent& content) { return content.items.getLast()->getBottom(); };
+    const auto numVisibleRows = [] (LibraryContent& content) {
+        return (int) std::count_if (content.items.begin(), content.items.end(),
+                                    [] (auto* row) { return row->isVisible(); });
+    };
+
+    auto page = makePage();
+    auto& content = page->content;
+    auto& viewport = page->viewport;
+    content.setBuildsRowsBelowViewLater (true);
+    page->showCatalog (catalog (30, "49"));
+
+    // Only the rows down to the bottom of the view are built; the list is as long as all of them.
+    const auto viewHeight = viewport.getMaximumVisibleHeight();
+    ASSERT_GT (viewHeight, 0);
+    EXPECT_TRUE (content.hasRowsToBuild());
+    EXPECT_EQ (numVisibleRows (content), (viewHeight - 1 + LibraryItem::rowHeight - 1) / LibraryItem::rowHeight);
+    EXPECT_GE (rowsBottom (content), viewHeight);
+    EXPECT_EQ (content.getListHeight(),
+               builtAtOnce (LibraryFilter::allPlugins, catalog (30, "49"))->content.getListHeight());
+    EXPECT_EQ (content.getRecords().size(), 31);
+    EXPECT_FALSE (content.emptyLabel.isVisible());
+
+    // A scroll builds the rows it reaches at once.
+    viewport.setViewPosition (0, 10 * LibraryItem::rowHeight);
+    EXPECT_GE (rowsBottom (content), viewport.getViewPositionY() + viewHeight);
+    EXPECT_TRUE (content.hasRowsToBuild());
+
+    // The rest follow on later turns of the message loop (this list is never drawn on screen).
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ! content.hasRowsToBuild(); }));
+    EXPECT_EQ (describeRows (content),
+               describeRows (builtAtOnce (LibraryFilter::allPlugins, catalog (30, "49"))->content));
+
+    // A rebuild while rows wait (here: refreshed ones whose price changed, and new ones) ends as a
+    // build at once; nothing of the waiting rows is left behind.
+    viewport.setViewPosition (0, 0);
+    page->showCatalog (catalog (30, "59"));
+    ASSERT_TRUE (content.hasRowsToBuild());
+    page->showCatalog (catalog (40, "49"));
+    ASSERT_TRUE (content.hasRowsToBuild());
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ! content.hasRowsToBuild(); }));
+    EXPECT_EQ (describeRows (content),
+               describeRows (builtAtOnce (LibraryFilter::allPlugins, catalog (40, "49"))->content));
+    EXPECT_EQ (content.getNumChildComponents(), 42) << "41 rows and the empty list's message";
+
+    // A filter judges every row: the waiting ones are built first. (Rows the filter hides keep
+    // where they were last laid out, which differs for rows never shown; only the listed ones
+    // are compared.)
+    const auto describeListedRows = [] (LibraryContent& list) {
+        list.createComponentSnapshot (list.getLocalBounds());
+        juce::String text;
+
+        for (auto* row : list.items)
+            if (row->isVisible())
+                text << describeRow (*row);
+
+        return text;
+    };
+
+    page->showCatalog (catalog (30, "39"));
+    ASSERT_TRUE (content.hasRowsToBuild());
+    content.applyFilter (LibraryFilter::myPluginsInstalled);
+    page->resized();
+    EXPECT_FALSE (content.hasRowsToBuild());
+    EXPECT_EQ (content.items.size(), 31);
+    EXPECT_EQ (describeListedRows (content),
+               describeListedRows (builtAtOnce (LibraryFilter::myPluginsInstalled, catalog (30, "39"))->content));
 }

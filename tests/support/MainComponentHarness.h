@@ -52,11 +52,12 @@ protected:
     /** The real window, as the application opens it, once it shows; its main component. */
     MainComponent& openWindow (Launch launch = Launch::later);
 
-    /** Waits until the library page shows the scanned catalog (the scan has ended). */
+    /** Waits until the library page shows the scanned catalog (the scan has ended; the rows below
+        the view may still be waiting to be built). */
     static bool waitForLibrary (MainComponent& m);
 
     /** Waits until the library page shows and nothing runs: no overlay, no scan, no request, no
-        catalog answer being read or cached. */
+        catalog answer being read or cached, no row still to be built. */
     static bool waitForIdle (MainComponent& m);
 
     /** The later sign for a test that shows something did NOT happen: waits until every message

@@ -136,11 +136,44 @@ juce::File DemoStore::getDefaultFolder()
     return juce::File (QVX_DEMO_STORE_FOLDER);
 }
 
-juce::var DemoStore::loadCatalog() const
+juce::var DemoStore::loadCatalog()
 {
-    // Read at every request, so that an edit of the demo's catalog shows at the next one.
-    const auto text = insertStoreOrigin (folder.getChildFile ("catalog.json").loadFileAsString(), store.getOrigin());
-    return juce::JSON::parse (text);
+    // Read for every request, so that an edit of the demo's catalog shows at the next one.
+    const auto text = folder.getChildFile ("catalog.json").loadFileAsString();
+    const std::lock_guard<std::mutex> lock (catalogMutex);
+
+    if (text != catalogFileText || catalogVersion == 0)
+    {
+        parsedCatalog = juce::JSON::parse (insertStoreOrigin (text, store.getOrigin()));
+        catalogFileText = text;
+        ++catalogVersion;
+    }
+
+    return parsedCatalog;
+}
+
+juce::String DemoStore::getSignedOutAnswer()
+{
+    const auto current = loadCatalog();
+    const std::lock_guard<std::mutex> lock (catalogMutex);
+
+    if (answerVersion == catalogVersion && signedOutAnswer.isNotEmpty())
+        return signedOutAnswer;
+
+    auto answer = current.clone();
+
+    for (auto* listName : { "software", "bundles" })
+        if (auto* list = answer[listName].getArray())
+            for (auto& product : *list)
+                if (auto* object = product.getDynamicObject())
+                    object->setProperty ("hasLicense", false);
+
+    auto* object = answer.getDynamicObject();
+    object->setProperty ("authenticated", 0);
+    object->setProperty ("sessionEnd", juce::String());
+    signedOutAnswer = juce::JSON::toString (answer);
+    answerVersion = catalogVersion;
+    return signedOutAnswer;
 }
 
 juce::var DemoStore::findProduct (const juce::var& catalog, const juce::String& key, const juce::String& value) const
@@ -190,30 +223,30 @@ Reply DemoStore::login (const LoggedRequest& request)
 
 Reply DemoStore::library (const LoggedRequest& request)
 {
-    auto catalog = loadCatalog();
-
-    if (! catalog.isObject())
+    if (! loadCatalog().isObject())
         return Reply::text ("The demo catalog is broken.", 500);
 
-    const std::lock_guard<std::mutex> lock (mutex);
+    std::unique_lock<std::mutex> lock (mutex);
     const auto* account = findSessionAccount (parameter (request, "t"), parameter (request, "s"));
 
+    if (account == nullptr)
+    {
+        lock.unlock();
+        return Reply::text (getSignedOutAnswer(), 200, "application/json");
+    }
+
+    auto answer = loadCatalog().clone();
+
     for (auto* listName : { "software", "bundles" })
-        if (auto* list = catalog[listName].getArray())
+        if (auto* list = answer[listName].getArray())
             for (auto& product : *list)
                 if (auto* object = product.getDynamicObject())
-                    object->setProperty ("hasLicense",
-                                         account != nullptr
-                                             && account->owned.count (product["productCode"].toString()) > 0);
+                    object->setProperty ("hasLicense", account->owned.count (product["productCode"].toString()) > 0);
 
-    auto* object = catalog.getDynamicObject();
-    object->setProperty ("authenticated", account != nullptr ? 1 : 0);
-    object->setProperty ("sessionEnd",
-                         account != nullptr
-                             ? juce::Time (juce::Time::currentTimeMillis() + sessionLengthMs).toISO8601 (true)
-                             : juce::String());
-
-    return Reply::json (catalog);
+    auto* object = answer.getDynamicObject();
+    object->setProperty ("authenticated", 1);
+    object->setProperty ("sessionEnd", juce::Time (juce::Time::currentTimeMillis() + sessionLengthMs).toISO8601 (true));
+    return Reply::json (answer);
 }
 
 Reply DemoStore::keepAlive (const LoggedRequest& request)

@@ -69,7 +69,14 @@ private:
     Account* findSessionAccount (const juce::String& token, const juce::String& machine);
 
     juce::var findProduct (const juce::var& catalog, const juce::String& key, const juce::String& value) const;
-    juce::var loadCatalog() const;
+    /** The catalog file's content with the store's address filled in, parsed once per version of
+        the file's text: an edit shows at the next request. Shared: read it, do not
+        change it (library answers change a clone). */
+    juce::var loadCatalog();
+
+    /** The whole catalog answer for a visitor who is not signed in, made once per version of the
+        catalog file (a catalog of hundreds of products takes milliseconds to write). */
+    juce::String getSignedOutAnswer();
     static Reply page (const juce::String& title, const juce::String& text, int status = 200);
 
     FixtureStore& store;
@@ -78,6 +85,14 @@ private:
 
     std::mutex mutex;
     std::map<juce::String, Account> accounts;
+
+    /** The catalog file's text that parsedCatalog was made from, and which of the versions of
+        it read so far (counted) each of parsedCatalog and signedOutAnswer was made from. */
+    std::mutex catalogMutex;
+    juce::String catalogFileText;
+    int catalogVersion = 0, answerVersion = -1;
+    juce::var parsedCatalog;
+    juce::String signedOutAnswer;
     std::map<juce::String, Session> sessions;
 };
 } // namespace qvxfixture
