@@ -138,6 +138,40 @@ TEST (DemoStore, LoginKeepAliveAndCatalogFollowTheSession)
     }
 }
 
+TEST (DemoStore, AnEditOfTheCatalogShowsAtTheNextRequestAndOneAccountsLicencesStayItsOwn)
+{
+    qvxtest::ScratchFolder scratch;
+    const auto folder = scratch / "demo";
+    ASSERT_TRUE (folder.createDirectory());
+
+    for (auto* name : { "catalog.json", "accounts.json" })
+        ASSERT_TRUE (DemoStore::getDefaultFolder().getChildFile (name).copyFileTo (folder.getChildFile (name)));
+
+    FixtureStore store;
+    DemoStore demo (store, folder);
+    ASSERT_TRUE (demo.getError().isEmpty()) << demo.getError();
+    StoreClient client (store.getOrigin());
+    const auto anonymous = StoreClient::fields ({ "client_version", "1.0.3" });
+    const auto title = [] (const juce::var& catalog) { return findByCode (catalog, "FRLC")["title"].toString(); };
+
+    // The same answer twice; then the file changes (same size, within the same second).
+    const auto first = client.request ("library.php", anonymous).text;
+    EXPECT_EQ (client.request ("library.php", anonymous).text, first);
+    const auto file = folder.getChildFile ("catalog.json");
+    ASSERT_TRUE (file.loadFileAsString().contains ("Ferrule Compressor"));
+    ASSERT_TRUE (file.replaceWithText (file.loadFileAsString().replace ("Ferrule Compressor", "Ferrule Compresser")));
+    EXPECT_EQ (title (client.catalog (anonymous)), "Ferrule Compresser");
+
+    // A signed-in answer marks the account's licences; the next visitor's answer has none of them.
+    const auto token = client.login ("m1");
+    const auto signedIn = client.catalog (StoreClient::fields ({ "t", token, "s", "m1" }));
+    EXPECT_EQ (title (signedIn), "Ferrule Compresser");
+    EXPECT_TRUE ((bool) findByCode (signedIn, "FRLC")["hasLicense"]);
+    EXPECT_FALSE ((bool) findByCode (client.catalog (anonymous), "FRLC")["hasLicense"]);
+    EXPECT_TRUE (
+        (bool) findByCode (client.catalog (StoreClient::fields ({ "t", token, "s", "m1" })), "FRLC")["hasLicense"]);
+}
+
 TEST (DemoStore, DownloadsAndPurchasesFollowTheLicences)
 {
     // A demo folder of its own, with stand-in installers in it.
