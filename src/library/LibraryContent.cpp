@@ -332,6 +332,18 @@ void LibraryContent::scheduleWaitingRows()
 
 void LibraryContent::buildNextWaitingRow (const LibraryItem::ContentPreferences& preferences)
 {
+    // Where the row goes: below the last listed row.
+    auto y = 1;
+
+    for (auto i = items.size(); --i >= 0;)
+    {
+        if (items.getUnchecked (i)->isVisible())
+        {
+            y = items.getUnchecked (i)->getBottom();
+            break;
+        }
+    }
+
     auto& waiting = rowsToBuild[nextRowToBuild++];
     auto* row = waiting.row.release();
 
@@ -345,11 +357,15 @@ void LibraryContent::buildNextWaitingRow (const LibraryItem::ContentPreferences&
     row->product = waiting.record;
     row->shopMode = (filterId == shopFilterId);
     row->updateContent (preferences);
-    row->setVisible (waiting.listed);
-    items.add (row);
+
+    // Laid out in its place before it shows (a kept row is hidden until now): see createRow.
+    row->setBounds (0, waiting.listed ? y : row->getY(), getWidth(), row->itemHeight);
 
     if (row->getParentComponent() != this)
         addChildComponent (row);
+
+    items.add (row);
+    row->setVisible (waiting.listed);
 }
 
 void LibraryContent::buildWaitingRowsDownTo (int bottom)
@@ -467,6 +483,10 @@ LibraryItem* LibraryContent::createRow (const juce::var& product, bool isBundle,
     item->product = product;
     item->isBundle = isBundle;
     item->updateContent (preferences);
+
+    // Laid out while it is in no window: JUCE asks the X server whether the window is minimised
+    // for every widget that changes its bounds in a window on screen, a round trip each.
+    item->setSize (getWidth(), item->itemHeight);
     return item;
 }
 
