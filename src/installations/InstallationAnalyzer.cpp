@@ -10,6 +10,11 @@
 #include "records/RecordKeys.h"
 #include "settings/DataFolders.h"
 
+#include <atomic>
+#include <system_error>
+#include <thread>
+#include <vector>
+
 InstallationAnalyzer::InstallationAnalyzer()
     : juce::Thread ("QVX Library Installation Analyzer")
 {
@@ -183,30 +188,67 @@ void InstallationAnalyzer::run()
     if (threadShouldExit())
         return;
 
-    int owned = 0;
     static const juce::Identifier typeKey ("type"), licenceKey ("hasLicense");
+    const auto n = software->size();
+    std::atomic<int> nextProduct { 0 }, owned { 0 };
+    std::atomic<bool> stopped { false };
 
-    for (int i = 0; i < software->size(); ++i)
+    // Each thread takes the next product in turn until none is left or the scan stops. Only this
+    // thread tells the titles: those of the products it takes, which come in order.
+    const auto scanProducts = [&] (int first, bool tellsTitles) {
+        for (auto i = first; i < n && ! stopped; i = nextProduct++)
+        {
+            const auto record = software->getReference (i);
+
+            if (tellsTitles)
+                post (Notification::status, scanGeneration, record[RecordKeys::title()].toString());
+
+            if (record[typeKey].toString() != "Plugin")
+                continue;
+
+            const auto ownedThis = record[licenceKey] == juce::var (true);
+
+            if (! scanPlugin (record, settings) || threadShouldExit())
+            {
+                stopped = true;
+                return;
+            }
+
+            owned += ownedThis ? 1 : 0;
+        }
+    };
+
+    // The first product is this thread's, so its title is told first.
+    const auto first = nextProduct++;
+    std::vector<std::thread> helpers;
+
+    if (n >= minProductsForHelpers)
     {
-        const auto record = software->getReference (i);
+        const auto wanted = juce::jlimit (0, maxHelpers, (int) std::thread::hardware_concurrency() - 1);
 
-        post (Notification::status, scanGeneration, record[RecordKeys::title()].toString());
-
-        if (record[typeKey].toString() != "Plugin")
-            continue;
-
-        const auto ownedThis = record[licenceKey] == juce::var (true);
-
-        if (! scanPlugin (record, settings))
-            return;
-
-        owned += ownedThis ? 1 : 0;
-
-        if (threadShouldExit())
-            return;
+        try
+        {
+            while ((int) helpers.size() < wanted)
+                helpers.emplace_back ([&] { scanProducts (nextProduct++, false); });
+        }
+        catch (const std::system_error&)
+        {
+            // Fewer helpers (none at worst): the threads there are scan it all the same.
+        }
     }
 
-    const auto n = software->size();
+    scanProducts (first, true);
+
+    for (auto& helper : helpers)
+        helper.join();
+
+    if (stopped || threadShouldExit())
+        return;
+
+    // With helpers, this thread may not have taken the last product: the progress ends on its title.
+    if (! helpers.empty())
+        post (Notification::status, scanGeneration, software->getLast()[RecordKeys::title()].toString());
+
     library.getDynamicObject()->setProperty ("ownsAllProducts", owned == n);
     library.getDynamicObject()->setProperty ("ownsAllProductsExceptOne", owned == n - 1);
 

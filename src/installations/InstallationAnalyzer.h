@@ -20,6 +20,11 @@
       that follows is always for the catalog handed in last.
     - A stopped or destroyed analyzer delivers nothing more. The thread is never killed: the scan
       looks whether it should stop between products.
+    - The products are independent of each other: from minProductsForHelpers products on, a few
+      helper threads scan beside the analyzer's own, each taking the next product in turn, and all
+      have ended before the completion is posted. The statuses then tell the titles of the
+      products the analyzer's own thread takes (the first among them), in order, and the last
+      product's title at the end, so the progress still ends on it.
 */
 class InstallationAnalyzer : public juce::Thread
 {
@@ -71,6 +76,13 @@ public:
                                const FormatPreferences& preferences, const juce::String& home);
 
     void run() override;
+
+    /** The catalog length from which helper threads share the scan (below it, every title is
+        told). */
+    static constexpr int minProductsForHelpers = 100;
+
+    /** At most this many helpers, and one fewer than the machine's cores. */
+    static constexpr int maxHelpers = 3;
 
 private:
     enum class Notification

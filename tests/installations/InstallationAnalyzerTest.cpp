@@ -233,6 +233,55 @@ TEST_F (InstallationAnalyzerTest, CatalogsWithoutProductsCompleteAtOnce)
     }
 }
 
+TEST_F (InstallationAnalyzerTest, ALongCatalogSharedWithHelperThreadsEndsAsAScanOfEveryProduct)
+{
+    // Every 7th product has a VST3 bundle, every 11th an AU one; every product but P5 is owned.
+    const auto n = 3 * InstallationAnalyzer::minProductsForHelpers;
+    auto catalog = qvxtest::makePluginCatalog ("P", n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto title = "P" + juce::String (i);
+        catalog["software"][i].getDynamicObject()->setProperty ("hasLicense", i != 5);
+
+        if (i % 7 == 0)
+            Tree::makeBundle (tree->folder (vst3), title, vst3, "1." + juce::String (i));
+
+        if (i % 11 == 0)
+            Tree::makeBundle (tree->folder (PluginFormatTable::au), title, PluginFormatTable::au, "2.0");
+    }
+
+    scan (catalog);
+    ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
+
+    EXPECT_EQ (recorder.completions, 1);
+    const auto& library = recorder.result;
+    ASSERT_EQ (library["software"].size(), n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        SCOPED_TRACE (i);
+        const auto record = library["software"][i];
+        EXPECT_EQ (record["installed_vst3_version"].toString(), i % 7 == 0 ? "1." + juce::String (i) : juce::String());
+        EXPECT_EQ (record["installed_au_version"].toString(), i % 11 == 0 ? juce::String ("2.0") : juce::String());
+        EXPECT_EQ (record["hasAnyInstallation"], juce::var (i % 7 == 0 || i % 11 == 0));
+    }
+
+    EXPECT_EQ (library["ownsAllProducts"], juce::var (false));
+    EXPECT_EQ (library["ownsAllProductsExceptOne"], juce::var (true));
+
+    // The titles told come in order, the first product's first and the last product's last.
+    ASSERT_GE (recorder.events.size(), 5);
+    EXPECT_EQ (recorder.events[2], "status:P0");
+    EXPECT_EQ (recorder.events[recorder.events.size() - 2], "status:P" + juce::String (n - 1));
+    EXPECT_EQ (recorder.events[recorder.events.size() - 1], "completed");
+
+    for (int i = 3; i < recorder.events.size() - 2; ++i)
+        EXPECT_LT (recorder.events[i - 1].fromFirstOccurrenceOf ("P", false, false).getIntValue(),
+                   recorder.events[i].fromFirstOccurrenceOf ("P", false, false).getIntValue())
+            << recorder.events[i];
+}
+
 TEST_F (InstallationAnalyzerTest, StopDuringAScanDeliversNothingMore)
 {
     recorder.onStatus = [] (InstallationAnalyzer& a, const juce::String& text) {
