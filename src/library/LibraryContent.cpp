@@ -324,10 +324,15 @@ void LibraryContent::scheduleWaitingRows()
 {
     // Started by the list's drawing; a list that is not drawn (its page hidden) gets its rows a
     // little later all the same.
-    juce::Timer::callAfterDelay (100, [safeThis = juce::Component::SafePointer<LibraryContent> (this)] {
-        if (safeThis != nullptr && safeThis->hasRowsToBuild() && ! safeThis->isUpdatePending())
-            safeThis->triggerAsyncUpdate();
-    });
+    startTimer (100);
+}
+
+void LibraryContent::timerCallback()
+{
+    stopTimer();
+
+    if (hasRowsToBuild() && ! isUpdatePending())
+        triggerAsyncUpdate();
 }
 
 void LibraryContent::buildNextWaitingRow (const LibraryItem::ContentPreferences& preferences)
@@ -396,6 +401,7 @@ void LibraryContent::buildWaitingRowsDownTo (int bottom)
     {
         rowsToBuild.clear();
         nextRowToBuild = 0;
+        stopTimer();
     }
 
     resized();
@@ -451,6 +457,7 @@ void LibraryContent::handleAsyncUpdate()
         {
             rowsToBuild.clear();
             nextRowToBuild = 0;
+            stopTimer();
         }
 
         resized();

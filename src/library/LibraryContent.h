@@ -8,7 +8,10 @@
 /** The list of library rows inside the library page's viewport: one row per catalog record, the rows
     the selected view filter lists stacked from the top, and a message when it lists none. The
     library page rebuilds the rows from every scanned catalog (LibraryPage::showCatalog). */
-class LibraryContent : public juce::Component, public juce::Button::Listener, private juce::AsyncUpdater
+class LibraryContent : public juce::Component,
+                       public juce::Button::Listener,
+                       private juce::AsyncUpdater,
+                       private juce::Timer
 {
 public:
     LibraryContent();
@@ -150,6 +153,10 @@ private:
     /** Builds waiting rows for a few milliseconds on the next turn of the message loop (after
         the list has been drawn, or after a short while if it is not drawn). */
     void scheduleWaitingRows();
+
+    /** The short while: starts the building of waiting rows in a list that is not drawn (a
+        one-shot timer, stopped once nothing waits). */
+    void timerCallback() override;
 
     bool buildsRowsBelowViewLater = false;
     std::vector<RowToBuild> rowsToBuild;
