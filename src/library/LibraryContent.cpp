@@ -337,18 +337,7 @@ void LibraryContent::timerCallback()
 
 void LibraryContent::buildNextWaitingRow (const LibraryItem::ContentPreferences& preferences)
 {
-    // Where the row goes: below the last listed row.
-    auto y = 1;
-
-    for (auto i = items.size(); --i >= 0;)
-    {
-        if (items.getUnchecked (i)->isVisible())
-        {
-            y = items.getUnchecked (i)->getBottom();
-            break;
-        }
-    }
-
+    const auto y = getListedRowsBottom();
     auto& waiting = rowsToBuild[nextRowToBuild++];
     auto* row = waiting.row.release();
 
@@ -378,11 +367,7 @@ void LibraryContent::buildWaitingRowsDownTo (int bottom)
     if (! hasRowsToBuild())
         return;
 
-    auto y = 1;
-
-    for (auto* item : items)
-        if (item->isVisible())
-            y += item->itemHeight;
+    auto y = getListedRowsBottom();
 
     if (y >= bottom)
         return;
@@ -397,14 +382,27 @@ void LibraryContent::buildWaitingRowsDownTo (int bottom)
         buildNextWaitingRow (preferences);
     }
 
-    if (! hasRowsToBuild())
-    {
-        rowsToBuild.clear();
-        nextRowToBuild = 0;
-        stopTimer();
-    }
-
+    forgetBuiltWaitingRows();
     resized();
+}
+
+int LibraryContent::getListedRowsBottom() const
+{
+    for (auto i = items.size(); --i >= 0;)
+        if (items.getUnchecked (i)->isVisible())
+            return items.getUnchecked (i)->getBottom();
+
+    return 1;
+}
+
+void LibraryContent::forgetBuiltWaitingRows()
+{
+    if (hasRowsToBuild())
+        return;
+
+    rowsToBuild.clear();
+    nextRowToBuild = 0;
+    stopTimer();
 }
 
 void LibraryContent::buildWaitingRows()
@@ -453,13 +451,7 @@ void LibraryContent::handleAsyncUpdate()
 
     if (! rowsToBuild.empty())
     {
-        if (! hasRowsToBuild())
-        {
-            rowsToBuild.clear();
-            nextRowToBuild = 0;
-            stopTimer();
-        }
-
+        forgetBuiltWaitingRows();
         resized();
     }
 

@@ -143,7 +143,14 @@ private:
         built; then lays the rows out again. */
     void buildWaitingRowsDownTo (int bottom);
 
-    /** Builds the next waiting row and appends it to the list. */
+    /** Where the next listed row goes: the bottom of the last listed row laid out (1 when there
+        is none). */
+    int getListedRowsBottom() const;
+
+    /** Once every waiting row is built: forgets them and stops the timer. */
+    void forgetBuiltWaitingRows();
+
+    /** Builds the next waiting row and appends it to the list, in its place. */
     void buildNextWaitingRow (const LibraryItem::ContentPreferences& preferences);
 
     /** Which rows are listed under filterId (the shop mode of each) and the empty list's message,

@@ -74,6 +74,22 @@ struct StoreClient
     AsyncUrl transfer;
 };
 
+/** A demo folder of the test's own with the demo's catalog and accounts (no folder when a copy
+    failed). */
+juce::File copyDemoFolder (const qvxtest::ScratchFolder& scratch)
+{
+    const auto folder = scratch / "demo";
+
+    if (! folder.createDirectory())
+        return {};
+
+    for (auto* name : { "catalog.json", "accounts.json" })
+        if (! DemoStore::getDefaultFolder().getChildFile (name).copyFileTo (folder.getChildFile (name)))
+            return {};
+
+    return folder;
+}
+
 juce::var findByCode (const juce::var& catalog, const juce::String& code)
 {
     for (auto* list : { "software", "bundles" })
@@ -141,11 +157,8 @@ TEST (DemoStore, LoginKeepAliveAndCatalogFollowTheSession)
 TEST (DemoStore, AnEditOfTheCatalogShowsAtTheNextRequestAndOneAccountsLicencesStayItsOwn)
 {
     qvxtest::ScratchFolder scratch;
-    const auto folder = scratch / "demo";
-    ASSERT_TRUE (folder.createDirectory());
-
-    for (auto* name : { "catalog.json", "accounts.json" })
-        ASSERT_TRUE (DemoStore::getDefaultFolder().getChildFile (name).copyFileTo (folder.getChildFile (name)));
+    const auto folder = copyDemoFolder (scratch);
+    ASSERT_TRUE (folder.isDirectory());
 
     FixtureStore store;
     DemoStore demo (store, folder);
@@ -176,11 +189,8 @@ TEST (DemoStore, DownloadsAndPurchasesFollowTheLicences)
 {
     // A demo folder of its own, with stand-in installers in it.
     qvxtest::ScratchFolder scratch;
-    const auto folder = scratch / "demo";
-    ASSERT_TRUE (folder.createDirectory());
-
-    for (auto* name : { "catalog.json", "accounts.json" })
-        ASSERT_TRUE (DemoStore::getDefaultFolder().getChildFile (name).copyFileTo (folder.getChildFile (name)));
+    const auto folder = copyDemoFolder (scratch);
+    ASSERT_TRUE (folder.isDirectory());
 
     const auto freeInstaller = folder.getChildFile ("installers/MRWS/1.0.5/Marrow Saturator.pkg");
     const auto paidInstaller = folder.getChildFile ("installers/QLNE/1.2.0/Quillon EQ.dmg");

@@ -136,7 +136,7 @@ juce::File DemoStore::getDefaultFolder()
     return juce::File (QVX_DEMO_STORE_FOLDER);
 }
 
-juce::var DemoStore::loadCatalog()
+juce::var DemoStore::loadCatalog (int* version)
 {
     // Read for every request, so that an edit of the demo's catalog shows at the next one.
     const auto text = folder.getChildFile ("catalog.json").loadFileAsString();
@@ -149,30 +149,43 @@ juce::var DemoStore::loadCatalog()
         ++catalogVersion;
     }
 
+    if (version != nullptr)
+        *version = catalogVersion;
+
     return parsedCatalog;
 }
 
-juce::String DemoStore::getSignedOutAnswer()
+juce::var DemoStore::makeLibraryAnswer (const juce::var& catalog, const Account* account)
 {
-    const auto current = loadCatalog();
-    const std::lock_guard<std::mutex> lock (catalogMutex);
-
-    if (answerVersion == catalogVersion && signedOutAnswer.isNotEmpty())
-        return signedOutAnswer;
-
-    auto answer = current.clone();
+    auto answer = catalog.clone();
 
     for (auto* listName : { "software", "bundles" })
         if (auto* list = answer[listName].getArray())
             for (auto& product : *list)
                 if (auto* object = product.getDynamicObject())
-                    object->setProperty ("hasLicense", false);
+                    object->setProperty ("hasLicense",
+                                         account != nullptr
+                                             && account->owned.count (product["productCode"].toString()) > 0);
 
     auto* object = answer.getDynamicObject();
-    object->setProperty ("authenticated", 0);
-    object->setProperty ("sessionEnd", juce::String());
-    signedOutAnswer = juce::JSON::toString (answer);
-    answerVersion = catalogVersion;
+    object->setProperty ("authenticated", account != nullptr ? 1 : 0);
+    object->setProperty ("sessionEnd",
+                         account != nullptr
+                             ? juce::Time (juce::Time::currentTimeMillis() + sessionLengthMs).toISO8601 (true)
+                             : juce::String());
+    return answer;
+}
+
+juce::String DemoStore::getSignedOutAnswer (const juce::var& catalog, int version)
+{
+    const std::lock_guard<std::mutex> lock (catalogMutex);
+
+    if (answerVersion != version)
+    {
+        signedOutAnswer = juce::JSON::toString (makeLibraryAnswer (catalog, nullptr));
+        answerVersion = version;
+    }
+
     return signedOutAnswer;
 }
 
@@ -223,30 +236,19 @@ Reply DemoStore::login (const LoggedRequest& request)
 
 Reply DemoStore::library (const LoggedRequest& request)
 {
-    if (! loadCatalog().isObject())
+    int version = 0;
+    const auto catalog = loadCatalog (&version);
+
+    if (! catalog.isObject())
         return Reply::text ("The demo catalog is broken.", 500);
 
     std::unique_lock<std::mutex> lock (mutex);
-    const auto* account = findSessionAccount (parameter (request, "t"), parameter (request, "s"));
 
-    if (account == nullptr)
-    {
-        lock.unlock();
-        return Reply::text (getSignedOutAnswer(), 200, "application/json");
-    }
+    if (const auto* account = findSessionAccount (parameter (request, "t"), parameter (request, "s")))
+        return Reply::json (makeLibraryAnswer (catalog, account));
 
-    auto answer = loadCatalog().clone();
-
-    for (auto* listName : { "software", "bundles" })
-        if (auto* list = answer[listName].getArray())
-            for (auto& product : *list)
-                if (auto* object = product.getDynamicObject())
-                    object->setProperty ("hasLicense", account->owned.count (product["productCode"].toString()) > 0);
-
-    auto* object = answer.getDynamicObject();
-    object->setProperty ("authenticated", 1);
-    object->setProperty ("sessionEnd", juce::Time (juce::Time::currentTimeMillis() + sessionLengthMs).toISO8601 (true));
-    return Reply::json (answer);
+    lock.unlock();
+    return Reply::text (getSignedOutAnswer (catalog, version), 200, "application/json");
 }
 
 Reply DemoStore::keepAlive (const LoggedRequest& request)

@@ -70,13 +70,17 @@ private:
 
     juce::var findProduct (const juce::var& catalog, const juce::String& key, const juce::String& value) const;
     /** The catalog file's content with the store's address filled in, parsed once per version of
-        the file's text: an edit shows at the next request. Shared: read it, do not
-        change it (library answers change a clone). */
-    juce::var loadCatalog();
+        the file's text (counted from 1, given in version when asked): an edit shows at the next
+        request. Shared: read it, do not change it (library answers change a copy). */
+    juce::var loadCatalog (int* version = nullptr);
 
-    /** The whole catalog answer for a visitor who is not signed in, made once per version of the
-        catalog file (a catalog of hundreds of products takes milliseconds to write). */
-    juce::String getSignedOutAnswer();
+    /** A copy of catalog with the licences of account (none without one) and its session's end. */
+    static juce::var makeLibraryAnswer (const juce::var& catalog, const Account* account);
+
+    /** The answer for a visitor who is not signed in, written once per version of the catalog
+        file (a catalog of hundreds of products takes milliseconds to write); catalog and version
+        are what loadCatalog answered. */
+    juce::String getSignedOutAnswer (const juce::var& catalog, int version);
     static Reply page (const juce::String& title, const juce::String& text, int status = 200);
 
     FixtureStore& store;
@@ -85,6 +89,7 @@ private:
 
     std::mutex mutex;
     std::map<juce::String, Account> accounts;
+    std::map<juce::String, Session> sessions;
 
     /** The catalog file's text that parsedCatalog was made from, and which of the versions of
         it read so far (counted) each of parsedCatalog and signedOutAnswer was made from. */
@@ -93,6 +98,5 @@ private:
     int catalogVersion = 0, answerVersion = -1;
     juce::var parsedCatalog;
     juce::String signedOutAnswer;
-    std::map<juce::String, Session> sessions;
 };
 } // namespace qvxfixture
