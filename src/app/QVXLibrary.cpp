@@ -95,8 +95,11 @@ void QVXLibrary::systemRequestedQuit()
 //==============================================================================
 QVXLibrary::MainWindow::MainWindow (const juce::String& name)
     : DocumentWindow (name, juce::Colour (mainWindowBackgroundColour),
-                      juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, true)
+                      juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, false)
 {
+    // The X window is made once, below, when the window's style, bounds and content are final:
+    // JUCE makes it anew for each change of style while it exists (the native title bar, the
+    // resizable border), every time with its properties, size hints and the events that follow.
     setUsingNativeTitleBar (true);
     setResizable (true, false);
     setResizeLimits (minimumWidth, minimumHeight, maximumWidth, getMaximumHeight());
@@ -112,6 +115,13 @@ QVXLibrary::MainWindow::MainWindow (const juce::String& name)
     waitForFonts();
     setContentOwned (new MainComponent(), false);
     benchMarks = BenchMarks::createIfAsked (*this);
+    addToDesktop();
+
+    // The resize limits reach a peer only when there is one as they are set: this one gets them
+    // here (JUCE gives them to the window manager from the peer's constrainer).
+    if (auto* peer = getPeer())
+        peer->setConstrainer (getConstrainer());
+
     setVisible (true);
 }
 

@@ -5,6 +5,7 @@
 #include "store/StoredLogin.h"
 #include "theme/DesktopBubble.h"
 #include "theme/LookAndFeelButtonLabelBold.h"
+#include "theme/TextEditorCustom.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -80,8 +81,8 @@ public:
     LookAndFeelButtonLabelBold linkLook;
     juce::Label titleLabel;
     juce::Label descriptionLabel;
-    juce::TextEditor usernameEditor;
-    juce::TextEditor passwordEditor;
+    TextEditorCustom usernameEditor;
+    TextEditorCustom passwordEditor;
     juce::ToggleButton rememberToggle;
     juce::ToggleButton autoLoginToggle;
     juce::TextButton submitButton;

@@ -66,6 +66,13 @@ TEST_F (MainWindowGui, SizeLimitsHoldWhenTheEdgesAreDragged)
     EXPECT_EQ (constrainer->getMaximumWidth(), 1000);
     EXPECT_EQ (constrainer->getMaximumHeight(), screenHeight);
 
+    // The X window is made after the limits were set: its peer holds them all the same (JUCE sends
+    // them to the window manager from there).
+    auto* peer = w.getPeer();
+    ASSERT_NE (peer, nullptr);
+    EXPECT_EQ (peer->getConstrainer(), constrainer);
+    EXPECT_NE (peer->getStyleFlags() & juce::ComponentPeer::windowIsResizable, 0);
+
     struct Drag
     {
         juce::Rectangle<int> wanted;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sys/stat.h>
 
 using qvxtest::pumpUntil;
 using qvxtest::waitForPostedMessages;
@@ -108,19 +109,30 @@ TEST_F (LibraryPageGui, StoredFilterIsSelectedAndAppliedOnceTheNoticeArrives)
         int shown;        // what the box shows straight after construction
         const char* kept; // "viewFilter" after the notice (or the lack of one)
         int applied;      // the content's filter
+        bool rewritten;   // the preferences file was written again
     };
 
     // "abc" and "0" select nothing, so no notice comes and nothing is applied or stored; "7" names
-    // no item: the box is empty and its notice applies 0, which lists nothing.
+    // no item: the box is empty and its notice applies 0, which lists nothing. A stored filter that
+    // the notice only confirms leaves the file alone.
     const Case cases[] = {
-        { "", 1, "1", 1 },      { "5", 5, "5", 5 }, { " 3", 3, "3", 3 },
-        { "abc", 0, "abc", 1 }, { "0", 0, "0", 1 }, { "7", 0, "0", 0 },
+        { "", 1, "1", 1, true },       { "5", 5, "5", 5, false }, { " 3", 3, "3", 3, true },
+        { "abc", 0, "abc", 1, false }, { "0", 0, "0", 1, false }, { "7", 0, "0", 0, true },
+    };
+
+    const auto fileIdentity = [] {
+        struct stat info
+        {
+        };
+        const auto path = PreferenceStore::getPreferencesFile().getFullPathName();
+        return ::stat (path.toRawUTF8(), &info) == 0 ? (long long) info.st_ino : -1LL;
     };
 
     for (auto& c : cases)
     {
         qvxtest::resetProgramData();
         preferences().setPreference ("viewFilter", c.stored);
+        const auto storedFile = fileIdentity();
 
         page = std::make_unique<LibraryPage>();
         EXPECT_EQ (page->filterComboBox.getSelectedId(), c.shown) << c.stored;
@@ -131,6 +143,7 @@ TEST_F (LibraryPageGui, StoredFilterIsSelectedAndAppliedOnceTheNoticeArrives)
         ASSERT_TRUE (waitForPostedMessages());
         EXPECT_EQ (preferences().getPreference ("viewFilter"), c.kept) << c.stored;
         EXPECT_EQ (page->content.filterId, c.applied) << c.stored;
+        EXPECT_EQ (fileIdentity() != storedFile, c.rewritten) << c.stored;
     }
 
     page = nullptr;
