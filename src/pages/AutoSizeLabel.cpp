@@ -27,6 +27,12 @@ void AutoSizeLabel::setText (const juce::String& newText, juce::Colour colour, c
 
 void AutoSizeLabel::setTextWidth (int width)
 {
+    // The page lays its labels out at every resize of the window, mostly at the same width: a
+    // layout of the same text at the same width (one for the text, one for its shadow, and the
+    // glyphs' first loading at the start) would come out the same.
+    if (width == textWidth)
+        return;
+
     textWidth = width;
     resized();
 }
