@@ -104,12 +104,14 @@ QVXLibrary::MainWindow::MainWindow (const juce::String& name)
     setResizable (true, false);
     setResizeLimits (minimumWidth, minimumHeight, maximumWidth, getMaximumHeight());
 
+    // A maximised window is maximised by its X window: that state is restored once it exists.
     const auto storedState = PreferenceStore::getInstance()->getPreference ("window");
+    const auto storedMaximised = storedState.trimStart().startsWithIgnoreCase ("fs");
 
-    if (storedState.isNotEmpty())
-        restoreWindowStateFromString (storedState);
-    else
+    if (storedState.isEmpty())
         centreWithSize (defaultWidth, defaultHeight);
+    else if (! storedMaximised)
+        restoreWindowStateFromString (storedState);
 
     // The main component is the first part of the window that uses fonts.
     waitForFonts();
@@ -121,6 +123,9 @@ QVXLibrary::MainWindow::MainWindow (const juce::String& name)
     // here (JUCE gives them to the window manager from the peer's constrainer).
     if (auto* peer = getPeer())
         peer->setConstrainer (getConstrainer());
+
+    if (storedMaximised)
+        restoreWindowStateFromString (storedState);
 
     setVisible (true);
 }

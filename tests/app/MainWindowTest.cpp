@@ -102,6 +102,14 @@ TEST_F (MainWindowGui, StoredWindowStateIsRestoredAndTheCloseButtonStoresIt)
     EXPECT_EQ (PreferenceStore::getInstance()->getPreference ("window"), "60 70 900 720");
 }
 
+TEST_F (MainWindowGui, AWindowStoredMaximisedComesBackMaximised)
+{
+    PreferenceStore::getInstance()->setPreference ("window", "fs 40 50 820 760");
+
+    auto& w = open();
+    EXPECT_TRUE (w.isFullScreen());
+}
+
 TEST_F (MainWindowGui, UnreadableStoredStateNeitherMovesNorCentresTheWindow)
 {
     PreferenceStore::getInstance()->getPreference ("window");
