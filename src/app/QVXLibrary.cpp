@@ -104,19 +104,20 @@ QVXLibrary::MainWindow::MainWindow (const juce::String& name)
     setResizable (true, false);
     setResizeLimits (minimumWidth, minimumHeight, maximumWidth, getMaximumHeight());
 
-    // A maximised window is maximised by its X window: that state is restored once it exists.
     const auto storedState = PreferenceStore::getInstance()->getPreference ("window");
-    const auto storedMaximised = storedState.trimStart().startsWithIgnoreCase ("fs");
 
-    if (storedState.isEmpty())
-        centreWithSize (defaultWidth, defaultHeight);
-    else if (! storedMaximised)
+    if (storedState.isNotEmpty())
         restoreWindowStateFromString (storedState);
+    else
+        centreWithSize (defaultWidth, defaultHeight);
 
     // The main component is the first part of the window that uses fonts.
     waitForFonts();
     setContentOwned (new MainComponent(), false);
     benchMarks = BenchMarks::createIfAsked (*this);
+
+    // Off the desktop JUCE only notes that a restored window is maximised: its X window is told.
+    const auto maximised = isFullScreen();
     addToDesktop();
 
     // The resize limits reach a peer only when there is one as they are set: this one gets them
@@ -124,8 +125,8 @@ QVXLibrary::MainWindow::MainWindow (const juce::String& name)
     if (auto* peer = getPeer())
         peer->setConstrainer (getConstrainer());
 
-    if (storedMaximised)
-        restoreWindowStateFromString (storedState);
+    if (maximised)
+        setFullScreen (true);
 
     setVisible (true);
 }
