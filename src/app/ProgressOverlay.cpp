@@ -9,11 +9,13 @@ ProgressOverlay::ProgressOverlay()
     textLabel.setFont (getRegularFont (28.0f));
     addAndMakeVisible (textLabel);
 
-    detailEditor.setReadOnly (true);
-    detailEditor.setMultiLine (true, true);
-    detailEditor.setColour (juce::TextEditor::textColourId, juce::Colour (0xff777777));
-    detailEditor.setJustification (juce::Justification::centredTop);
-    detailEditor.setFont (getRegularFont (18.0f));
+    detailEditor.setUpEditor ([] (TextEditorCustom& editor) {
+        editor.setReadOnly (true);
+        editor.setMultiLine (true, true);
+        editor.setColour (juce::TextEditor::textColourId, juce::Colour (0xff777777));
+        editor.setJustification (juce::Justification::centredTop);
+        editor.setFont (getRegularFont (18.0f));
+    });
     addAndMakeVisible (detailEditor);
 }
 
@@ -43,7 +45,7 @@ void ProgressOverlay::setText (const juce::String& text, const juce::String& det
     textLabel.setText (shortenForDisplay (text), juce::dontSendNotification);
     textLabel.setVisible (true);
     detailEditor.setVisible (true);
-    detailEditor.setText (shortenForDisplay (detail, maxDetailCharacters), false);
+    detailEditor.setText (shortenForDisplay (detail, maxDetailCharacters));
     resized();
 }
 

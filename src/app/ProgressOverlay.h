@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/TextField.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** Covers the main component while long work runs (logging in, fetching the catalog, scanning): a
@@ -31,7 +33,7 @@ public:
     float getSpinnerPhase() const noexcept { return spinnerPhase; }
     bool isAnimating() const noexcept { return isTimerRunning(); }
     const juce::Label& getTextLabel() const noexcept { return textLabel; }
-    const juce::TextEditor& getDetailEditor() const noexcept { return detailEditor; }
+    const TextField& getDetailEditor() const noexcept { return detailEditor; }
 
     /** The longest detail shown: the detail box has room for three lines. */
     static constexpr int maxDetailCharacters = 100;
@@ -45,7 +47,7 @@ private:
     void updateTimer();
 
     juce::Label textLabel;
-    juce::TextEditor detailEditor;
+    TextField detailEditor;
     float spinnerPhase = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProgressOverlay)

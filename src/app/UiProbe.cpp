@@ -35,6 +35,13 @@ public:
         add (name, editor, editor.getPasswordCharacter() != 0 ? juce::String() : editor.getText());
     }
 
+    void addField (const juce::String& name, const TextField& field)
+    {
+        // A box has its editor while it is on the screen, which is when it is listed at all.
+        if (auto* editor = field.getEditor())
+            addEditor (name, *editor);
+    }
+
     juce::StringArray lines;
 };
 
@@ -65,8 +72,8 @@ void describePages (MainComponent& m, MapWriter& map)
     map.addButton ("pluginDir.confirm", m.pluginDirPage.confirmButton);
 
     auto& login = m.loginPage;
-    map.addEditor ("login.username", login.usernameEditor);
-    map.addEditor ("login.password", login.passwordEditor);
+    map.addField ("login.username", login.usernameEditor);
+    map.addField ("login.password", login.passwordEditor);
     map.addButton ("login.remember", login.rememberToggle);
     map.addButton ("login.autoLogin", login.autoLoginToggle);
     map.addButton ("login.submit", login.submitButton);

@@ -28,14 +28,20 @@ LoginPage::LoginPage()
     descriptionLabel.setBorderSize ({ 0, 0, 0, 0 });
     descriptionLabel.setJustificationType (juce::Justification::centredLeft);
 
-    passwordEditor.setPasswordCharacter ((juce::juce_wchar) 0x2022);
-
-    for (auto* editor : { &usernameEditor, &passwordEditor })
+    for (auto* field : { &usernameEditor, &passwordEditor })
     {
-        editor->setInputRestrictions (64, {});
-        editor->setBorder ({ 12, 0, 0, 0 });
-        editor->setIndents (10, -1);
-        editor->setFont (getRegularFont (18.0f));
+        const auto isPassword = field == &passwordEditor;
+
+        field->setUpEditor ([this, isPassword] (TextEditorCustom& editor) {
+            if (isPassword)
+                editor.setPasswordCharacter ((juce::juce_wchar) 0x2022);
+
+            editor.setInputRestrictions (64, {});
+            editor.setBorder ({ 12, 0, 0, 0 });
+            editor.setIndents (10, -1);
+            editor.setFont (getRegularFont (18.0f));
+            editor.addKeyListener (this);
+        });
     }
 
     for (auto* toggle : { &rememberToggle, &autoLoginToggle })
@@ -77,8 +83,7 @@ LoginPage::LoginPage()
                                                                &forgotPasswordLink })
         button->setMouseClickGrabsKeyboardFocus (false);
 
-    for (auto* component : std::initializer_list<juce::Component*> { this, &usernameEditor, &passwordEditor })
-        component->addKeyListener (this);
+    addKeyListener (this);
 
     for (auto* child : std::initializer_list<juce::Component*> {
              &titleLabel, &descriptionLabel, &usernameEditor, &passwordEditor, &rememberToggle, &autoLoginToggle,
@@ -247,8 +252,8 @@ void LoginPage::loadStoredCredentials()
             break;
 
         case StoredLogin::ReadResult::ok:
-            usernameEditor.setText (credentials.username, false);
-            passwordEditor.setText (credentials.password, false);
+            usernameEditor.setText (credentials.username);
+            passwordEditor.setText (credentials.password);
             rememberToggle.setToggleState (true, juce::dontSendNotification);
             autoLoginToggle.setEnabled (true);
             autoLoginToggle.setToggleState (isPreferenceOn ("autoLogin"), juce::dontSendNotification);

@@ -5,7 +5,7 @@
 #include "store/StoredLogin.h"
 #include "theme/DesktopBubble.h"
 #include "theme/LookAndFeelButtonLabelBold.h"
-#include "theme/TextEditorCustom.h"
+#include "theme/TextField.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -81,8 +81,8 @@ public:
     LookAndFeelButtonLabelBold linkLook;
     juce::Label titleLabel;
     juce::Label descriptionLabel;
-    TextEditorCustom usernameEditor;
-    TextEditorCustom passwordEditor;
+    TextField usernameEditor;
+    TextField passwordEditor;
     juce::ToggleButton rememberToggle;
     juce::ToggleButton autoLoginToggle;
     juce::TextButton submitButton;

@@ -40,9 +40,11 @@ PluginDirPage::PluginDirPage()
 
     for (auto& row : rows)
     {
-        row.pathEditor.setReadOnly (true);
-        row.pathEditor.setFont (getRegularFont (18.0f));
-        row.pathEditor.setColour (juce::TextEditor::textColourId, juce::Colours::white);
+        row.pathEditor.setUpEditor ([] (TextEditorCustom& editor) {
+            editor.setReadOnly (true);
+            editor.setFont (getRegularFont (18.0f));
+            editor.setColour (juce::TextEditor::textColourId, juce::Colours::white);
+        });
         contentComponent.addAndMakeVisible (row.pathEditor);
     }
 
@@ -174,7 +176,7 @@ void PluginDirPage::browseForFolder (const FormatRow& row)
         return;
 
     preferences.setPreference (row.format.getPathPreference(), chosen.getFullPathName());
-    row.pathEditor.setText (chosen.getFullPathName(), false);
+    row.pathEditor.setText (chosen.getFullPathName());
     settingsChanged = true;
 }
 
@@ -188,7 +190,7 @@ void PluginDirPage::pageShown()
     {
         const auto wanted = preferences.getPreference (row.format.getActivePreference()) == "true";
 
-        row.pathEditor.setText (preferences.getPreference (row.format.getPathPreference()), false);
+        row.pathEditor.setText (preferences.getPreference (row.format.getPathPreference()));
         row.toggle.setToggleState (wanted, juce::dontSendNotification);
 
         for (auto* component :

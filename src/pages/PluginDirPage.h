@@ -2,6 +2,7 @@
 
 #include "pages/ClosablePageView.h"
 #include "records/PluginFormatTable.h"
+#include "theme/TextField.h"
 
 #include <array>
 
@@ -58,14 +59,14 @@ public:
     juce::Component contentComponent;
     juce::Label titleLabel;
     juce::TextButton confirmButton { "Confirm" };
-    juce::TextEditor auPathEditor;
+    TextField auPathEditor;
     juce::TextButton auBrowseButton;
     juce::ToggleButton auToggle { "AU" };
     juce::Label auCountLabel;
-    juce::TextEditor aaxPathEditor;
+    TextField aaxPathEditor;
     juce::Label aaxCountLabel;
-    juce::TextEditor vstPathEditor;
-    juce::TextEditor vst3PathEditor;
+    TextField vstPathEditor;
+    TextField vst3PathEditor;
     juce::Label vstCountLabel;
     juce::Label vst3CountLabel;
     juce::TextButton vstBrowseButton;
@@ -91,7 +92,7 @@ private:
         PluginFormat format;
         const char* chooserTitle;
         juce::ToggleButton& toggle;
-        juce::TextEditor& pathEditor;
+        TextField& pathEditor;
         juce::TextButton& browseButton;
         juce::Label& countLabel;
     };

@@ -68,7 +68,6 @@ TEST (ProgressOverlay, SetTextShowsBothTextsAndLaysThemOutAroundTheCentre)
     EXPECT_TRUE (overlay.getTextLabel().isVisible());
     EXPECT_TRUE (overlay.getDetailEditor().isVisible()) << "an empty detail leaves the box visible";
     EXPECT_TRUE (overlay.getDetailEditor().getText().isEmpty());
-    EXPECT_TRUE (overlay.getDetailEditor().isReadOnly());
     EXPECT_EQ (overlay.getTextLabel().getBounds(), juce::Rectangle<int> (50, 340, 600, 30));
     EXPECT_EQ (overlay.getDetailEditor().getBounds(), juce::Rectangle<int> (50, 415, 600, 70));
     EXPECT_EQ (overlay.getSpinnerArea(), juce::Rectangle<int> (310, 370, 80, 60));

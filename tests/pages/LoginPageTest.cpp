@@ -253,25 +253,6 @@ TEST_F (LoginPageTest, RememberAndAutoLoginSwitchesWorkTogether)
     EXPECT_TRUE (requests.empty());
 }
 
-TEST_F (LoginPageTest, FieldsTakeAtMost64CharactersTypedOrPasted)
-{
-    const auto tooLong = juce::String::repeatedString ("x", 70);
-
-    for (auto* editor : { &page.usernameEditor, &page.passwordEditor })
-    {
-        for (int i = 0; i < 70; ++i)
-            editor->keyPressed (juce::KeyPress ('k', {}, 'k'));
-
-        EXPECT_EQ (editor->getText(), juce::String::repeatedString ("k", 64));
-
-        // Pasting inserts at the caret through the same restriction.
-        editor->clear();
-        editor->insertTextAtCaret ("ab");
-        editor->insertTextAtCaret (tooLong);
-        EXPECT_EQ (editor->getText(), "ab" + tooLong.substring (0, 62));
-    }
-}
-
 TEST_F (LoginPageTest, ReturnHeldDownSubmitsWhateverKeyWasReported)
 {
     page.usernameEditor.setText ("ann");
@@ -356,6 +337,9 @@ protected:
         page.addToDesktop (0);
         page.setVisible (true);
         ASSERT_TRUE (qvxtest::pumpUntil ([this] { return page.isShowing(); }));
+
+        for (auto* field : { &page.usernameEditor, &page.passwordEditor })
+            ASSERT_NE (field->getEditor(), nullptr) << "a field on the screen has its editor";
     }
 
     void TearDown() override
@@ -363,6 +347,9 @@ protected:
         page.removeFromDesktop();
         LoginPageTest::TearDown();
     }
+
+    /** The editor of a field of the page on the screen. */
+    static TextEditorCustom& editorOf (TextField& field) { return *field.getEditor(); }
 
     /** Sends key to the window as a key press of the system would arrive. */
     void press (const juce::KeyPress& key) { page.getPeer()->handleKeyPress (key); }
@@ -394,11 +381,11 @@ TEST_F (LoginPageGui, ReturnInAFieldSubmitsAndTheFieldStillGetsTheKey)
 {
     setReturnKeyDownQuery ([] { return true; });
     ReturnRecorder recorder;
-    page.usernameEditor.addListener (&recorder);
+    editorOf (page.usernameEditor).addListener (&recorder);
 
     page.passwordEditor.setText ("secret");
     page.usernameEditor.grabKeyboardFocus();
-    ASSERT_TRUE (qvxtest::pumpUntil ([this] { return page.usernameEditor.hasKeyboardFocus (false); }));
+    ASSERT_TRUE (qvxtest::pumpUntil ([this] { return editorOf (page.usernameEditor).hasKeyboardFocus (false); }));
 
     press (juce::KeyPress ('a', {}, 'a'));
     ASSERT_TRUE (waitForPostedMessages());
@@ -419,7 +406,7 @@ TEST_F (LoginPageGui, ReturnInAFieldSubmitsAndTheFieldStillGetsTheKey)
     ASSERT_TRUE (waitForPostedMessages());
     EXPECT_EQ (requests, (std::vector<int> { 2, 1 }));
 
-    page.usernameEditor.removeListener (&recorder);
+    editorOf (page.usernameEditor).removeListener (&recorder);
 }
 
 TEST_F (LoginPageGui, ReturnAfterTickingASwitchWithTheMouseStillSubmits)
@@ -428,7 +415,7 @@ TEST_F (LoginPageGui, ReturnAfterTickingASwitchWithTheMouseStillSubmits)
     page.usernameEditor.setText ("ann");
     page.passwordEditor.setText ("secret");
     page.passwordEditor.grabKeyboardFocus();
-    ASSERT_TRUE (qvxtest::pumpUntil ([this] { return page.passwordEditor.hasKeyboardFocus (false); }));
+    ASSERT_TRUE (qvxtest::pumpUntil ([this] { return editorOf (page.passwordEditor).hasKeyboardFocus (false); }));
 
     for (auto* toggle : { &page.rememberToggle, &page.autoLoginToggle })
     {
@@ -445,10 +432,32 @@ TEST_F (LoginPageGui, ReturnAfterTickingASwitchWithTheMouseStillSubmits)
     EXPECT_EQ (preferences().getPreference ("autoLogin"), "true");
 }
 
+TEST_F (LoginPageGui, FieldsTakeAtMost64CharactersTypedOrPasted)
+{
+    const auto tooLong = juce::String::repeatedString ("x", 70);
+
+    for (auto* field : { &page.usernameEditor, &page.passwordEditor })
+    {
+        auto* editor = field->getEditor();
+        ASSERT_NE (editor, nullptr);
+
+        for (int i = 0; i < 70; ++i)
+            editor->keyPressed (juce::KeyPress ('k', {}, 'k'));
+
+        EXPECT_EQ (editor->getText(), juce::String::repeatedString ("k", 64));
+
+        // Pasting inserts at the caret through the same restriction.
+        editor->clear();
+        editor->insertTextAtCaret ("ab");
+        editor->insertTextAtCaret (tooLong);
+        EXPECT_EQ (editor->getText(), "ab" + tooLong.substring (0, 62));
+    }
+}
+
 TEST_F (LoginPageGui, PastedTextIsCutTo64Characters)
 {
     juce::SystemClipboard::copyTextToClipboard (juce::String::repeatedString ("p", 80));
-    page.passwordEditor.paste();
+    editorOf (page.passwordEditor).paste();
     EXPECT_EQ (page.passwordEditor.getText(), juce::String::repeatedString ("p", 64));
 }
 

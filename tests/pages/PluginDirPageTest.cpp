@@ -148,7 +148,6 @@ TEST_F (PluginDirPageTest, ShowingReadsTheWantedFormatsAndCountsTheirFolders)
          std::initializer_list<juce::Component*> { &page.welcomeLabel, &page.explanationLabel, &page.confirmButton })
         EXPECT_FALSE (hidden->isVisible());
 
-    EXPECT_TRUE (page.auPathEditor.isReadOnly());
     EXPECT_EQ (recorder.confirmations, 0);
 }
 
@@ -310,7 +309,7 @@ TEST_F (PluginDirPageTest, LayoutCentresAColumnOfAtMost560Pixels)
         EXPECT_EQ (page.closeButton.getBounds(), juce::Rectangle<int> (row.width - 54, 10, 34, 34));
         EXPECT_EQ (page.titleLabel.getBounds(), juce::Rectangle<int> (0, row.top, c, 35));
 
-        const std::initializer_list<std::tuple<juce::ToggleButton*, juce::TextEditor*, juce::TextButton*, juce::Label*>>
+        const std::initializer_list<std::tuple<juce::ToggleButton*, TextField*, juce::TextButton*, juce::Label*>>
             formats { { &page.auToggle, &page.auPathEditor, &page.auBrowseButton, &page.auCountLabel },
                       { &page.vstToggle, &page.vstPathEditor, &page.vstBrowseButton, &page.vstCountLabel },
                       { &page.vst3Toggle, &page.vst3PathEditor, &page.vst3BrowseButton, &page.vst3CountLabel },
@@ -367,7 +366,7 @@ protected:
 
 TEST_F (PluginDirPageGui, FirstLaunchWelcomesAndConfirmStartsTheSessionOnce)
 {
-    auto& m = start (Launch::first);
+    auto& m = openWindow (Launch::first);
     auto& page = m.pluginDirPage;
     ConfirmationRecorder recorder;
     page.addListener (&recorder);
@@ -383,6 +382,14 @@ TEST_F (PluginDirPageGui, FirstLaunchWelcomesAndConfirmStartsTheSessionOnce)
     EXPECT_EQ (page.aaxPathEditor.getText(), machine.folderOf (PluginFormatTable::aax).getFullPathName());
     EXPECT_EQ (page.vst3CountLabel.getText(), "No plugins in directory");
 
+    // The folders are shown, not typed: the shown ones are editors that only select and copy.
+    for (auto* field : { &page.auPathEditor, &page.vstPathEditor })
+    {
+        ASSERT_NE (field->getEditor(), nullptr);
+        EXPECT_TRUE (field->getEditor()->isReadOnly());
+        EXPECT_EQ (field->getEditor()->getText(), field->getText());
+    }
+
     const auto image = snapshot (m, "plugin-dir-first-launch");
     EXPECT_GT (countLightPixels (image, m.getLocalArea (&page.welcomeLabel, page.welcomeLabel.getLocalBounds())), 50);
     EXPECT_GT (countLightPixels (image, m.getLocalArea (&page.auToggle, page.auToggle.getLocalBounds())), 10);
@@ -392,6 +399,8 @@ TEST_F (PluginDirPageGui, FirstLaunchWelcomesAndConfirmStartsTheSessionOnce)
     EXPECT_EQ (recorder.confirmations, 1);
     EXPECT_EQ (preferences().getPreference ("firstLaunchCompleted"), "true");
     EXPECT_FALSE (page.firstLaunch);
+    EXPECT_EQ (page.auPathEditor.getEditor(), nullptr) << "a page that was left keeps no editor";
+    EXPECT_EQ (page.auPathEditor.getText(), machine.folderOf (PluginFormatTable::au).getFullPathName());
 
     // Shown again later, it is an ordinary page with its close button.
     m.showPage (PageIndex::pluginDirPage);
