@@ -125,10 +125,8 @@ void LibraryPage::comboBoxChanged (juce::ComboBox* box)
     const auto id = filterComboBox.getSelectedId();
     content.applyFilter (id);
 
-    // The stored filter comes back here at every start: writing (and syncing) the preferences again
-    // would only hold the window up.
-    if (preferences().getPreference ("viewFilter") != juce::String (id))
-        preferences().setPreference ("viewFilter", juce::String (id));
+    // The stored filter comes back here at every start; the store leaves an unchanged value alone.
+    preferences().setPreference ("viewFilter", juce::String (id));
 
     updateCartSummary();
 }

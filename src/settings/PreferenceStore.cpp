@@ -116,7 +116,16 @@ void PreferenceStore::setPreference (const juce::String& key, const juce::String
         reloadPreferences();
 
     if (auto* object = data.getDynamicObject())
+    {
+        // Many callers store what a page shows whenever it is shown: writing an unchanged value
+        // would sync the file to disk on the message thread for nothing.
+        const auto* stored = object->getProperties().getVarPointer (key);
+
+        if (stored != nullptr && stored->isString() && stored->toString() == value)
+            return;
+
         object->setProperty (key, value);
+    }
 
     savePreferences();
     sendChangeMessage();

@@ -22,7 +22,9 @@ public:
     /** The value of key as text ("" when absent). JSON numbers and booleans read as their text. */
     juce::String getPreference (const juce::String& key);
 
-    /** Stores the value and rewrites the whole file. */
+    /** Stores the value and rewrites the whole file, then tells the change listeners. A key that
+        holds this very text already is left alone: no write, no message (a JSON number or boolean
+        of the same text is stored as text). */
     void setPreference (const juce::String& key, const juce::String& value);
 
     /** Writes the whole object to the file (through a temporary file and a rename). */

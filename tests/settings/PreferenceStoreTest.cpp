@@ -191,6 +191,61 @@ TEST_F (PreferenceStoreTest, StoresAndReloadsAreAnnouncedOnTheMessageThreadAndRe
     store().removeChangeListener (&counter);
 }
 
+TEST_F (PreferenceStoreTest, AValueStoredAlreadyIsNeitherWrittenNorAnnounced)
+{
+    struct Counter : juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+        int count = 0;
+    } counter;
+
+    struct Case
+    {
+        const char* key;
+        const char* value;
+        bool written;
+    };
+
+    // The file holds { "a": "x", "n": 8 }. A number of the same text is written, as text.
+    const Case cases[] = {
+        { "a", "x", false }, { "a", "X", true }, { "a", "", true }, { "b", "", true }, { "n", "8", true },
+    };
+
+    const auto fileIdentity = [] {
+        struct stat info
+        {
+        };
+        return ::stat (file().getFullPathName().toRawUTF8(), &info) == 0 ? (long long) info.st_ino : -1LL;
+    };
+
+    store().addChangeListener (&counter);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.key) + " = \"" + c.value + "\"");
+        store().getPreference ("x");
+        editFromOutside ("{ \"a\": \"x\", \"n\": 8 }");
+        EXPECT_EQ (store().getPreference ("a"), "x");
+        ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
+        counter.count = 0;
+        const auto before = fileIdentity();
+
+        store().setPreference (c.key, c.value);
+        ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
+
+        EXPECT_EQ (fileIdentity() != before, c.written);
+        EXPECT_EQ (counter.count, c.written ? 1 : 0);
+        EXPECT_EQ (store().getPreference (c.key), c.value);
+
+        if (c.written)
+        {
+            EXPECT_TRUE (file().loadFileAsString().contains ("\"" + juce::String (c.key) + "\": \"" + c.value + "\""));
+        }
+    }
+
+    store().removeChangeListener (&counter);
+}
+
 TEST_F (PreferenceStoreTest, DeletedFileIsCreatedAgainAtTheNextRead)
 {
     store().setPreference ("a", "1");
