@@ -48,9 +48,12 @@ void QVXLibrary::initialise (const juce::String&)
     }
 
     // Only the copy that holds the lock cleans up: a temporary file of another copy's write is
-    // never touched while that copy runs.
+    // never touched while that copy runs. It runs beside the start: this copy's own writes make
+    // new temporary files, which are far younger than the files it removes.
     if (instanceLock->getState() == InstanceLock::State::held)
-        removeStaleTemporaryFiles (juce::File (getClientDataFolder()));
+        staleFileCleanup = std::async (std::launch::async, [folder = juce::File (getClientDataFolder())] {
+            removeStaleTemporaryFiles (folder);
+        });
 
     // The catalog to start from is parsed, and the embedded fonts are made, on threads of their own
     // while the window is built.
@@ -79,7 +82,11 @@ void QVXLibrary::shutdown()
     FontResource::deleteInstance();
     PreferenceStore::deleteInstance();
 
-    // Released last: the next copy may start as soon as this one let go of its files.
+    // Released last, once the clean-up is over: the next copy may start as soon as this one let
+    // go of its files.
+    if (staleFileCleanup.valid())
+        staleFileCleanup.wait();
+
     instanceLock = nullptr;
 }
 

@@ -6,6 +6,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <future>
+
 class BenchMarks;
 
 /** The application object: one instance per user, one main window. */
@@ -57,6 +59,11 @@ public:
 
 private:
     std::unique_ptr<InstanceLock> instanceLock;
+
+    /** The removal of temporary files that earlier copies left behind, on a thread of its own:
+        it walks the whole data folder (the image cache holds hundreds of files). */
+    std::future<void> staleFileCleanup;
+
     std::unique_ptr<MainWindow> mainWindow;
 
     /** The window map for an outside driver; only when QVX_UI_PROBE asks for it. */

@@ -39,7 +39,8 @@ TEST (ApplicationProcessGui, SingleInstanceAndTheCloseButtonStoresTheWindow)
         << (home / "first.log").loadFileAsString();
     ASSERT_TRUE (first.isRunning());
 
-    EXPECT_FALSE (leftByAKill.exists());
+    // Removed beside the start, by the copy that holds the lock.
+    EXPECT_TRUE (qvxtest::pumpUntil ([&] { return ! leftByAKill.exists(); }, 10000));
 
     qvxtest::ChildProgram second ({ QVX_APP_BINARY }, environment, home / "second.log");
     EXPECT_EQ (second.waitForExit (10000), 0) << "a second start must end by itself";
