@@ -1,5 +1,7 @@
 #include "platform/ShellCommand.h"
 
+#include "core/Utf8Text.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -129,7 +131,8 @@ void endProcessGroup (pid_t pid)
 
 juce::String toText (const juce::MemoryBlock& block)
 {
-    return juce::String::fromUTF8 (static_cast<const char*> (block.getData()), (int) block.getSize());
+    // A command's output need not be UTF-8 (a file name of another encoding, say).
+    return decodeUtf8 (static_cast<const char*> (block.getData()), block.getSize());
 }
 } // namespace
 

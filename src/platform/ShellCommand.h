@@ -17,8 +17,8 @@ public:
         bool started = false;     // false when the program could not be started at all
         bool stopped = false;     // true when a stop request of the calling thread ended it
         int exitStatus = -1;      // the exit code, or 128 + the signal that ended it
-        juce::String output;      // standard output, as UTF-8 text
-        juce::String errorOutput; // standard error, as UTF-8 text
+        juce::String output;      // standard output, read as UTF-8 (what is no UTF-8 reads as U+FFFD)
+        juce::String errorOutput; // standard error, read the same way
         juce::String startError;  // why it could not be started
     };
 

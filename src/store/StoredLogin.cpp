@@ -70,7 +70,14 @@ bool decode (const juce::String& fileText, const juce::String& key, Credentials&
     if (plainSize < 0)
         return false;
 
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (block.getData()), plainSize);
+    // Bytes that are no UTF-8 (a file of another key whose padding happens to check out) are no
+    // login this program wrote; JUCE's strings must not hold them (they read past such a sequence).
+    const auto* plain = static_cast<const char*> (block.getData());
+
+    if (! juce::CharPointer_UTF8::isValidString (plain, plainSize))
+        return false;
+
+    const auto text = juce::String::fromUTF8 (plain, plainSize);
     juce::StringArray lines;
     lines.addTokens (text, "\n", "");
 

@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <juce_cryptography/juce_cryptography.h>
 
 #include <sys/stat.h>
 
@@ -73,8 +74,19 @@ TEST_F (StoredLoginTest, FilesThatDoNotDecipherToALoginAreNotValid)
         juce::String key;
     };
 
+    // What this machine's key makes of other bytes: a file whose padding checks out but whose text
+    // is no UTF-8 (a file of another key can decipher to that).
+    const auto encipher = [&key] (const void* bytes, size_t numBytes) {
+        juce::MemoryBlock block (bytes, numBytes);
+        juce::BlowFish (key.toRawUTF8(), (int) key.getNumBytesAsUTF8()).encrypt (block);
+        return juce::String::toHexString (block.getData(), (int) block.getSize(), 1);
+    };
+
+    const char notUtf8[] = "ann\n\xf0\xff\x80\nQVXStackardStoredLogin";
+
     const Row rows[] = {
         { "another machine's key", good, key + "x" },
+        { "a text that is no UTF-8", encipher (notUtf8, sizeof (notUtf8) - 1), key },
         // The cipher works block by block: a change in the last block breaks the marker or the padding.
         { "a byte of the last block changed",
           good.dropLastCharacters (2) + (good.getLastCharacters (2) == "00" ? "01" : "00"), key },
