@@ -138,10 +138,18 @@ TEST (ProgressOverlayGui, TheDotsRunOnlyWhileTheOverlayIsUpAndStopWhenItIsTakenA
 
     ProgressOverlay overlay;
     overlay.setSize (300, 300);
+    overlay.setText ("Scanning...", "Tidewell");
 
     for (int round = 0; round < 2; ++round)
     {
         window.addAndMakeVisible (overlay);
+
+        // The detail is shown in a read-only box while the overlay is up, and kept while it is not.
+        const auto* detail = overlay.getDetailEditor().getEditor();
+        ASSERT_NE (detail, nullptr) << round;
+        EXPECT_TRUE (detail->isReadOnly());
+        EXPECT_EQ (detail->getText(), "Tidewell");
+
         const auto start = overlay.getSpinnerPhase();
         ASSERT_TRUE (overlay.isAnimating()) << round;
         ASSERT_TRUE (qvxtest::pumpUntil ([&] {
@@ -151,6 +159,8 @@ TEST (ProgressOverlayGui, TheDotsRunOnlyWhileTheOverlayIsUpAndStopWhenItIsTakenA
 
         window.removeChildComponent (&overlay);
         EXPECT_FALSE (overlay.isAnimating()) << round;
+        EXPECT_EQ (overlay.getDetailEditor().getEditor(), nullptr) << round;
+        EXPECT_EQ (overlay.getDetailEditor().getText(), "Tidewell") << round;
     }
 
     // Hidden in place, it rests too.
