@@ -20,6 +20,14 @@ bool pumpUntil (const std::function<bool()>& predicate, int timeoutMs)
     return true;
 }
 
+bool showInFront (juce::Component& window)
+{
+    window.addToDesktop (0);
+    window.setVisible (true);
+    window.toFront (true);
+    return pumpUntil ([&window] { return window.isShowing(); });
+}
+
 void pumpFor (int milliseconds)
 {
     pumpUntil ([] { return false; }, milliseconds);

@@ -17,6 +17,10 @@ bool pumpUntil (const std::function<bool()>& predicate, int timeoutMs = 5000);
 /** Runs the message loop for a while, for tests that check that something does NOT happen. */
 void pumpFor (int milliseconds);
 
+/** Puts window on the desktop as a window of its own, shows it in front (taking the focus) and
+    waits until it is on the screen; false when it never got there. */
+bool showInFront (juce::Component& window);
+
 /** A fresh folder below the test's home, removed with the object. */
 class ScratchFolder
 {

@@ -36,10 +36,7 @@ protected:
         first.setBounds (0, 0, 300, 36);
         second.setBounds (0, 50, 300, 36);
         window.setBounds (100, 100, 300, 100);
-        window.addToDesktop (0);
-        window.setVisible (true);
-        window.toFront (true);
-        ASSERT_TRUE (qvxtest::pumpUntil ([this] { return window.isShowing(); }));
+        ASSERT_TRUE (qvxtest::showInFront (window));
 
         // A window brought to the front hands the focus to its first editor.
         window.unfocusAllComponents();

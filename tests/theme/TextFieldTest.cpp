@@ -35,14 +35,6 @@ protected:
             window.removeFromDesktop();
     }
 
-    void showWindow()
-    {
-        window.addToDesktop (0);
-        window.setVisible (true);
-        window.toFront (true);
-        ASSERT_TRUE (qvxtest::pumpUntil ([this] { return window.isShowing(); }));
-    }
-
     juce::Component window, panel;
     TextField field;
     int setUps = 0;
@@ -64,7 +56,7 @@ TEST_F (TextFieldGui, HasAnEditorOnlyWhileOnTheScreenAndKeepsItsTextInBetween)
     EXPECT_EQ (field.getEditor(), nullptr);
 
     // The window is put on the desktop: the editor is made once, set up, given the text and the hint.
-    showWindow();
+    ASSERT_TRUE (qvxtest::showInFront (window));
     auto* editor = field.getEditor();
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (setUps, 1);
@@ -142,7 +134,7 @@ TEST_F (TextFieldGui, HasAnEditorOnlyWhileOnTheScreenAndKeepsItsTextInBetween)
 TEST_F (TextFieldGui, TheFocusGivenToTheFieldGoesToItsEditorAndLeavingWithItLosesNothing)
 {
     window.addAndMakeVisible (panel);
-    showWindow();
+    ASSERT_TRUE (qvxtest::showInFront (window));
     ASSERT_NE (field.getEditor(), nullptr);
 
     field.grabKeyboardFocus();

@@ -22,10 +22,7 @@ protected:
         later.setBounds (0, 140, 300, 60);
 
         window.setBounds (100, 100, 300, 200);
-        window.addToDesktop (0);
-        window.setVisible (true);
-        window.toFront (true);
-        ASSERT_TRUE (qvxtest::pumpUntil ([this] { return window.isShowing(); }));
+        ASSERT_TRUE (qvxtest::showInFront (window));
 
         // Tips show only while the program is the active one.
         ASSERT_TRUE (qvxtest::pumpUntil ([] { return juce::Process::isForegroundProcess(); }));
