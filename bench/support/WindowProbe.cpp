@@ -120,13 +120,15 @@ double WindowProbe::probe (unsigned long window, int timeoutMs)
         return -1.0;
 
     // A damage object of its own for each probe (one kept from probe to probe would go with its
-    // window, and the server may hand the next program's window the same id), emptied, so that
-    // only drawing after the expose counts.
+    // window, and the server may hand the next program's window the same id). It reports only when
+    // its area goes from empty to drawn-on, so it is emptied after the old events are gone and
+    // nothing is discarded after that: a drawing between the two would otherwise leave it drawn-on
+    // with its one report thrown away, and the probe would wait for its whole timeout.
     const auto damage = XDamageCreate (display, window, XDamageReportNonEmpty);
-    XDamageSubtract (display, damage, None, None);
     discardEvents();
+    XDamageSubtract (display, damage, None, None);
 
-    const auto answer = waitForDrawing (window, timeoutMs);
+    const auto answer = waitForDrawing (window, damage, timeoutMs);
 
     XDamageDestroy (display, damage);
     discardEvents();
@@ -144,7 +146,7 @@ void WindowProbe::discardEvents()
     }
 }
 
-double WindowProbe::waitForDrawing (unsigned long window, int timeoutMs)
+double WindowProbe::waitForDrawing (unsigned long window, unsigned long damage, int timeoutMs)
 {
     XEvent expose {};
     expose.xexpose.type = Expose;
@@ -177,7 +179,8 @@ double WindowProbe::waitForDrawing (unsigned long window, int timeoutMs)
             XEvent event;
             XNextEvent (display, &event);
 
-            if (event.type == damageEventBase + XDamageNotify)
+            if (event.type == damageEventBase + XDamageNotify
+                && reinterpret_cast<const XDamageNotifyEvent&> (event).damage == damage)
                 return millisecondsSince (start);
         }
 

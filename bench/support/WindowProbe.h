@@ -36,7 +36,7 @@ public:
     double probe (unsigned long window, int timeoutMs);
 
 private:
-    double waitForDrawing (unsigned long window, int timeoutMs);
+    double waitForDrawing (unsigned long window, unsigned long damage, int timeoutMs);
     void discardEvents();
 
     struct _XDisplay* display = nullptr;
