@@ -14,9 +14,14 @@ const juce::StringArray& getFilterNames()
 
 bool isListed (const juce::var& record, bool isBundle, int filterId)
 {
-    const auto installed = record["hasAnyInstallation"];
-    const auto owned = isRecordTrue (record["hasLicense"]);
-    const auto free = isRecordTrue (record["isFreeware"]);
+    // Asked for every record at every rebuild: identifiers made once, not looked up in JUCE's string
+    // pool (under its lock) at each call.
+    static const juce::Identifier installedKey ("hasAnyInstallation"), licenseKey ("hasLicense"),
+        freewareKey ("isFreeware");
+
+    const auto installed = record[installedKey];
+    const auto owned = isRecordTrue (record[licenseKey]);
+    const auto free = isRecordTrue (record[freewareKey]);
 
     switch (filterId)
     {
@@ -24,7 +29,7 @@ bool isListed (const juce::var& record, bool isBundle, int filterId)
         case myPluginsAll: return (! isBundle && isRecordTrue (installed)) || owned || free;
         case myPluginsInstalled: return ! isBundle && isRecordTrue (installed);
         case myPluginsNotInstalled: return ! isBundle && isRecordFalse (installed) && (owned || free);
-        case shop: return isBundle || (isRecordFalse (record["hasLicense"]) && isRecordFalse (record["isFreeware"]));
+        case shop: return isBundle || (isRecordFalse (record[licenseKey]) && isRecordFalse (record[freewareKey]));
         default: return false;
     }
 }
