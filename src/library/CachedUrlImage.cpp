@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <system_error>
 
 namespace
 {
@@ -46,6 +47,33 @@ juce::Image decodeImage (const void* data, size_t size)
         return {};
 
     return juce::ImageFileFormat::loadFrom (data, size);
+}
+
+/** The thumbnail built into the program under a cache file's name, or nullptr. */
+const void* findBuiltInThumbnailNamed (const juce::String& cacheFileName, int& size)
+{
+    const auto resourceName = cacheFileName.replaceCharacter ('.', '_');
+
+    for (const auto& name : { resourceName, "_" + resourceName })
+        if (const auto* data = QvxResources::getNamedResource (name.toRawUTF8(), size))
+            return data;
+
+    return nullptr;
+}
+
+/** The image of the program or else of the cache file, decoded; invalid when neither decodes. It
+    only reads, so any thread may call it; what to do about a cache file that does not decode is
+    left to the message thread. */
+juce::Image decodeStoredImage (const juce::String& cacheFileName, const juce::File& cacheFile)
+{
+    int size = 0;
+
+    if (const auto* data = findBuiltInThumbnailNamed (cacheFileName, size))
+        if (auto builtIn = decodeImage (data, (size_t) size); builtIn.isValid())
+            return builtIn;
+
+    juce::MemoryBlock bytes;
+    return cacheFile.loadFileAsData (bytes) ? decodeImage (bytes.getData(), bytes.getSize()) : juce::Image();
 }
 } // namespace
 
@@ -219,10 +247,15 @@ void CachedUrlImage::paint (juce::Graphics& g)
     if (decodeWhenDrawn)
     {
         decodeWhenDrawn = false;
+        const auto decodedAhead = takeImageDecodedAhead();
 
         // The file was there when the image was looked up; one that is gone or does not decode
         // (the cache deletes it) is fetched as at a look-up, but not from inside a paint.
-        if (! showStoredImage())
+        if (decodedAhead.isValid())
+        {
+            imageLoaded (&transfer, decodedAhead);
+        }
+        else if (! showStoredImage())
         {
             juce::MessageManager::callAsync (
                 [view = juce::Component::SafePointer<CachedUrlImage> (this), address = imageName] {
@@ -235,11 +268,50 @@ void CachedUrlImage::paint (juce::Graphics& g)
     juce::ImageComponent::paint (g);
 }
 
+void CachedUrlImage::decodeAhead()
+{
+    if (! decodeWhenDrawn || aheadDecoding.valid())
+        return;
+
+    try
+    {
+        aheadDecoding =
+            std::async (std::launch::async, [name = cacheFileName, file = cacheFolder.getChildFile (cacheFileName)] {
+                return decodeStoredImage (name, file);
+            });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had: the drawing decodes the image, as it does for every other row.
+    }
+}
+
+juce::Image CachedUrlImage::takeImageDecodedAhead()
+{
+    if (! aheadDecoding.valid())
+        return {};
+
+    // Taken once: the future is left empty, and a decoding that threw counts as none.
+    auto decoding = std::move (aheadDecoding);
+
+    try
+    {
+        return decoding.get();
+    }
+    catch (const std::exception&)
+    {
+        return {};
+    }
+}
+
 bool CachedUrlImage::beginLookUp (const juce::String& address)
 {
     if (hasImage())
         return false;
 
+    // An image decoded ahead for another address is not this one's (its thread is waited for: a
+    // single image's decoding).
+    aheadDecoding = {};
     decodeWhenDrawn = false;
     imageName = address;
     cacheFolder = getCacheFolder();
@@ -303,13 +375,7 @@ void CachedUrlImage::fetchImage()
 
 const void* CachedUrlImage::findBuiltInThumbnail (int& size) const
 {
-    const auto resourceName = cacheFileName.replaceCharacter ('.', '_');
-
-    for (const auto& name : { resourceName, "_" + resourceName })
-        if (const auto* data = QvxResources::getNamedResource (name.toRawUTF8(), size))
-            return data;
-
-    return nullptr;
+    return findBuiltInThumbnailNamed (cacheFileName, size);
 }
 
 juce::Image CachedUrlImage::loadBuiltInThumbnail() const

@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <future>
+
 /** A library row's product image. It finds the image of a catalog address in the first place that
     has it: a thumbnail built into the program, the image cache on disk, or (online, for http and
     https addresses) the address itself, fetched on a transfer of its own while a spinner turns.
@@ -56,6 +58,19 @@ public:
 
     /** True while a found image waits for the view's first drawing to be decoded. */
     bool isImageWaitingForDrawing() const noexcept { return decodeWhenDrawn; }
+
+    /** Starts decoding the image that waits for the view's first drawing on a thread of its own,
+        so that the drawing only takes the result. For the few rows in view when a list is about to
+        show: drawn one after the other, they would decode their images one after the other on
+        the message thread, while the list's first drawing waits. Does nothing when no image
+        waits or its decoding has started. The image decoded stays at its own size until the
+        drawing fits it to the view (the list's other rows decode theirs when drawn, and hold
+        nothing until then). */
+    void decodeAhead();
+
+    /** True while an image decoded ahead waits for the view's first drawing (or is still being
+        decoded). */
+    bool isDecodingAhead() const noexcept { return aheadDecoding.valid(); }
 
     /** True once an image with a size is shown. */
     bool hasImage() const { return ! sourceSize.isEmpty(); }
@@ -119,6 +134,10 @@ private:
     juce::Image loadBuiltInThumbnail() const;
     juce::Image loadCachedImage() const;
 
+    /** The image decoded ahead, once its thread is done (waits for it), or an invalid image when
+        none was decoded ahead or it did not decode. */
+    juce::Image takeImageDecodedAhead();
+
     /** Writes the image to the cache unless a copy is there; answers whether one is there now. */
     bool writeToCache (const juce::Image& received) const;
 
@@ -129,6 +148,7 @@ private:
     bool sourceStored = false; // the shown image can be decoded again from the thumbnail or the cache
 
     bool decodeWhenDrawn = false;
+    std::future<juce::Image> aheadDecoding;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CachedUrlImage)
 };

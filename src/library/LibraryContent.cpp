@@ -161,6 +161,26 @@ void LibraryContent::moved()
 {
     if (hasRowsToBuild())
         buildWaitingRowsDownTo (getViewBottom());
+
+    decodeImagesInViewAhead();
+}
+
+void LibraryContent::decodeImagesInViewAhead()
+{
+    if (! buildsRowsBelowViewLater)
+        return;
+
+    auto* viewport = findParentComponentOfClass<juce::Viewport>();
+
+    if (viewport == nullptr || viewport->getViewedComponent() != this)
+        return;
+
+    // The view in this component's own place (see getViewBottom).
+    const juce::Rectangle<int> view (0, -getY(), getWidth(), viewport->getMaximumVisibleHeight());
+
+    for (auto* row : items)
+        if (row->isVisible() && (row->productImage.getBounds() + row->getPosition()).intersects (view))
+            row->productImage.decodeAhead();
 }
 
 void LibraryContent::parentSizeChanged()
@@ -283,6 +303,7 @@ void LibraryContent::rebuildRows (const juce::var& catalog)
         filterBuiltRows();
 
     resized();
+    decodeImagesInViewAhead();
 
     if (hasRowsToBuild())
         scheduleWaitingRows();
@@ -437,7 +458,12 @@ void LibraryContent::handleAsyncUpdate()
     while (isPreparingRows() && juce::Time::getMillisecondCounterHiRes() - start < sliceMs)
     {
         const auto& [record, isBundle] = toPrepare[nextToPrepare++];
-        preparedItems.add (createRow (record, isBundle, preferences));
+        auto* row = preparedItems.add (createRow (record, isBundle, preferences));
+
+        // The rows prepared reach down to the view's bottom: those the filter lists are the rows
+        // that will show, and their images are decoded while the store answers and the scan runs.
+        if (buildsRowsBelowViewLater && LibraryFilter::isListed (record, isBundle, filterId))
+            row->productImage.decodeAhead();
     }
 
     if (! isPreparingRows())

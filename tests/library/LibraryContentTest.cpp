@@ -510,3 +510,86 @@ TEST_F (LibraryRebuildGui, RowsBelowTheViewAreBuiltAfterTheRowsInViewAndEndAsABu
     EXPECT_EQ (describeListedRows (content),
                describeListedRows (builtAtOnce (LibraryFilter::myPluginsInstalled, catalog (30, "39"))->content));
 }
+
+TEST_F (LibraryRebuildGui, OnlyTheListedRowsInViewDecodeTheirImagesAhead)
+{
+    // Thirty products, every third one installed, each with a thumbnail of the program's own; the
+    // page shows about four rows.
+    const auto catalog = [] (const char* price) {
+        juce::Array<juce::var> software;
+        const char* images[] = { "tidewell.png", "emberverb.png", "gauge.png", "slatewave.png" };
+
+        for (int i = 0; i < 30; ++i)
+            software.add (record (("Product " + juce::String (i)).toRawUTF8(), price, images[i % 4], i % 3 == 0));
+
+        return catalogOf ({}, software);
+    };
+
+    auto page = makePage();
+    auto& content = page->content;
+    auto& viewport = page->viewport;
+    content.setBuildsRowsBelowViewLater (true);
+
+    // The titles of the rows decoding ahead, and of the listed rows whose image the view reaches.
+    const auto decodingAhead = [&] {
+        juce::StringArray titles;
+
+        for (auto* row : content.items)
+            if (row->productImage.isDecodingAhead())
+                titles.add (row->product["title"].toString());
+
+        return titles.joinIntoString (", ");
+    };
+    const auto inView = [&] {
+        const auto view = viewport.getViewArea();
+        juce::StringArray titles;
+
+        for (auto* row : content.items)
+            if (row->isVisible() && (row->productImage.getBounds() + row->getPosition()).intersects (view))
+                titles.add (row->product["title"].toString());
+
+        return titles.joinIntoString (", ");
+    };
+    const auto draw = [&] { page->createComponentSnapshot (page->getLocalBounds()); };
+
+    page->showCatalog (catalog ("49"));
+    EXPECT_EQ (decodingAhead(), "Product 0, Product 1, Product 2, Product 3, Product 4");
+    EXPECT_EQ (decodingAhead(), inView());
+
+    // Drawn, they take their images; the rows built afterwards below the view hold nothing.
+    draw();
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ! content.hasRowsToBuild(); }));
+    EXPECT_EQ (decodingAhead(), "");
+    EXPECT_TRUE (content.items[3]->productImage.hasImage());
+    EXPECT_TRUE (content.items[10]->productImage.isImageWaitingForDrawing());
+
+    // A scroll: the rows it brings into view, and only those.
+    viewport.setViewPosition (0, 10 * LibraryItem::rowHeight + 5);
+    EXPECT_EQ (decodingAhead(), "Product 10, Product 11, Product 12, Product 13, Product 14");
+    EXPECT_EQ (decodingAhead(), inView());
+    draw();
+    EXPECT_EQ (decodingAhead(), "");
+    EXPECT_TRUE (content.items[14]->productImage.hasImage());
+
+    // A rebuild (the rows kept) under a filter that lists a third of the rows: the listed rows in
+    // view that were never drawn.
+    content.applyFilter (LibraryFilter::myPluginsInstalled);
+    viewport.setViewPosition (0, 2 * LibraryItem::rowHeight + 5);
+    page->showCatalog (catalog ("49"));
+    EXPECT_EQ (inView(), "Product 6, Product 9, Product 12, Product 15, Product 18");
+    EXPECT_EQ (decodingAhead(), "Product 6, Product 9, Product 15, Product 18") << "12 was drawn already";
+    draw();
+    EXPECT_EQ (decodingAhead(), "");
+
+    // Rows prepared ahead of a scan: the rows that the filter lists, down to the view's bottom.
+    viewport.setViewPosition (0, 0);
+    content.prepareRows (catalog ("69"));
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ! content.isPreparingRows(); }));
+    juce::StringArray prepared;
+
+    for (auto* row : content.getPreparedRows())
+        if (row->productImage.isDecodingAhead())
+            prepared.add (row->product["title"].toString());
+
+    EXPECT_EQ (prepared.joinIntoString (", "), "Product 0, Product 3, Product 6, Product 9, Product 12");
+}
