@@ -1,5 +1,7 @@
 #include "core/SafePaths.h"
 
+#include <string_view>
+
 bool isSafePathComponent (const juce::String& name)
 {
     if (name.isEmpty() || name == "." || name == ".." || name.startsWithChar ('-'))
@@ -56,4 +58,13 @@ juce::File getLiteralChildFile (const juce::File& folder, const juce::String& re
 {
     // An absolute path text never starts with "~", so juce::File takes it as it is.
     return juce::File (folder.getFullPathName().trimCharactersAtEnd ("/") + "/" + relativePath);
+}
+
+juce::File fileOfAbsolutePath (const juce::String& path)
+{
+    const std::string_view text (path.toRawUTF8());
+    const auto alreadyParsed = text.size() > 1 && text.front() == '/' && text.back() != '/'
+        && text.find ("//") == std::string_view::npos && text.find ("./") == std::string_view::npos;
+
+    return alreadyParsed ? juce::File::createFileWithoutCheckingPath (path) : juce::File (path);
 }

@@ -19,3 +19,9 @@ bool isPathInsideFolder (const juce::File& path, const juce::File& folder);
     a user "Tilde Verb.vst3"), so every path built from a product title, a bundle or an archive
     entry goes through here. "." and ".." are resolved as juce::File resolves them. */
 juce::File getLiteralChildFile (const juce::File& folder, const juce::String& relativePath);
+
+/** The same file as juce::File (path), made without JUCE's parsing when path is in the form that
+    parsing leaves as it is (starts with "/", no "//", no "./", no trailing "/"): the plug-in scan
+    makes thousands of files from paths it joined itself, and the parse's searches through the text
+    took a third of the scan's time. Any other path is parsed by juce::File. Any thread. */
+juce::File fileOfAbsolutePath (const juce::String& path);

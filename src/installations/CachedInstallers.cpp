@@ -28,7 +28,7 @@ void findCachedInstallers (const juce::var& record, const juce::String& installe
     if (! isSafePathComponent (title))
         return;
 
-    const juce::File productFolder (installerCacheFolder + title);
+    const auto productFolder = fileOfAbsolutePath (installerCacheFolder + title);
 
     if (! productFolder.exists())
         return;

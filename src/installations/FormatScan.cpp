@@ -7,6 +7,8 @@
 #include "records/RecordKeys.h"
 #include "settings/PreferenceStore.h"
 
+#include <cstring>
+
 FormatPreferences FormatPreferences::read (const juce::String& formatKey)
 {
     auto* store = PreferenceStore::getInstance();
@@ -37,11 +39,15 @@ bool scanFormatInstallation (const juce::var& record, const juce::String& format
     const auto title = record[RecordKeys::title()].toString();
 
     // Plain text joining: the folder preference is absolute, so the root goes straight before it.
-    const auto path = root + preferences.folder + "/" + title + "." + extension;
+    // Joined in one string: the scan does this for every product and format.
+    const auto bytesOf = [] (const juce::String& text) { return std::strlen (text.toRawUTF8()); };
+    juce::String path;
+    path.preallocateBytes (bytesOf (root) + bytesOf (preferences.folder) + bytesOf (title) + bytesOf (extension) + 2);
+    path << root << preferences.folder << "/" << title << "." << extension;
 
     if (isSafePathComponent (title) && juce::File::isAbsolutePath (path))
     {
-        const juce::File bundle (path);
+        const auto bundle = fileOfAbsolutePath (path);
 
         if (bundle.exists())
         {

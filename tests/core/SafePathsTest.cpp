@@ -56,3 +56,31 @@ TEST (SafePaths, InsideAFolder)
     EXPECT_TRUE (isPathInsideFolder (juce::File ("/Library/Audio/Plug-Ins/VST/./A.vst"), folder));
     EXPECT_TRUE (isPathInsideFolder (juce::File ("/etc"), juce::File ("/")));
 }
+
+TEST (SafePaths, AFileOfAnAbsolutePathIsTheFileJuceParsesItTo)
+{
+    // Joined by the scan from the folder preferences (which the user types) and store titles.
+    const char* paths[] = {
+        "/Library/Audio/Plug-Ins/VST3/Ferrule Compressor.vst3",
+        "/root/Library/Audio/Plug-Ins/Components/Äther Delay.component",
+        "/Library/Audio/Plug-Ins/VST3//Ferrule.vst3",
+        "//Library/Audio/Plug-Ins/VST3/Ferrule.vst3",
+        "/Library/Audio/Plug-Ins/VST3/./Ferrule.vst3",
+        "/Library/Audio/Plug-Ins/VST3/../VST/Ferrule.vst",
+        "/Library/Audio/Plug-Ins/VST3/..",
+        "/Library/Audio/Plug-Ins/VST3/",
+        "/Library/Audio/Plug-Ins/VST3/Ferrule 2.0./x.vst3",
+        "/Library/Audio/Plug-Ins/VST3/.hidden.vst3",
+        "~/Library/Audio/Plug-Ins/VST3/Ferrule.vst3",
+        "~",
+        "/",
+        "/a",
+    };
+
+    for (const auto* text : paths)
+    {
+        SCOPED_TRACE (text);
+        const auto path = juce::String::fromUTF8 (text);
+        EXPECT_EQ (fileOfAbsolutePath (path).getFullPathName(), juce::File (path).getFullPathName());
+    }
+}
