@@ -286,6 +286,18 @@ void CachedUrlImage::decodeAhead()
     }
 }
 
+void CachedUrlImage::finishDecodingAhead()
+{
+    if (! decodeWhenDrawn || ! aheadDecoding.valid())
+        return;
+
+    if (const auto decoded = takeImageDecodedAhead(); decoded.isValid())
+    {
+        decodeWhenDrawn = false;
+        imageLoaded (&transfer, decoded);
+    }
+}
+
 juce::Image CachedUrlImage::takeImageDecodedAhead()
 {
     if (! aheadDecoding.valid())

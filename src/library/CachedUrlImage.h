@@ -72,6 +72,12 @@ public:
         decoded). */
     bool isDecodingAhead() const noexcept { return aheadDecoding.valid(); }
 
+    /** Shows the image decoded ahead now, fitted to the view, instead of at the view's first
+        drawing (waiting for its thread if need be): for a row that left the view before it was
+        drawn, so that its image is not held at its own size. One that did not decode is left to
+        the drawing, which deals with it as with any stored image that does not decode. */
+    void finishDecodingAhead();
+
     /** True once an image with a size is shown. */
     bool hasImage() const { return ! sourceSize.isEmpty(); }
 

@@ -179,8 +179,14 @@ void LibraryContent::decodeImagesInViewAhead()
     const juce::Rectangle<int> view (0, -getY(), getWidth(), viewport->getMaximumVisibleHeight());
 
     for (auto* row : items)
-        if (row->isVisible() && (row->productImage.getBounds() + row->getPosition()).intersects (view))
-            row->productImage.decodeAhead();
+    {
+        auto& image = row->productImage;
+
+        if (row->isVisible() && (image.getBounds() + row->getPosition()).intersects (view))
+            image.decodeAhead();
+        else if (image.isDecodingAhead())
+            image.finishDecodingAhead(); // left the view before it was drawn (a quick scroll)
+    }
 }
 
 void LibraryContent::parentSizeChanged()

@@ -563,10 +563,22 @@ TEST_F (LibraryRebuildGui, OnlyTheListedRowsInViewDecodeTheirImagesAhead)
     EXPECT_TRUE (content.items[3]->productImage.hasImage());
     EXPECT_TRUE (content.items[10]->productImage.isImageWaitingForDrawing());
 
-    // A scroll: the rows it brings into view, and only those.
+    // A scroll: the rows it brings into view, and only those. Scrolled on before they are drawn,
+    // they show their images fitted at once and hold nothing at its own size.
+    viewport.setViewPosition (0, 20 * LibraryItem::rowHeight + 5);
+    EXPECT_EQ (decodingAhead(), "Product 20, Product 21, Product 22, Product 23, Product 24");
     viewport.setViewPosition (0, 10 * LibraryItem::rowHeight + 5);
     EXPECT_EQ (decodingAhead(), "Product 10, Product 11, Product 12, Product 13, Product 14");
     EXPECT_EQ (decodingAhead(), inView());
+
+    for (auto* row : { content.items[20], content.items[24] })
+    {
+        EXPECT_TRUE (row->productImage.hasImage());
+        EXPECT_FALSE (row->productImage.sourceImage.isValid());
+        EXPECT_TRUE (row->productImage.getLocalBounds().contains (row->productImage.getImage().getBounds()))
+            << "fitted to the view";
+    }
+
     draw();
     EXPECT_EQ (decodingAhead(), "");
     EXPECT_TRUE (content.items[14]->productImage.hasImage());
