@@ -61,16 +61,21 @@ const void* findBuiltInThumbnailNamed (const juce::String& cacheFileName, int& s
     return nullptr;
 }
 
+/** The built-in thumbnail under a cache file's name, decoded; invalid when there is none. */
+juce::Image decodeBuiltInThumbnail (const juce::String& cacheFileName)
+{
+    int size = 0;
+    const auto* data = findBuiltInThumbnailNamed (cacheFileName, size);
+    return data != nullptr ? decodeImage (data, (size_t) size) : juce::Image();
+}
+
 /** The image of the program or else of the cache file, decoded; invalid when neither decodes. It
     only reads, so any thread may call it; what to do about a cache file that does not decode is
     left to the message thread. */
 juce::Image decodeStoredImage (const juce::String& cacheFileName, const juce::File& cacheFile)
 {
-    int size = 0;
-
-    if (const auto* data = findBuiltInThumbnailNamed (cacheFileName, size))
-        if (auto builtIn = decodeImage (data, (size_t) size); builtIn.isValid())
-            return builtIn;
+    if (auto builtIn = decodeBuiltInThumbnail (cacheFileName); builtIn.isValid())
+        return builtIn;
 
     juce::MemoryBlock bytes;
     return cacheFile.loadFileAsData (bytes) ? decodeImage (bytes.getData(), bytes.getSize()) : juce::Image();
@@ -244,18 +249,16 @@ juce::Image CachedUrlImage::findSourceAgain() const
 
 void CachedUrlImage::paint (juce::Graphics& g)
 {
+    // An image decoded ahead is taken as it is; one that was not (or did not decode) is decoded now.
+    finishDecodingAhead();
+
     if (decodeWhenDrawn)
     {
         decodeWhenDrawn = false;
-        const auto decodedAhead = takeImageDecodedAhead();
 
         // The file was there when the image was looked up; one that is gone or does not decode
         // (the cache deletes it) is fetched as at a look-up, but not from inside a paint.
-        if (decodedAhead.isValid())
-        {
-            imageLoaded (&transfer, decodedAhead);
-        }
-        else if (! showStoredImage())
+        if (! showStoredImage())
         {
             juce::MessageManager::callAsync (
                 [view = juce::Component::SafePointer<CachedUrlImage> (this), address = imageName] {
@@ -291,28 +294,22 @@ void CachedUrlImage::finishDecodingAhead()
     if (! decodeWhenDrawn || ! aheadDecoding.valid())
         return;
 
-    if (const auto decoded = takeImageDecodedAhead(); decoded.isValid())
-    {
-        decodeWhenDrawn = false;
-        imageLoaded (&transfer, decoded);
-    }
-}
-
-juce::Image CachedUrlImage::takeImageDecodedAhead()
-{
-    if (! aheadDecoding.valid())
-        return {};
-
     // Taken once: the future is left empty, and a decoding that threw counts as none.
     auto decoding = std::move (aheadDecoding);
+    juce::Image decoded;
 
     try
     {
-        return decoding.get();
+        decoded = decoding.get();
     }
     catch (const std::exception&)
     {
-        return {};
+    }
+
+    if (decoded.isValid())
+    {
+        decodeWhenDrawn = false;
+        imageLoaded (&transfer, decoded);
     }
 }
 
@@ -392,9 +389,7 @@ const void* CachedUrlImage::findBuiltInThumbnail (int& size) const
 
 juce::Image CachedUrlImage::loadBuiltInThumbnail() const
 {
-    int size = 0;
-    const auto* data = findBuiltInThumbnail (size);
-    return data != nullptr ? decodeImage (data, (size_t) size) : juce::Image();
+    return decodeBuiltInThumbnail (cacheFileName);
 }
 
 juce::Image CachedUrlImage::loadCachedImage() const

@@ -140,10 +140,6 @@ private:
     juce::Image loadBuiltInThumbnail() const;
     juce::Image loadCachedImage() const;
 
-    /** The image decoded ahead, once its thread is done (waits for it), or an invalid image when
-        none was decoded ahead or it did not decode. */
-    juce::Image takeImageDecodedAhead();
-
     /** Writes the image to the cache unless a copy is there; answers whether one is there now. */
     bool writeToCache (const juce::Image& received) const;
 
