@@ -776,3 +776,62 @@ TEST_F (StoreSessionGui, SignsIntoTheDemoStoreThroughTheLoginPage)
     EXPECT_NE (currentAccount, nullptr);
     EXPECT_GT (m.keepAliveDueTime, juce::Time::currentTimeMillis());
 }
+
+TEST_F (StoreSessionGui, TheStartsFirstRequestGoesOutAheadAndIsSentOnlyOnce)
+{
+    store.setReply ("/api/login.php", Reply::json (juce::JSON::parse (R"({"token": "tok-1", "firstname": "Ann"})")));
+
+    // As the program starts: the request goes out before the main component exists, and its
+    // session start takes the answer over instead of asking again. What is sent ahead is what the
+    // session start sends first, and nothing at all when it sends nothing.
+    struct Row
+    {
+        const char* name;
+        bool online, autoLogin, storedLogin, firstLaunch;
+        size_t logins, catalogs;
+    };
+
+    const Row rows[] = {
+        { "signed out", true, false, false, false, 0, 1 },
+        { "a stored login, autoLogin off", true, false, true, false, 0, 1 },
+        { "autoLogin with a stored login", true, true, true, false, 1, 1 },
+        { "autoLogin without a stored login", true, true, false, false, 0, 1 },
+        { "offline", false, true, true, false, 0, 0 },
+        { "first launch", true, true, true, true, 0, 0 },
+    };
+
+    for (auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        main = nullptr;
+        currentAccount = nullptr;
+        store.clearRequests();
+        StoredLogin::remove();
+        preferences().setPreference ("onlineMode", row.online ? "true" : "false");
+        preferences().setPreference ("autoLogin", row.autoLogin ? "true" : "false");
+        preferences().setPreference ("firstLaunchCompleted", row.firstLaunch ? "" : "true");
+        ASSERT_TRUE (! row.storedLogin || StoredLogin::write ({ "ann", "secret" }));
+
+        MainComponent::sendSessionStartAhead();
+
+        const auto firstPath = row.logins > 0 ? "/api/login.php" : "/api/library.php";
+        ASSERT_TRUE (row.logins + row.catalogs == 0 || waitForRequests (firstPath, 1));
+
+        auto& m = start (row.firstLaunch ? Launch::first : Launch::later);
+
+        const auto settled = row.firstLaunch ? waitForTimerTick (m) : waitForIdle (m);
+        ASSERT_TRUE (settled);
+
+        EXPECT_EQ (requestsTo ("/api/login.php").size(), row.logins);
+        EXPECT_EQ (requestsTo ("/api/library.php").size(), row.catalogs);
+        EXPECT_EQ (currentAccount != nullptr, row.logins > 0);
+
+        if (row.catalogs > 0)
+        {
+            EXPECT_EQ (m.getShownPage(), &m.libraryPage);
+            EXPECT_EQ (m.libraryData["software"].size(), 11);
+        }
+    }
+
+    main = nullptr;
+}

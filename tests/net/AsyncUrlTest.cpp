@@ -789,3 +789,114 @@ TEST_F (AsyncUrlFixture, ATransferThatReceivesNothingForTheIdleTimeEnds)
     EXPECT_EQ (recorder.last().text.length(), 40000);
     EXPECT_GT (juce::Time::getMillisecondCounter() - started, 900u) << "the answer took less than its drips";
 }
+
+//==============================================================================
+TEST_F (AsyncUrlFixture, TheFirstStartTakesOverTheRequestSentAheadToItsAddress)
+{
+    auto slow = Reply::text ("late");
+    slow.delayMs = 300;
+    store.setReply ("/ok", Reply::text ("hello"));
+    store.setReply ("/slow", slow);
+    store.setReply ("/missing", Reply::text ("{\"error\":\"gone\"}", 404));
+
+    struct Row
+    {
+        juce::String path;
+        bool answeredBeforeTheStart;
+        juce::String kind, text, response;
+        int status;
+        juce::String readAhead;
+    };
+
+    const Row rows[] = {
+        { "/ok", true, "finished", "hello", "hello", 200, "hello" },
+        { "/slow", false, "finished", "late", "late", 200, "late" },
+        // Only an answer is read ahead.
+        { "/missing", true, "failed", "404", "{\"error\":\"gone\"}", 404, "" },
+    };
+
+    for (auto& row : rows)
+    {
+        SCOPED_TRACE (row.path);
+        store.clearRequests();
+        recorder.results.clear();
+
+        std::atomic<int> reads { 0 };
+        juce::String readText;
+        AsyncUrl::sendAhead (address (row.path), [&] (const juce::String& text) {
+            readText = text;
+            ++reads;
+        });
+
+        if (row.answeredBeforeTheStart)
+        {
+            ASSERT_TRUE (qvxtest::pumpUntil ([&] { return store.getNumRequests() == 1; }));
+            juce::Thread::sleep (200);
+        }
+
+        transfer.start (address (row.path));
+        ASSERT_TRUE (recorder.waitForResults());
+
+        EXPECT_EQ (recorder.last().kind, row.kind);
+        EXPECT_EQ (recorder.last().text, row.text);
+        EXPECT_EQ (transfer.getStatusCode(), row.status);
+        EXPECT_EQ (transfer.getResponse(), row.response);
+        EXPECT_EQ (store.getNumRequests(), 1u) << "the request was sent twice";
+        EXPECT_EQ (reads.load(), row.readAhead.isEmpty() ? 0 : 1);
+        EXPECT_EQ (readText, row.readAhead);
+    }
+}
+
+TEST_F (AsyncUrlFixture, ARequestSentAheadIsTakenOverOnlyByTheFirstStartAndEndsWithItsTransfer)
+{
+    store.setReply ("/a", Reply::text ("A"));
+    store.setReply ("/b", Reply::text ("B"));
+
+    const auto requestsTo = [this] (const juce::String& path) {
+        size_t count = 0;
+
+        for (auto& request : store.getRequests())
+            count += request.path == path ? 1 : 0;
+
+        return count;
+    };
+
+    // The first start asks for another address: the request sent ahead is dropped, and a later
+    // start of its address asks anew instead of taking an old answer.
+    AsyncUrl::sendAhead (address ("/a"));
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return requestsTo ("/a") == 1; }));
+    transfer.start (address ("/b"));
+    ASSERT_TRUE (recorder.waitForResults (1));
+    EXPECT_EQ (recorder.last().text, "B");
+
+    transfer.start (address ("/a"));
+    ASSERT_TRUE (recorder.waitForResults (2));
+    EXPECT_EQ (recorder.last().text, "A");
+    EXPECT_EQ (requestsTo ("/a"), 2u);
+
+    // Dropped at exit: nothing is taken over afterwards.
+    AsyncUrl::sendAhead (address ("/b"));
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return requestsTo ("/b") == 2; }));
+    AsyncUrl::dropRequestsSentAhead();
+    transfer.start (address ("/b"));
+    ASSERT_TRUE (recorder.waitForResults (3));
+    EXPECT_EQ (requestsTo ("/b"), 3u);
+
+    // A transfer cancelled while it waits for the answer sent ahead ends at once, delivers
+    // nothing, and takes the request sent ahead with it; the next start asks anew.
+    auto stalled = Reply::text ("never");
+    stalled.stallAfterBytes = 0;
+    store.setReply ("/stalled", stalled);
+    AsyncUrl::sendAhead (address ("/stalled"));
+    transfer.start (address ("/stalled"));
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return requestsTo ("/stalled") == 1; }));
+    transfer.cancel();
+    EXPECT_FALSE (transfer.isThreadRunning());
+
+    store.setReply ("/stalled", Reply::text ("now"));
+    transfer.start (address ("/stalled"));
+    ASSERT_TRUE (recorder.waitForResults (4));
+    EXPECT_EQ (recorder.last().text, "now");
+    EXPECT_EQ (recorder.results.size(), 4u);
+    EXPECT_EQ (requestsTo ("/stalled"), 2u);
+}

@@ -114,3 +114,49 @@ TEST_F (CatalogAnswerReaderTest, AReaderThatGoesDeliversNothingAndLeavesNoHalfCa
         }
     }
 }
+
+TEST_F (CatalogAnswerReaderTest, AnAnswerReadAheadIsTakenOnlyForItsOwnText)
+{
+    CatalogAnswerReader reader;
+
+    struct Row
+    {
+        juce::String readAhead, read, title, failure, cachedTitle;
+    };
+
+    // Each row reads ahead, then hands the reader an answer: the same text takes what was read
+    // ahead, another one is read on its own (and drops what was read ahead). The cache follows the
+    // accepted catalogs either way.
+    const Row rows[] = {
+        { catalogAnswer ("Ahead"), catalogAnswer ("Ahead"), "Ahead", "", "Ahead" },
+        { catalogAnswer ("Stale"), catalogAnswer ("Fresh"), "Fresh", "", "Fresh" },
+        { "<html>Bad gateway</html>", "<html>Bad gateway</html>", "", "JSON Error", "Fresh" },
+        { catalogAnswer ("Stale"), R"({"error": "Catalog closed"})", "", "Catalog closed", "Fresh" },
+        // Nothing read ahead: the answer is read as always.
+        { {}, catalogAnswer ("Plain"), "Plain", "", "Plain" },
+    };
+
+    for (auto& row : rows)
+    {
+        SCOPED_TRACE (row.read);
+        deliveries.clear();
+
+        if (row.readAhead.isNotEmpty())
+            CatalogAnswerReader::readAhead (row.readAhead);
+
+        reader.read (row.read, record());
+        ASSERT_TRUE (qvxtest::pumpUntil ([&] { return deliveries.size() == 1 && ! reader.isBusy(); }));
+
+        EXPECT_EQ (deliveries[0].answer.failure, row.failure);
+        EXPECT_EQ (firstProduct (deliveries[0].answer.catalog)["title"].toString(), row.title);
+        EXPECT_EQ (firstProduct (juce::JSON::parse (cacheFile().loadFileAsString()))["title"].toString(),
+                   row.cachedTitle);
+    }
+
+    // One that no reader took goes at exit.
+    CatalogAnswerReader::readAhead (catalogAnswer ("Never"));
+    CatalogAnswerReader::dropAnswerReadAhead();
+    reader.read (catalogAnswer ("Last"), record());
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return deliveries.size() == 2 && ! reader.isBusy(); }));
+    EXPECT_EQ (firstProduct (deliveries[1].answer.catalog)["title"].toString(), "Last");
+}
