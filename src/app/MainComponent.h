@@ -21,7 +21,6 @@
 #include "pages/UserPage.h"
 #include "settings/TextResource.h"
 #include "store/CatalogAnswerReader.h"
-#include "store/SessionRules.h"
 #include "theme/LookAndFeelButtonLabel.h"
 #include "theme/LookAndFeelButtonLabelBold.h"
 #include "theme/LookAndFeelCustom.h"
@@ -162,15 +161,6 @@ public:
     /** Opens the store session by the preferences (login, catalog request or offline work) and
         shows the initial page. */
     void startSession();
-
-    /** Sends the request that the session start of a main component made now will send first
-        (the same choice, from the preferences and the stored login), before the window is built:
-        its transfer then takes the answer over (AsyncUrl::sendAhead), and a catalog is read as it
-        arrives. Nothing at the first launch. Message thread. */
-    static void sendSessionStartAhead();
-
-    /** What the session start sends first, by the preferences and the login page's fields. */
-    SessionRules::FirstRequest getFirstRequest() const;
 
     /** Sends the login page's user name and password to the store. */
     void requestLogin();

@@ -7,7 +7,6 @@
 #include "store/CatalogData.h"
 #include "store/SessionRules.h"
 #include "store/StoreEndpoints.h"
-#include "store/StoredLogin.h"
 
 // The store session: the start, the login, catalog and keep-alive requests, their answers and
 // failures, and the way to offline mode. The rules that need no component are in SessionRules.
@@ -18,57 +17,28 @@ void MainComponent::startSession()
     // page switch takes the overlay away).
     showPage (PageIndex::initialPage);
 
-    // The program may have sent this request ahead as it started (QVXLibrary): the transfer takes
-    // its answer over.
-    switch (getFirstRequest())
+    if (isPreferenceOn ("onlineMode"))
     {
-        case SessionRules::FirstRequest::login: requestLogin(); break;
-        case SessionRules::FirstRequest::catalog: requestLibrary(); break;
-        case SessionRules::FirstRequest::none:
-            rescanCatalog();
-            dimShownPage();
-            break;
+        // Without a remembered login there is nothing to sign in with: ask for the catalog instead
+        // of sending a login that can only be refused.
+        if (isPreferenceOn ("autoLogin") && loginPage.hasCredentials())
+            requestLogin();
+        else
+            requestLibrary();
     }
-}
-
-void MainComponent::sendSessionStartAhead()
-{
-    // Nothing at the first launch, which asks nothing of the store before the user has confirmed
-    // the plug-in folders.
-    if (PreferenceStore::getInstance()->getPreference ("firstLaunchCompleted").isEmpty())
-        return;
-
-    // The login page of the start holds the stored login when it reads as a whole one.
-    StoredLogin::Credentials stored;
-    const auto wholeLogin = StoredLogin::read (stored) == StoredLogin::ReadResult::ok && stored.username.isNotEmpty()
-        && stored.password.isNotEmpty();
-
-    switch (SessionRules::getFirstRequest (isPreferenceOn ("onlineMode"), isPreferenceOn ("autoLogin"), wholeLogin))
+    else
     {
-        case SessionRules::FirstRequest::login:
-            AsyncUrl::sendAhead (SessionRules::makeLoginRequest (stored.username, stored.password));
-            break;
-
-        case SessionRules::FirstRequest::catalog:
-            // The catalog form describes the displays: the desktop, which the window needs first
-            // anyway, is made here.
-            AsyncUrl::sendAhead (SessionRules::makeCatalogRequest (nullptr), CatalogAnswerReader::readAhead);
-            break;
-
-        case SessionRules::FirstRequest::none: break;
+        rescanCatalog();
+        dimShownPage();
     }
-}
-
-SessionRules::FirstRequest MainComponent::getFirstRequest() const
-{
-    return SessionRules::getFirstRequest (isPreferenceOn ("onlineMode"), isPreferenceOn ("autoLogin"),
-                                          loginPage.hasCredentials());
 }
 
 void MainComponent::requestLogin()
 {
     const StoredLogin::Credentials typed { loginPage.getUsername(), loginPage.getPassword() };
-    const auto address = SessionRules::makeLoginRequest (typed.username, typed.password);
+    const auto address =
+        juce::URL (StoreApiBaseUrl + LoginEndpoint)
+            .withParameters (SessionRules::makeLoginFields (typed.username, typed.password, getMachineIdentifier()));
     loginTransfer.start (address);
 
     // A start while a login is in flight is ignored; the answer belongs to the login that went out.
@@ -81,7 +51,9 @@ void MainComponent::requestLogin()
 
 void MainComponent::requestLibrary()
 {
-    libraryTransfer.start (SessionRules::makeCatalogRequest (currentAccount.get()));
+    const auto fields = SessionRules::makeCatalogFields (currentAccount.get(), getMachineIdentifier(),
+                                                         SessionRules::describeThisMachine());
+    libraryTransfer.start (juce::URL (StoreApiBaseUrl + LibraryEndpoint).withParameters (fields));
     BenchMarkLog::mark ("catalogRequested");
     showProgress ("Fetching...");
     dimShownPage();
@@ -121,7 +93,7 @@ void MainComponent::setOnlineMode (bool online)
 
         // As at the start: a login with empty fields could only be refused, and the catalog would
         // then stay the one in hand.
-        if (getFirstRequest() == SessionRules::FirstRequest::login)
+        if (isPreferenceOn ("autoLogin") && loginPage.hasCredentials())
             requestLogin();
         else
             requestLibrary();

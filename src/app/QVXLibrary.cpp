@@ -3,12 +3,10 @@
 #include "app/BenchMarks.h"
 #include "app/MainComponent.h"
 #include "core/AtomicFile.h"
-#include "net/AsyncUrl.h"
 #include "settings/DataFolders.h"
 #include "settings/PreferenceStore.h"
 #include "settings/ProgramInfo.h"
 #include "settings/TextResource.h"
-#include "store/CatalogAnswerReader.h"
 #include "store/CatalogData.h"
 #include "theme/FontResource.h"
 
@@ -61,7 +59,6 @@ void QVXLibrary::initialise (const juce::String&)
     // while the window is built.
     startLoadingStartCatalog();
     startLoadingFonts();
-    MainComponent::sendSessionStartAhead();
 
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
     eventPump = std::make_unique<XEventPump> (*mainWindow);
@@ -77,10 +74,6 @@ void QVXLibrary::shutdown()
     uiProbe = nullptr;
     eventPump = nullptr;
     mainWindow = nullptr;
-
-    // What was sent or read ahead for a session that never asked for it.
-    AsyncUrl::dropRequestsSentAhead();
-    CatalogAnswerReader::dropAnswerReadAhead();
 
     // A copy that quit before its window was made may still be making its fonts.
     waitForFonts();

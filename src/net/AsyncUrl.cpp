@@ -55,41 +55,6 @@ struct AsyncUrl::Answer
     juce::StringPairArray headers;
 };
 
-/** How a text request ended, as its listeners are told. */
-struct AsyncUrl::TextOutcome
-{
-    int status = 0;
-    juce::String text;
-    juce::StringPairArray headers;
-
-    /** requestFailed's message; empty when the request was answered. */
-    juce::String failure;
-};
-
-/** A text request sent before the transfer that takes it over exists (sendAhead). */
-struct AsyncUrl::SentAhead
-{
-    SentAhead (const juce::URL& requestAddress, AheadReader reader)
-        : address (requestAddress)
-        , readAhead (std::move (reader))
-    {
-        transfer.sentAhead = this;
-    }
-
-    const juce::URL address;
-    const AheadReader readAhead;
-
-    // Written by the request's thread before answered is signalled; stopped when its thread ended
-    // without an answer (it was cancelled).
-    TextOutcome outcome;
-    bool stopped = false;
-    juce::WaitableEvent answered { true };
-
-    // Last, so it goes first: its destructor cancels the request and waits for its thread, which
-    // writes the members above.
-    AsyncUrl transfer;
-};
-
 //==============================================================================
 AsyncUrl::AsyncUrl()
     : juce::Thread ("url")
@@ -105,40 +70,6 @@ AsyncUrl::~AsyncUrl()
     masterReference.clear();
     cancel();
     juce::Thread::removeListener (exitWatcher.get());
-}
-
-//==============================================================================
-std::vector<std::unique_ptr<AsyncUrl::SentAhead>>& AsyncUrl::getRequestsSentAhead()
-{
-    static std::vector<std::unique_ptr<SentAhead>> requests;
-    return requests;
-}
-
-void AsyncUrl::sendAhead (const juce::URL& address, AheadReader readAhead)
-{
-    auto ahead = std::make_unique<SentAhead> (address, std::move (readAhead));
-    ahead->transfer.launch (Mode::text, address);
-    getRequestsSentAhead().push_back (std::move (ahead));
-}
-
-void AsyncUrl::dropRequestsSentAhead()
-{
-    getRequestsSentAhead().clear();
-}
-
-std::unique_ptr<AsyncUrl::SentAhead> AsyncUrl::takeRequestSentAhead (const juce::URL& address)
-{
-    auto& requests = getRequestsSentAhead();
-    std::unique_ptr<SentAhead> match;
-
-    for (auto& ahead : requests)
-        if (match == nullptr && ahead->address == address)
-            match = std::move (ahead);
-
-    // Only the session's first request may take one over: the others end here (each waits for its
-    // thread, which a cancel ends at once).
-    requests.clear();
-    return match;
 }
 
 void AsyncUrl::addListener (Listener* listener)
@@ -165,8 +96,6 @@ bool AsyncUrl::beginStart()
         waitForThreadToExit (-1);
     }
 
-    // The request sent ahead that the last transfer took over has ended with it.
-    takenOver = nullptr;
     return true;
 }
 
@@ -193,11 +122,8 @@ void AsyncUrl::launch (Mode newMode, const juce::URL& address)
 
 void AsyncUrl::start (const juce::URL& address)
 {
-    if (! beginStart())
-        return;
-
-    takenOver = takeRequestSentAhead (address);
-    launch (Mode::text, address);
+    if (beginStart())
+        launch (Mode::text, address);
 }
 
 void AsyncUrl::download (const juce::URL& address, const juce::File& target)
@@ -233,10 +159,6 @@ void AsyncUrl::abandonTransfer()
     cancelled = true;
     ++cancelGeneration;
     abortStream();
-
-    // A request sent ahead that this transfer took over ends with it.
-    if (takenOver != nullptr)
-        takenOver->transfer.abandonTransfer();
 }
 
 void AsyncUrl::abortStream()
@@ -349,14 +271,6 @@ void AsyncUrl::run()
     // Also when nothing was posted (a cancelled transfer).
     endIdleWatch();
     runFinished = true;
-
-    // A request sent ahead that ends without an answer (it was cancelled) still lets go of whoever
-    // waits for it.
-    if (sentAhead != nullptr && ! sentAhead->answered.wait (0))
-    {
-        sentAhead->stopped = true;
-        sentAhead->answered.signal();
-    }
 }
 
 bool AsyncUrl::connectOnce (const juce::URL& address, bool post, int timeoutMs, Answer& answer)
@@ -499,14 +413,6 @@ AsyncUrl::BodyEnd AsyncUrl::readBody (juce::InputStream& stream, juce::int64 max
 //==============================================================================
 void AsyncUrl::runTextRequest()
 {
-    TextOutcome outcome;
-
-    if (takenOver != nullptr ? waitForAnswerSentAhead (outcome) : fetchText (outcome))
-        deliverText (outcome);
-}
-
-bool AsyncUrl::fetchText (TextOutcome& outcome)
-{
     const auto answer = openStream (getUrl(), true, connectionTimeoutMs);
 
     juce::MemoryBlock body;
@@ -526,7 +432,7 @@ bool AsyncUrl::fetchText (TextOutcome& outcome)
     endIdleWatch();
 
     if (shouldStop())
-        return false;
+        return;
 
     if (! complete)
         body.reset();
@@ -534,67 +440,29 @@ bool AsyncUrl::fetchText (TextOutcome& outcome)
     // The answer ends at its first zero byte, and bytes that are no UTF-8 are replaced rather than
     // read as whatever they seem to start. An answer that broke off counts as no connection: half
     // a catalog or half a login answer is no answer.
-    outcome.text = complete ? decodeUtf8 (static_cast<const char*> (body.getData()), body.getSize()) : juce::String();
-    outcome.status = complete ? answer.status : 0;
-    outcome.headers = answer.headers;
+    const auto text =
+        complete ? decodeUtf8 (static_cast<const char*> (body.getData()), body.getSize()) : juce::String();
+    const auto status = complete ? answer.status : 0;
 
-    // A redirect that was not followed (refused, or one too many) is no answer either.
-    if (outcome.text.isEmpty() || outcome.status >= 300)
-        outcome.failure = end == BodyEnd::tooLarge ? juce::String (answerTooLargeMessage)
-            : ! complete && timedOut               ? juce::String (timedOutMessage)
-                                                   : juce::String (outcome.status);
-
-    return true;
-}
-
-bool AsyncUrl::waitForAnswerSentAhead (TextOutcome& outcome)
-{
-    // The request's own thread keeps its time-outs and limits; this one only waits for it, and a
-    // cancel ends the wait (and the request).
-    while (! takenOver->answered.wait (10))
-        if (shouldStop())
-            return false;
-
-    if (shouldStop())
-        return false;
-
-    if (takenOver->stopped)
-        outcome.failure = "0";
-    else
-        outcome = takenOver->outcome;
-
-    return true;
-}
-
-void AsyncUrl::deliverText (const TextOutcome& outcome)
-{
     {
         const juce::ScopedLock sl (stateLock);
-        statusCode = outcome.status;
-        response = outcome.text;
-        responseHeaders = outcome.headers;
+        statusCode = status;
+        response = text;
+        responseHeaders = answer.headers;
     }
 
-    if (sentAhead != nullptr)
+    // A redirect that was not followed (refused, or one too many) is no answer either.
+    if (text.isEmpty() || status >= 300)
     {
-        // The reader starts before the answer can be taken over, so it is under way while the
-        // transfer that takes it hands it to the message thread.
-        if (outcome.failure.isEmpty() && sentAhead->readAhead)
-            sentAhead->readAhead (outcome.text);
+        const auto message = end == BodyEnd::tooLarge ? juce::String (answerTooLargeMessage)
+            : ! complete && timedOut                  ? juce::String (timedOutMessage)
+                                                      : juce::String (status);
 
-        sentAhead->outcome = outcome;
-        runFinished = true;
-        sentAhead->answered.signal();
-        return;
-    }
-
-    if (outcome.failure.isNotEmpty())
-        postFinalResult ([message = outcome.failure] (AsyncUrl& sender, Listener& listener) {
-            listener.requestFailed (&sender, message);
-        });
-    else
         postFinalResult (
-            [text = outcome.text] (AsyncUrl& sender, Listener& listener) { listener.requestFinished (&sender, text); });
+            [message] (AsyncUrl& sender, Listener& listener) { listener.requestFailed (&sender, message); });
+    }
+    else
+        postFinalResult ([text] (AsyncUrl& sender, Listener& listener) { listener.requestFinished (&sender, text); });
 }
 
 void AsyncUrl::runDownload()
@@ -765,14 +633,7 @@ void AsyncUrl::postStartFailure()
     switch (getMode())
     {
         case Mode::text:
-            if (sentAhead != nullptr)
-            {
-                TextOutcome noConnection;
-                noConnection.failure = "0";
-                deliverText (noConnection);
-            }
-            else
-                postFinalResult ([] (AsyncUrl& sender, Listener& listener) { listener.requestFailed (&sender, "0"); });
+            postFinalResult ([] (AsyncUrl& sender, Listener& listener) { listener.requestFailed (&sender, "0"); });
             break;
         case Mode::download: postDownloadFailure (networkErrorMessage); break;
         case Mode::image:

@@ -4,9 +4,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <atomic>
-#include <functional>
 #include <memory>
-#include <vector>
 
 class CurlStream;
 class IdleWatchdog;
@@ -97,24 +95,6 @@ public:
     AsyncUrl();
     ~AsyncUrl() override;
 
-    /** Told the text of an answer to a request sent ahead, on that request's thread, when it was
-        answered (a body that is not empty and a status below 300), before a transfer can take the
-        answer over: the answer's reader may start on it before the message thread is free. */
-    using AheadReader = std::function<void (const juce::String& text)>;
-
-    /** Sends a text request now, before the transfer that will make it exists: the program knows
-        its session's first request before its window is built. The next start() of a text request
-        on any transfer looks at what was sent ahead: a request to exactly its address (the same
-        address and parameters) is taken over, so the request is not sent twice and the transfer's
-        listeners get the results they would have had (the request runs with the default limits);
-        every other one is cancelled and forgotten, so no answer sent ahead can be taken over later
-        than by the first request of the session. Message thread. */
-    static void sendAhead (const juce::URL& address, AheadReader readAhead = {});
-
-    /** Cancels and forgets every request sent ahead that no transfer took over (at exit). Message
-        thread. */
-    static void dropRequestsSentAhead();
-
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
 
@@ -158,8 +138,6 @@ public:
 private:
     struct ExitWatcher;
     struct Answer;
-    struct TextOutcome;
-    struct SentAhead;
 
     /** How reading a body ended. */
     enum class BodyEnd
@@ -168,9 +146,6 @@ private:
         interrupted, // cancelled, timed out, or the consumer refused the bytes
         tooLarge     // more than the limit arrived, or was announced
     };
-
-    static std::vector<std::unique_ptr<SentAhead>>& getRequestsSentAhead();
-    static std::unique_ptr<SentAhead> takeRequestSentAhead (const juce::URL& address);
 
     bool beginStart();
     void launch (Mode newMode, const juce::URL& address);
@@ -187,9 +162,6 @@ private:
     void endIdleWatch();
 
     void runTextRequest();
-    bool fetchText (TextOutcome& outcome);
-    bool waitForAnswerSentAhead (TextOutcome& outcome);
-    void deliverText (const TextOutcome& outcome);
     void runDownload();
     void runImageRequest();
 
@@ -223,12 +195,6 @@ private:
     std::unique_ptr<IdleWatchdog> idleWatchdog; // exists while the transfer's thread runs
 
     std::unique_ptr<ExitWatcher> exitWatcher;
-
-    // The request sent ahead whose answer this transfer delivers (set by start() on the message
-    // thread before the transfer's thread runs), and, for a transfer that runs a request sent
-    // ahead, where its answer goes instead of to listeners.
-    std::unique_ptr<SentAhead> takenOver;
-    SentAhead* sentAhead = nullptr;
 
     juce::WeakReference<AsyncUrl> selfReference;
 

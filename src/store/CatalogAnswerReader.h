@@ -31,15 +31,6 @@ public:
         cache file of an accepted catalog is written meanwhile, after the answer was posted. */
     void read (const juce::String& response, Callback onRead);
 
-    /** Starts reading response now, on a thread of its own, for the reader that will be handed the
-        same text (the answer to a request sent ahead, AsyncUrl::sendAhead): that reader takes the
-        result instead of parsing the text again. The first answer any reader reads afterwards
-        takes it or, when its text differs, drops it. Any thread. */
-    static void readAhead (const juce::String& response);
-
-    /** Drops an answer read ahead that no reader took, once its reading is over (at exit). */
-    static void dropAnswerReadAhead();
-
     /** True from a read until its answer was handed over and its cache written. */
     bool isBusy() const noexcept { return unfinished.load() > 0 || cachesToWrite.load() > 0; }
 

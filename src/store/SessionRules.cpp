@@ -68,26 +68,6 @@ MachineDescription describeThisMachine()
     return machine;
 }
 
-juce::URL makeLoginRequest (const juce::String& username, const juce::String& password)
-{
-    return juce::URL (StoreApiBaseUrl + LoginEndpoint)
-        .withParameters (makeLoginFields (username, password, getMachineIdentifier()));
-}
-
-juce::URL makeCatalogRequest (const AccountRecord* account)
-{
-    return juce::URL (StoreApiBaseUrl + LibraryEndpoint)
-        .withParameters (makeCatalogFields (account, getMachineIdentifier(), describeThisMachine()));
-}
-
-FirstRequest getFirstRequest (bool onlineMode, bool autoLogin, bool hasWholeLogin)
-{
-    if (! onlineMode)
-        return FirstRequest::none;
-
-    return autoLogin && hasWholeLogin ? FirstRequest::login : FirstRequest::catalog;
-}
-
 juce::StringPairArray makeCatalogFields (const AccountRecord* account, const juce::String& machineIdentifier,
                                          const MachineDescription& machine)
 {

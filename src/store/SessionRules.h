@@ -43,26 +43,6 @@ juce::String getBuildDate();
 juce::StringPairArray makeCatalogFields (const AccountRecord* account, const juce::String& machineIdentifier,
                                          const MachineDescription& machine);
 
-/** The login request: the store's login address with the login form of this machine. */
-juce::URL makeLoginRequest (const juce::String& username, const juce::String& password);
-
-/** The catalog request: the store's catalog address with the catalog form of this machine and
-    this account (none when signed out). It reads the displays, so the desktop is made when there is
-    none yet. */
-juce::URL makeCatalogRequest (const AccountRecord* account);
-
-/** What a session start sends first: a login when "autoLogin" is on and a whole login (user name
-    and password) is in hand (there is nothing to sign in with otherwise, and a login that can only
-    be refused is not sent), else the catalog request; nothing in offline mode. */
-enum class FirstRequest
-{
-    none,
-    login,
-    catalog
-};
-
-FirstRequest getFirstRequest (bool onlineMode, bool autoLogin, bool hasWholeLogin);
-
 /** The keep-alive form: "t" and "s". */
 juce::StringPairArray makeKeepAliveFields (const juce::String& token, const juce::String& machineIdentifier);
 
