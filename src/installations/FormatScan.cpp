@@ -7,8 +7,6 @@
 #include "records/RecordKeys.h"
 #include "settings/PreferenceStore.h"
 
-#include <cstring>
-
 FormatPreferences FormatPreferences::read (const juce::String& formatKey)
 {
     auto* store = PreferenceStore::getInstance();
@@ -40,9 +38,9 @@ bool scanFormatInstallation (const juce::var& record, const juce::String& format
 
     // Plain text joining: the folder preference is absolute, so the root goes straight before it.
     // Joined in one string: the scan does this for every product and format.
-    const auto bytesOf = [] (const juce::String& text) { return std::strlen (text.toRawUTF8()); };
     juce::String path;
-    path.preallocateBytes (bytesOf (root) + bytesOf (preferences.folder) + bytesOf (title) + bytesOf (extension) + 2);
+    path.preallocateBytes (root.getNumBytesAsUTF8() + preferences.folder.getNumBytesAsUTF8() + title.getNumBytesAsUTF8()
+                           + extension.getNumBytesAsUTF8() + 2);
     path << root << preferences.folder << "/" << title << "." << extension;
 
     if (isSafePathComponent (title) && juce::File::isAbsolutePath (path))

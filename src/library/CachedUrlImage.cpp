@@ -69,16 +69,20 @@ juce::Image decodeBuiltInThumbnail (const juce::String& cacheFileName)
     return data != nullptr ? decodeImage (data, (size_t) size) : juce::Image();
 }
 
+/** A cache file decoded; invalid when it cannot be read or does not decode. */
+juce::Image decodeCacheFile (const juce::File& cacheFile)
+{
+    juce::MemoryBlock bytes;
+    return cacheFile.loadFileAsData (bytes) ? decodeImage (bytes.getData(), bytes.getSize()) : juce::Image();
+}
+
 /** The image of the program or else of the cache file, decoded; invalid when neither decodes. It
     only reads, so any thread may call it; what to do about a cache file that does not decode is
     left to the message thread. */
 juce::Image decodeStoredImage (const juce::String& cacheFileName, const juce::File& cacheFile)
 {
-    if (auto builtIn = decodeBuiltInThumbnail (cacheFileName); builtIn.isValid())
-        return builtIn;
-
-    juce::MemoryBlock bytes;
-    return cacheFile.loadFileAsData (bytes) ? decodeImage (bytes.getData(), bytes.getSize()) : juce::Image();
+    auto builtIn = decodeBuiltInThumbnail (cacheFileName);
+    return builtIn.isValid() ? builtIn : decodeCacheFile (cacheFile);
 }
 } // namespace
 
@@ -243,7 +247,7 @@ juce::Image CachedUrlImage::findSourceAgain() const
     if (! sourceStored)
         return {};
 
-    auto found = loadBuiltInThumbnail();
+    auto found = decodeBuiltInThumbnail (cacheFileName);
     return found.isValid() ? found : loadCachedImage();
 }
 
@@ -356,7 +360,7 @@ void CachedUrlImage::lookUpImageWhenDrawn (const juce::String& address)
 
 bool CachedUrlImage::showStoredImage()
 {
-    auto found = loadBuiltInThumbnail();
+    auto found = decodeBuiltInThumbnail (cacheFileName);
 
     if (! found.isValid())
         found = loadCachedImage();
@@ -371,7 +375,8 @@ bool CachedUrlImage::showStoredImage()
 bool CachedUrlImage::hasStoredImage() const
 {
     int size = 0;
-    return findBuiltInThumbnail (size) != nullptr || cacheFolder.getChildFile (cacheFileName).existsAsFile();
+    return findBuiltInThumbnailNamed (cacheFileName, size) != nullptr
+        || cacheFolder.getChildFile (cacheFileName).existsAsFile();
 }
 
 void CachedUrlImage::fetchImage()
@@ -382,16 +387,6 @@ void CachedUrlImage::fetchImage()
         requestFetch();
 }
 
-const void* CachedUrlImage::findBuiltInThumbnail (int& size) const
-{
-    return findBuiltInThumbnailNamed (cacheFileName, size);
-}
-
-juce::Image CachedUrlImage::loadBuiltInThumbnail() const
-{
-    return decodeBuiltInThumbnail (cacheFileName);
-}
-
 juce::Image CachedUrlImage::loadCachedImage() const
 {
     const auto file = cacheFolder.getChildFile (cacheFileName);
@@ -399,11 +394,7 @@ juce::Image CachedUrlImage::loadCachedImage() const
     if (! file.existsAsFile())
         return {};
 
-    juce::MemoryBlock data;
-    juce::Image cached;
-
-    if (file.loadFileAsData (data))
-        cached = decodeImage (data.getData(), data.getSize());
+    const auto cached = decodeCacheFile (file);
 
     // A file that does not decode (damaged, or cut short by an older program) would hide the
     // image for good: it goes, so the image is fetched and written again.

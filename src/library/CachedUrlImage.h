@@ -134,10 +134,8 @@ private:
     /** Asks the store for the image (online, web addresses only), with the spinner turning. */
     void fetchImage();
 
-    /** The thumbnail built into the program under the cache file's name, or nullptr. */
-    const void* findBuiltInThumbnail (int& size) const;
-
-    juce::Image loadBuiltInThumbnail() const;
+    /** The cache file decoded; one that does not decode is deleted (so the image is fetched and
+        written again). */
     juce::Image loadCachedImage() const;
 
     /** Writes the image to the cache unless a copy is there; answers whether one is there now. */

@@ -2,6 +2,7 @@
 
 #include "library/LeadingNumber.h"
 #include "library/LibraryItemContent.h"
+#include "records/RecordKeys.h"
 
 namespace LibraryFilter
 {
@@ -14,14 +15,9 @@ const juce::StringArray& getFilterNames()
 
 bool isListed (const juce::var& record, bool isBundle, int filterId)
 {
-    // Asked for every record at every rebuild: identifiers made once, not looked up in JUCE's string
-    // pool (under its lock) at each call.
-    static const juce::Identifier installedKey ("hasAnyInstallation"), licenseKey ("hasLicense"),
-        freewareKey ("isFreeware");
-
-    const auto installed = record[installedKey];
-    const auto owned = isRecordTrue (record[licenseKey]);
-    const auto free = isRecordTrue (record[freewareKey]);
+    const auto installed = record[RecordKeys::hasAnyInstallation()];
+    const auto owned = isRecordTrue (record[RecordKeys::hasLicense()]);
+    const auto free = isRecordTrue (record[RecordKeys::isFreeware()]);
 
     switch (filterId)
     {
@@ -29,7 +25,10 @@ bool isListed (const juce::var& record, bool isBundle, int filterId)
         case myPluginsAll: return (! isBundle && isRecordTrue (installed)) || owned || free;
         case myPluginsInstalled: return ! isBundle && isRecordTrue (installed);
         case myPluginsNotInstalled: return ! isBundle && isRecordFalse (installed) && (owned || free);
-        case shop: return isBundle || (isRecordFalse (record[licenseKey]) && isRecordFalse (record[freewareKey]));
+        case shop:
+            return isBundle
+                || (isRecordFalse (record[RecordKeys::hasLicense()])
+                    && isRecordFalse (record[RecordKeys::isFreeware()]));
         default: return false;
     }
 }

@@ -8,4 +8,22 @@ const juce::Identifier& title()
     static const juce::Identifier key ("title");
     return key;
 }
+
+const juce::Identifier& hasAnyInstallation()
+{
+    static const juce::Identifier key ("hasAnyInstallation");
+    return key;
+}
+
+const juce::Identifier& hasLicense()
+{
+    static const juce::Identifier key ("hasLicense");
+    return key;
+}
+
+const juce::Identifier& isFreeware()
+{
+    static const juce::Identifier key ("isFreeware");
+    return key;
+}
 } // namespace RecordKeys

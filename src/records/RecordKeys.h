@@ -9,4 +9,10 @@ namespace RecordKeys
 {
 /** "title" */
 const juce::Identifier& title();
+
+/** "hasAnyInstallation" (written by the scan), "hasLicense" and "isFreeware": read by the library
+    filter for every record at every rebuild. */
+const juce::Identifier& hasAnyInstallation();
+const juce::Identifier& hasLicense();
+const juce::Identifier& isFreeware();
 } // namespace RecordKeys
