@@ -118,7 +118,9 @@ void MainComponent::showProgress (const juce::String& text, const juce::String& 
     // A scan's title that waits for its turn would replace what is shown now.
     scanStatus.cancel();
 
-    if (! progressOverlay.isShowing())
+    // Whether the overlay is in this component, not on the screen: asking whether it is showing
+    // waits for the window server's answer, which takes a while when it is busy drawing.
+    if (progressOverlay.getParentComponent() != this || ! progressOverlay.isVisible())
         addAndMakeVisible (progressOverlay);
 
     progressOverlay.setText (text, detail);
