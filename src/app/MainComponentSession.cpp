@@ -8,6 +8,8 @@
 #include "store/SessionRules.h"
 #include "store/StoreEndpoints.h"
 
+#include <utility>
+
 // The store session: the start, the login, catalog and keep-alive requests, their answers and
 // failures, and the way to offline mode. The rules that need no component are in SessionRules.
 
@@ -202,7 +204,7 @@ void MainComponent::acceptCatalogAnswer (const SessionRules::CatalogAnswer& answ
     // Nothing changes the answer's catalog (the scan works on a copy of its own), so it needs no
     // copy; it is held here since a question below may let a late scan replace the catalog in hand.
     const auto catalog = answer.catalog;
-    libraryData = catalog;
+    catalogReader.release (std::exchange (libraryData, catalog));
 
     if (SessionRules::isMaintenanceAnswer (catalog))
     {
