@@ -1,5 +1,7 @@
 #include "DemoStore.h"
 
+#include <sys/stat.h>
+
 namespace qvxfixture
 {
 namespace
@@ -136,17 +138,44 @@ juce::File DemoStore::getDefaultFolder()
     return juce::File (QVX_DEMO_STORE_FOLDER);
 }
 
+DemoStore::FileStamp DemoStore::stampOf (const juce::File& file)
+{
+    struct stat info
+    {
+    };
+
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return {};
+
+    const auto now = juce::Time::currentTimeMillis() / 1000;
+    return { true, now - (juce::int64) info.st_mtim.tv_sec >= 2, (juce::int64) info.st_size,
+             (juce::int64) info.st_mtim.tv_sec, (juce::int64) info.st_mtim.tv_nsec };
+}
+
 juce::var DemoStore::loadCatalog (int* version)
 {
-    // Read for every request, so that an edit of the demo's catalog shows at the next one.
-    const auto text = folder.getChildFile ("catalog.json").loadFileAsString();
+    // Looked at for every request, so that an edit of the demo's catalog shows at the next one;
+    // read again only when its stamp changed or was not settled (reading and comparing the 400 KB
+    // of a generated catalog took milliseconds of every answer).
+    const auto file = folder.getChildFile ("catalog.json");
+    const auto stamp = stampOf (file);
     const std::lock_guard<std::mutex> lock (catalogMutex);
+    const auto& last = catalogFileStamp;
+    const auto unchanged = catalogVersion > 0 && stamp.exists && last.exists && last.settled && stamp.size == last.size
+        && stamp.seconds == last.seconds && stamp.nanoseconds == last.nanoseconds;
 
-    if (text != catalogFileText || catalogVersion == 0)
+    if (! unchanged)
     {
-        parsedCatalog = juce::JSON::parse (insertStoreOrigin (text, store.getOrigin()));
-        catalogFileText = text;
-        ++catalogVersion;
+        const auto text = file.loadFileAsString();
+
+        if (text != catalogFileText || catalogVersion == 0)
+        {
+            parsedCatalog = juce::JSON::parse (insertStoreOrigin (text, store.getOrigin()));
+            catalogFileText = text;
+            ++catalogVersion;
+        }
+
+        catalogFileStamp = stamp;
     }
 
     if (version != nullptr)

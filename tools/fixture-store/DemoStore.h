@@ -93,7 +93,19 @@ private:
 
     /** The catalog file's text that parsedCatalog was made from, and which of the versions of
         it read so far (counted) each of parsedCatalog and signedOutAnswer was made from. */
+    /** What stat tells of the catalog file; settled when its last change was at least two seconds
+        old when it was taken (a change within the file system's timestamp granularity of the
+        last one could leave the same stamp). */
+    struct FileStamp
+    {
+        bool exists = false, settled = false;
+        juce::int64 size = 0, seconds = 0, nanoseconds = 0;
+    };
+
+    static FileStamp stampOf (const juce::File& file);
+
     std::mutex catalogMutex;
+    FileStamp catalogFileStamp;
     juce::String catalogFileText;
     int catalogVersion = 0, answerVersion = -1;
     juce::var parsedCatalog;
