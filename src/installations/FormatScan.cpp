@@ -7,6 +7,10 @@
 #include "records/RecordKeys.h"
 #include "settings/PreferenceStore.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <utility>
+
 FormatPreferences FormatPreferences::read (const juce::String& formatKey)
 {
     auto* store = PreferenceStore::getInstance();
@@ -25,15 +29,63 @@ bool scanFormatInstallation (const juce::var& record, const juce::String& format
     return scanFormatInstallation (record, formatKey, extension, root, FormatPreferences::read (formatKey));
 }
 
+OpenFormatFolder::OpenFormatFolder (const juce::String& root, const FormatPreferences& preferences)
+{
+    // The folder as the attempt joins it, so that the folder's path and a bundle's name make the
+    // bundle's path exactly.
+    const auto folderPath = root + preferences.folder + "/";
+
+    if (preferences.active && juce::File::isAbsolutePath (folderPath))
+        descriptor = ::open (folderPath.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+OpenFormatFolder::~OpenFormatFolder()
+{
+    if (descriptor >= 0)
+        ::close (descriptor);
+}
+
+OpenFormatFolder::OpenFormatFolder (OpenFormatFolder&& other) noexcept
+    : descriptor (std::exchange (other.descriptor, -1))
+{
+}
+
+OpenFormatFolder& OpenFormatFolder::operator= (OpenFormatFolder&& other) noexcept
+{
+    if (this != &other)
+    {
+        if (descriptor >= 0)
+            ::close (descriptor);
+
+        descriptor = std::exchange (other.descriptor, -1);
+    }
+
+    return *this;
+}
+
+int OpenFormatFolder::contains (const char* name) const
+{
+    if (descriptor < 0)
+        return -1;
+
+    // As access (F_OK) of the whole path, which juce::File::exists asks.
+    return ::faccessat (descriptor, name, F_OK, 0) == 0 ? 1 : 0;
+}
+
 bool scanFormatInstallation (const juce::var& record, const juce::String& formatKey, const juce::String& extension,
-                             const juce::String& root, const FormatPreferences& preferences)
+                             const juce::String& root, const FormatPreferences& preferences,
+                             const OpenFormatFolder* folder)
 {
     auto* object = record.getDynamicObject();
 
     if (! preferences.active || object == nullptr)
         return false;
 
-    const auto keys = PluginFormatTable::getRecordKeys (formatKey);
+    // The table's own keys, not copies of them: see findRecordKeys.
+    const auto* tableKeys = PluginFormatTable::findRecordKeys (formatKey);
+    const auto otherKeys =
+        tableKeys == nullptr ? PluginFormatTable::getRecordKeys (formatKey) : PluginFormatRecordKeys {};
+    const auto& keys = tableKeys != nullptr ? *tableKeys : otherKeys;
     const auto title = record[RecordKeys::title()].toString();
 
     // Plain text joining: the folder preference is absolute, so the root goes straight before it.
@@ -41,14 +93,17 @@ bool scanFormatInstallation (const juce::var& record, const juce::String& format
     juce::String path;
     path.preallocateBytes (root.getNumBytesAsUTF8() + preferences.folder.getNumBytesAsUTF8() + title.getNumBytesAsUTF8()
                            + extension.getNumBytesAsUTF8() + 2);
-    path << root << preferences.folder << "/" << title << "." << extension;
+    path << root << preferences.folder << "/";
+    const auto nameStart = path.getNumBytesAsUTF8();
+    path << title << "." << extension;
 
     if (isSafePathComponent (title) && juce::File::isAbsolutePath (path))
     {
-        const auto bundle = fileOfAbsolutePath (path);
+        const auto inFolder = folder != nullptr ? folder->contains (path.toRawUTF8() + nameStart) : -1;
 
-        if (bundle.exists())
+        if (inFolder > 0 || (inFolder < 0 && fileOfAbsolutePath (path).exists()))
         {
+            const auto bundle = fileOfAbsolutePath (path);
             object->setProperty (keys.installed, bundle.getFullPathName());
             object->setProperty (keys.installedVersion, getBundleShortVersionString (bundle));
             return true;

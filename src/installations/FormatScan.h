@@ -29,9 +29,36 @@ struct FormatPreferences
     static FormatPreferences read (const juce::String& formatKey);
 };
 
-/** The same attempt with the format's preferences already read. */
+/** The folder of one attempt (root + <format>_path + "/"), opened once for a whole scan: each
+    product's bundle is then looked for by its name in the open folder rather than by its whole path,
+    which the system walked folder by folder again for each of the four thousand looks of a scan of
+    500 products. The answer is the one a look by the whole path gives. A folder that cannot be
+    opened (missing, unreadable, no folder) gives no answer, and the look goes by the whole path. */
+class OpenFormatFolder
+{
+public:
+    OpenFormatFolder() = default;
+    OpenFormatFolder (const juce::String& root, const FormatPreferences& preferences);
+    ~OpenFormatFolder();
+
+    OpenFormatFolder (OpenFormatFolder&& other) noexcept;
+    OpenFormatFolder& operator= (OpenFormatFolder&& other) noexcept;
+
+    /** 1 when name exists in the folder (a bundle folder, a file, a link to one), 0 when it does
+        not, -1 when the folder is not open. Any thread. */
+    int contains (const char* name) const;
+
+private:
+    int descriptor = -1;
+
+    JUCE_DECLARE_NON_COPYABLE (OpenFormatFolder)
+};
+
+/** The same attempt with the format's preferences already read, and the attempt's folder when it
+    was opened for the scan. */
 bool scanFormatInstallation (const juce::var& record, const juce::String& formatKey, const juce::String& extension,
-                             const juce::String& root, const FormatPreferences& preferences);
+                             const juce::String& root, const FormatPreferences& preferences,
+                             const OpenFormatFolder* folder = nullptr);
 
 /** The re-scan of one product after an installation, an uninstallation or a settings clean-up:
     its cached installers, then the four formats in scan order in their configured folders only

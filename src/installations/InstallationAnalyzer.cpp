@@ -66,10 +66,12 @@ void InstallationAnalyzer::analyzeFormat (const juce::var& record, const juce::S
 
 void InstallationAnalyzer::analyzeFormat (const juce::var& record, const juce::String& formatKey,
                                           const juce::String& extension, const FormatPreferences& preferences,
-                                          const juce::String& home)
+                                          const juce::String& home, const std::array<OpenFormatFolder, 2>* folders)
 {
-    if (! scanFormatInstallation (record, formatKey, extension, home, preferences))
-        scanFormatInstallation (record, formatKey, extension, {}, preferences);
+    if (! scanFormatInstallation (record, formatKey, extension, home, preferences,
+                                  folders != nullptr ? &(*folders)[0] : nullptr))
+        scanFormatInstallation (record, formatKey, extension, {}, preferences,
+                                folders != nullptr ? &(*folders)[1] : nullptr);
 }
 
 InstallationAnalyzer::ScanSettings InstallationAnalyzer::ScanSettings::read()
@@ -79,7 +81,11 @@ InstallationAnalyzer::ScanSettings InstallationAnalyzer::ScanSettings::read()
     settings.home = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName();
 
     for (size_t i = 0; i < PluginFormatTable::scanOrder.size(); ++i)
+    {
         settings.formats[i] = FormatPreferences::read (PluginFormatTable::scanOrder[i].key);
+        settings.folders[i] = { OpenFormatFolder (settings.home, settings.formats[i]),
+                                OpenFormatFolder ({}, settings.formats[i]) };
+    }
 
     settings.switches = FormatSwitches::read();
     return settings;
@@ -136,7 +142,7 @@ bool InstallationAnalyzer::scanPlugin (const juce::var& record, const ScanSettin
             return false;
 
         const auto& format = PluginFormatTable::scanOrder[i];
-        analyzeFormat (record, format.key, format.extension, settings.formats[i], settings.home);
+        analyzeFormat (record, format.key, format.extension, settings.formats[i], settings.home, &settings.folders[i]);
     }
 
     if (threadShouldExit())

@@ -71,9 +71,11 @@ public:
         switch is off keep their keys. */
     static void analyzeFormat (const juce::var& record, const juce::String& formatKey, const juce::String& extension);
 
-    /** The same with the format's preferences already read, and the home folder's path. */
+    /** The same with the format's preferences already read, the home folder's path, and the two
+        folders of the attempts when they were opened for the scan (the home one first). */
     static void analyzeFormat (const juce::var& record, const juce::String& formatKey, const juce::String& extension,
-                               const FormatPreferences& preferences, const juce::String& home);
+                               const FormatPreferences& preferences, const juce::String& home,
+                               const std::array<OpenFormatFolder, 2>* folders = nullptr);
 
     void run() override;
 
@@ -102,6 +104,7 @@ private:
     {
         juce::String makerFolder, home;
         std::array<FormatPreferences, PluginFormatTable::scanOrder.size()> formats;
+        std::array<std::array<OpenFormatFolder, 2>, PluginFormatTable::scanOrder.size()> folders;
         FormatSwitches switches;
 
         static ScanSettings read();

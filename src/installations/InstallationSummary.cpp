@@ -53,7 +53,8 @@ void summarizeInstallation (const juce::var& record, const FormatSwitches& switc
         if (skip32bit && ! format.isScanned())
             continue;
 
-        const auto keys = PluginFormatTable::getRecordKeys (format.key);
+        // Every format of the table has its keys there.
+        const auto& keys = *PluginFormatTable::findRecordKeys (format.key);
         examined.add ({ switches.on[i], object->hasProperty (keys.installed),
                         object->hasProperty (keys.installedVersion),
                         object->getProperty (keys.installedVersion).toString() });

@@ -11,7 +11,7 @@ const PluginFormat* find (const juce::String& key)
     return nullptr;
 }
 
-PluginFormatRecordKeys getRecordKeys (const juce::String& key)
+const PluginFormatRecordKeys* findRecordKeys (const juce::String& key)
 {
     // Made on first use, on whichever thread comes first (a function-local static is made once).
     static const auto table = [] {
@@ -25,7 +25,15 @@ PluginFormatRecordKeys getRecordKeys (const juce::String& key)
 
     for (size_t i = 0; i < summaryOrder.size(); ++i)
         if (key == summaryOrder[i].key)
-            return table[i];
+            return &table[i];
+
+    return nullptr;
+}
+
+PluginFormatRecordKeys getRecordKeys (const juce::String& key)
+{
+    if (const auto* keys = findRecordKeys (key))
+        return *keys;
 
     const auto installed = "installed_" + key;
     return { installed, installed + "_version" };

@@ -211,3 +211,44 @@ TEST_F (FormatScanTest, TitlesThatAreNoSafeNameAreNeverLookedFor)
 
     EXPECT_EQ (qvxtest::describeTree (tree().getRoot()), before);
 }
+
+TEST_F (FormatScanTest, AFolderOpenedForTheScanAnswersAsTheWholePathDoes)
+{
+    const auto folder = tree().folder (vst3);
+    qvxtest::PluginTree::makeBundle (folder, "Bundle", vst3, "1.0.0");
+    qvxtest::PluginTree::makePlainFile (folder, "Plain", vst3);
+    ASSERT_TRUE (folder.getChildFile ("Bundle.vst3").createSymbolicLink (folder.getChildFile ("Linked.vst3"), false));
+    ASSERT_TRUE (folder.getChildFile ("Gone.vst3").createSymbolicLink (folder.getChildFile ("Dangling.vst3"), false));
+
+    const auto preferences = FormatPreferences::read ("vst3");
+    const OpenFormatFolder opened ({}, preferences);
+    ASSERT_GE (opened.contains ("Bundle.vst3"), 0) << "the folder should open";
+
+    // Each title looked for through the open folder and by its whole path: the same answer and keys.
+    const struct
+    {
+        const char* title;
+        bool found;
+    } cases[] = { { "Bundle", true },  { "Plain", true },   { "Linked", true }, { "Dangling", false },
+                  { "bundle", false }, { "Absent", false }, { "Gone", false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.title);
+        const auto throughFolder = record (c.title), byPath = record (c.title);
+        EXPECT_EQ (scanFormatInstallation (throughFolder, "vst3", "vst3", {}, preferences, &opened), c.found);
+        EXPECT_EQ (scanFormatInstallation (byPath, "vst3", "vst3", {}, preferences), c.found);
+        EXPECT_EQ (keysOf (throughFolder, vst3), keysOf (byPath, vst3));
+    }
+
+    // Folders that do not open give no answer, and the look goes by the whole path.
+    FormatPreferences missing { true, folder.getChildFile ("Missing").getFullPathName() };
+    FormatPreferences relative { true, "relative/VST3" };
+    FormatPreferences switchedOff { false, folder.getFullPathName() };
+
+    for (const auto* unopened : { &missing, &relative, &switchedOff })
+        EXPECT_EQ (OpenFormatFolder ({}, *unopened).contains ("Bundle.vst3"), -1);
+
+    // Nor does the home attempt's folder when the home folder holds no such folder.
+    EXPECT_EQ (OpenFormatFolder (tree().getRoot().getFullPathName(), preferences).contains ("Bundle.vst3"), -1);
+}
