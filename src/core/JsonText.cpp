@@ -10,7 +10,7 @@ namespace
     quoted strings, unknown escapes taken as the character, commas before a closing bracket, text
     after the top value ignored), in one pass and without its costs: JUCE's parser writes every
     string through a stream of its own and looks every property name up in the global string pool
-    under its lock, which made a large catalog's parse several times slower than this.
+    under its lock, which made a large catalog's parse more than twice as slow as this one.
 
     It also reads what JUCE's parser gets wrong: an escaped NUL (which ended JUCE's whole parse, as
     a juce::String cannot hold one) and a surrogate without its other half become U+FFFD, and an
