@@ -90,16 +90,14 @@ bool scanFormatInstallation (const juce::var& record, const juce::String& format
 
     // Plain text joining: the folder preference is absolute, so the root goes straight before it.
     // Joined in one string: the scan does this for every product and format.
+    const auto folderBytes = root.getNumBytesAsUTF8() + preferences.folder.getNumBytesAsUTF8() + 1;
     juce::String path;
-    path.preallocateBytes (root.getNumBytesAsUTF8() + preferences.folder.getNumBytesAsUTF8() + title.getNumBytesAsUTF8()
-                           + extension.getNumBytesAsUTF8() + 2);
-    path << root << preferences.folder << "/";
-    const auto nameStart = path.getNumBytesAsUTF8();
-    path << title << "." << extension;
+    path.preallocateBytes (folderBytes + title.getNumBytesAsUTF8() + extension.getNumBytesAsUTF8() + 1);
+    path << root << preferences.folder << "/" << title << "." << extension;
 
     if (isSafePathComponent (title) && juce::File::isAbsolutePath (path))
     {
-        const auto inFolder = folder != nullptr ? folder->contains (path.toRawUTF8() + nameStart) : -1;
+        const auto inFolder = folder != nullptr ? folder->contains (path.toRawUTF8() + folderBytes) : -1;
 
         if (inFolder > 0 || (inFolder < 0 && fileOfAbsolutePath (path).exists()))
         {

@@ -194,7 +194,7 @@ void InstallationAnalyzer::run()
     if (threadShouldExit())
         return;
 
-    static const juce::Identifier typeKey ("type"), licenceKey ("hasLicense");
+    static const juce::Identifier typeKey ("type");
     const auto n = software->size();
     std::atomic<int> nextProduct { 0 }, owned { 0 };
     std::atomic<bool> stopped { false };
@@ -212,7 +212,7 @@ void InstallationAnalyzer::run()
             if (record[typeKey].toString() != "Plugin")
                 continue;
 
-            const auto ownedThis = record[licenceKey] == juce::var (true);
+            const auto ownedThis = record[RecordKeys::hasLicense()] == juce::var (true);
 
             if (! scanPlugin (record, settings) || threadShouldExit())
             {

@@ -2,6 +2,7 @@
 
 #include "core/VersionTexts.h"
 #include "records/PluginFormatTable.h"
+#include "records/RecordKeys.h"
 #include "settings/PreferenceStore.h"
 
 FormatSwitches FormatSwitches::read()
@@ -29,9 +30,8 @@ void summarizeInstallation (const juce::var& record, const FormatSwitches& switc
         return;
 
     // Identifiers made once, as the record keys are (records/RecordKeys.h).
-    static const juce::Identifier has32bitKey ("has32bitComponents"), anyKey ("hasAnyInstallation"),
-        allKey ("hasAllInstallations"), consistentKey ("hasConsistentBinaryVersions"),
-        highestKey ("highestBinaryVersion");
+    static const juce::Identifier has32bitKey ("has32bitComponents"), allKey ("hasAllInstallations"),
+        consistentKey ("hasConsistentBinaryVersions"), highestKey ("highestBinaryVersion");
 
     const auto& has32bit = record[has32bitKey];
     const auto skip32bit = has32bit.isBool() && ! static_cast<bool> (has32bit);
@@ -82,7 +82,7 @@ void summarizeInstallation (const juce::var& record, const FormatSwitches& switc
         if (f.wanted && f.hasVersion && f.version != highest)
             consistent = false;
 
-    object->setProperty (anyKey, any);
+    object->setProperty (RecordKeys::hasAnyInstallation(), any);
     object->setProperty (allKey, any && all);
     object->setProperty (consistentKey, consistent);
     object->setProperty (highestKey, highest);

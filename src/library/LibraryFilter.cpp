@@ -15,9 +15,11 @@ const juce::StringArray& getFilterNames()
 
 bool isListed (const juce::var& record, bool isBundle, int filterId)
 {
-    const auto installed = record[RecordKeys::hasAnyInstallation()];
-    const auto owned = isRecordTrue (record[RecordKeys::hasLicense()]);
-    const auto free = isRecordTrue (record[RecordKeys::isFreeware()]);
+    const auto& installed = record[RecordKeys::hasAnyInstallation()];
+    const auto& license = record[RecordKeys::hasLicense()];
+    const auto& freeware = record[RecordKeys::isFreeware()];
+    const auto owned = isRecordTrue (license);
+    const auto free = isRecordTrue (freeware);
 
     switch (filterId)
     {
@@ -25,10 +27,7 @@ bool isListed (const juce::var& record, bool isBundle, int filterId)
         case myPluginsAll: return (! isBundle && isRecordTrue (installed)) || owned || free;
         case myPluginsInstalled: return ! isBundle && isRecordTrue (installed);
         case myPluginsNotInstalled: return ! isBundle && isRecordFalse (installed) && (owned || free);
-        case shop:
-            return isBundle
-                || (isRecordFalse (record[RecordKeys::hasLicense()])
-                    && isRecordFalse (record[RecordKeys::isFreeware()]));
+        case shop: return isBundle || (isRecordFalse (license) && isRecordFalse (freeware));
         default: return false;
     }
 }

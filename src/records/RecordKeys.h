@@ -10,8 +10,9 @@ namespace RecordKeys
 /** "title" */
 const juce::Identifier& title();
 
-/** "hasAnyInstallation" (written by the scan), "hasLicense" and "isFreeware": read by the library
-    filter for every record at every rebuild. */
+/** "hasAnyInstallation" (written by the installation summary), "hasLicense" (also read by the
+    scan, which counts the products owned) and "isFreeware": read by the library filter for every
+    record at every rebuild. */
 const juce::Identifier& hasAnyInstallation();
 const juce::Identifier& hasLicense();
 const juce::Identifier& isFreeware();
