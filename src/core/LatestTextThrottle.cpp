@@ -13,9 +13,10 @@ LatestTextThrottle::~LatestTextThrottle()
 
 void LatestTextThrottle::post (const juce::String& text)
 {
+    // The clock counts from boot, so "never shown" cannot be told by a time of 0.
     const auto sinceShown = juce::Time::getMillisecondCounterHiRes() - lastShownAt;
 
-    if (! waiting && sinceShown >= interval)
+    if (! waiting && (! shownBefore || sinceShown >= interval))
     {
         showNow (text);
         return;
@@ -52,6 +53,7 @@ void LatestTextThrottle::showNow (juce::String text)
 {
     // Cleared first (text is a copy of it): what show does may post again.
     cancel();
+    shownBefore = true;
     lastShownAt = juce::Time::getMillisecondCounterHiRes();
     show (text);
 }

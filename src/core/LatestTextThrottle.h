@@ -39,6 +39,7 @@ private:
     const std::function<void (const juce::String&)> show;
     juce::String waitingText;
     bool waiting = false;
+    bool shownBefore = false;
     double lastShownAt = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LatestTextThrottle)
