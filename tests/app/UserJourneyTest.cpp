@@ -410,7 +410,8 @@ TEST_F (UserJourney, FromAFirstLaunchToASavedSystemReport)
         return m.text ("library.cart") == "1 item in cart" && m.has ("library.checkout");
     })) << driver.last.describe();
     EXPECT_EQ (preference ("cart"), "102");
-    EXPECT_EQ (driver.last.text ("library.checkout"), juce::String (juce::CharPointer_UTF8 ("\xe2\x82\xac")) + "69.00");
+    // The demo sells at its sale price: 20 % off, as its badge says.
+    EXPECT_EQ (driver.last.text ("library.checkout"), juce::String (juce::CharPointer_UTF8 ("\xe2\x82\xac")) + "55.00");
     // The pointer leaves the window first: a button under it shows a lighter face.
     ASSERT_TRUE (qvxtest::WindowDriver::xdotool ({ "mousemove", "0", "0" }));
     {

@@ -378,8 +378,9 @@ TEST_F (InstallationManagerTest, HostileTitlesInstallOnlyTheLiteralBundle)
 
 TEST_F (InstallationManagerTest, TheDemoStoresInstallersInstall)
 {
-    // The product's own install script (Marrow Saturator's) finds the install root in the
-    // environment, as the demo gives it.
+    // Every demo product installs all four formats, so none warns "Please reinstall" after its
+    // installation. The product's own install script (Marrow Saturator's) finds the install root in
+    // the environment, as the demo gives it.
     ::setenv ("QVX_INSTALL_ROOT", machine.installRoot.getFullPathName().toRawUTF8(), 1);
 
     const auto folder = juce::File (QVX_SOURCE_DIR).getChildFile ("tools/fixture-store/demo/installers");
@@ -394,17 +395,10 @@ TEST_F (InstallationManagerTest, TheDemoStoresInstallersInstall)
         EXPECT_EQ (install (title, installer), "finished") << installer.getFullPathName();
 
         const auto record = rescan (title);
-        const auto ownScript = title == "Marrow Saturator";
 
         for (auto& format : allFormats)
-        {
-            const auto expected =
-                ! ownScript || juce::String (format.key) == "vst3" || juce::String (format.key) == "au"
-                ? installerVersion
-                : juce::String();
-            EXPECT_EQ (record[format.getInstalledVersionKey().toRawUTF8()].toString(), expected)
+            EXPECT_EQ (record[format.getInstalledVersionKey().toRawUTF8()].toString(), installerVersion)
                 << title << " " << format.key;
-        }
     }
 
     ::unsetenv ("QVX_INSTALL_ROOT");
