@@ -61,6 +61,30 @@ bool replaceFileAtomically (const juce::File& source, const juce::File& target)
     return std::rename (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
 }
 
+bool writeFully (int fd, const void* data, size_t numBytes)
+{
+    auto* bytes = static_cast<const char*> (data);
+
+    for (size_t written = 0; written < numBytes;)
+    {
+        const auto n = ::write (fd, bytes + written, numBytes - written);
+
+        if (n < 0 && errno == EINTR)
+            continue;
+
+        // A write that takes nothing without saying why counts as a full disk.
+        if (n == 0)
+            errno = ENOSPC;
+
+        if (n <= 0)
+            return false;
+
+        written += (size_t) n;
+    }
+
+    return true;
+}
+
 bool writeFileAtomically (const juce::File& target, const void* data, size_t numBytes, int permissions)
 {
     const auto folder = target.getParentDirectory();
@@ -77,22 +101,7 @@ bool writeFileAtomically (const juce::File& target, const void* data, size_t num
     const juce::File temporary (juce::String (pattern.c_str()));
     bool ok = ::fchmod (fd, (mode_t) permissions) == 0;
 
-    auto* bytes = static_cast<const char*> (data);
-    size_t written = 0;
-
-    while (ok && written < numBytes)
-    {
-        const auto n = ::write (fd, bytes + written, numBytes - written);
-
-        if (n < 0 && errno == EINTR)
-            continue;
-
-        if (n <= 0)
-            ok = false;
-        else
-            written += (size_t) n;
-    }
-
+    ok = ok && writeFully (fd, data, numBytes);
     ok = ok && ::fsync (fd) == 0;
     ok = (::close (fd) == 0) && ok;
     ok = ok && replaceFileAtomically (temporary, target);

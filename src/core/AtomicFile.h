@@ -29,6 +29,10 @@ constexpr juce::int64 staleTemporaryFileAgeMs = 10 * 60 * 1000;
     fresh). Returns how many were removed. */
 int removeStaleTemporaryFiles (const juce::File& folder, juce::int64 olderThanMs = staleTemporaryFileAgeMs);
 
+/** Writes all numBytes to the open file fd, again after an interruption or a short write; false
+    (with errno telling why) when the disk refuses. */
+bool writeFully (int fd, const void* data, size_t numBytes);
+
 /** Moves a finished file over its target in one step (rename(2)); false when that fails. Unlike
     juce::File::moveFileTo this never deletes the target first, so there is no moment without it. */
 bool replaceFileAtomically (const juce::File& source, const juce::File& target);

@@ -1,11 +1,27 @@
 #include "installations/ZipExtraction.h"
 
+#include "core/AtomicFile.h"
 #include "core/SafePaths.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
 /** The owner-execute bit of a Unix mode, which zip tools keep in the entry's upper 16 bits. */
 constexpr juce::uint32 unixExecuteBit = 0100u << 16;
+
+/** What a file takes on the disk beyond its bytes, at most: its last block, part used. */
+constexpr juce::int64 blockAllowance = 4096;
+
+/** The size an entry claims. juce::ZipFile reads the 32-bit field as a signed number, so sizes
+    from 2 GB up come out negative. */
+juce::int64 declaredSize (const juce::ZipFile::ZipEntry& entry)
+{
+    return (juce::int64) (juce::uint32) entry.uncompressedSize;
+}
 
 bool startsWithShebang (const juce::File& file)
 {
@@ -25,10 +41,68 @@ bool leadsThroughLink (const juce::File& folder, const juce::File& file)
     return false;
 }
 
+juce::Result systemError (const juce::String& what, const juce::File& file)
+{
+    return juce::Result::fail (what + " " + file.getFullPathName() + ": " + juce::String (std::strerror (errno)));
+}
+
+/** Copies exactly size bytes of in to a new file, each write, the sync and the close checked. An
+    entry that inflates to more than it claims is damaged (or a bomb): not a byte more is written. */
+juce::Result writeEntry (juce::InputStream& in, juce::int64 size, const juce::File& target, const juce::String& name)
+{
+    const int fd = ::open (target.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+
+    if (fd < 0)
+        return systemError ("Cannot create", target);
+
+    auto result = juce::Result::ok();
+    juce::HeapBlock<char> buffer (65536);
+
+    for (auto remaining = size; remaining > 0 && result.wasOk();)
+    {
+        const auto numRead = in.read (buffer.get(), (int) juce::jmin (remaining, (juce::int64) 65536));
+
+        if (numRead <= 0)
+        {
+            result = juce::Result::fail ("The archive is damaged: " + name);
+            break;
+        }
+
+        remaining -= numRead;
+
+        if (! writeFully (fd, buffer.get(), (size_t) numRead))
+            result = systemError ("Cannot write", target);
+    }
+
+    if (result.wasOk() && in.read (buffer.get(), 1) > 0)
+        result = juce::Result::fail ("The archive is damaged: " + name + " holds more than it claims");
+
+    if (result.wasOk() && ::fsync (fd) != 0)
+        result = systemError ("Cannot write", target);
+
+    if (::close (fd) != 0 && result.wasOk())
+        result = systemError ("Cannot write", target);
+
+    return result;
+}
+
+/** The outermost folder of file's folders below targetFolder that does not exist yet. */
+juce::File firstMissingFolder (const juce::File& targetFolder, const juce::File& file)
+{
+    juce::File missing;
+
+    for (auto folder = file.getParentDirectory(); folder.isAChildOf (targetFolder) && ! folder.exists();
+         folder = folder.getParentDirectory())
+        missing = folder;
+
+    return missing;
+}
+
 /** Writes one entry below targetFolder. juce::ZipFile::uncompressEntry would place an entry whose
     path starts with "~" (a volume named "~Tilde Verb") in a home folder and then refuse it, so
-    the target path is built literally here. */
-juce::Result extractEntry (juce::ZipFile& zip, int index, const juce::File& targetFolder)
+    the target path is built literally here. What it creates is added to created, outermost first. */
+juce::Result extractEntry (juce::ZipFile& zip, int index, const juce::File& targetFolder,
+                           juce::Array<juce::File>& created)
 {
     const auto& entry = *zip.getEntry (index);
     const auto path = entry.filename.replaceCharacter ('\\', '/');
@@ -41,7 +115,13 @@ juce::Result extractEntry (juce::ZipFile& zip, int index, const juce::File& targ
     if (! target.isAChildOf (targetFolder) || leadsThroughLink (targetFolder, target))
         return juce::Result::fail ("The archive's entry " + entry.filename + " lies outside its folder.");
 
-    if (path.endsWithChar ('/'))
+    const auto isFolder = path.endsWithChar ('/');
+    const auto missing = firstMissingFolder (targetFolder, isFolder ? target.getChildFile ("x") : target);
+
+    if (missing != juce::File())
+        created.add (missing);
+
+    if (isFolder)
         return target.createDirectory();
 
     if (! target.getParentDirectory().createDirectory())
@@ -50,26 +130,53 @@ juce::Result extractEntry (juce::ZipFile& zip, int index, const juce::File& targ
     if ((target.exists() || target.isSymbolicLink()) && ! target.deleteRecursively())
         return juce::Result::fail ("Cannot replace " + target.getFullPathName());
 
-    {
-        std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
-        juce::FileOutputStream out (target);
+    std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
 
-        if (in == nullptr || out.failedToOpen())
-            return juce::Result::fail ("Cannot extract " + entry.filename);
+    if (in == nullptr)
+        return juce::Result::fail ("Cannot extract " + entry.filename);
 
-        out << *in;
-        out.flush();
+    if (missing == juce::File())
+        created.add (target);
 
-        if (out.getStatus().failed())
-            return juce::Result::fail ("Cannot write " + target.getFullPathName() + ": "
-                                       + out.getStatus().getErrorMessage());
-    }
+    const auto written = writeEntry (*in, declaredSize (entry), target, entry.filename);
 
-    if (target.getSize() != entry.uncompressedSize)
-        return juce::Result::fail ("The archive is damaged: " + entry.filename);
+    if (written.failed())
+        return written;
 
     if ((entry.externalFileAttributes & unixExecuteBit) != 0 || startsWithShebang (target))
         target.setExecutePermission (true);
+
+    return juce::Result::ok();
+}
+
+/** Refuses, before anything is written, an archive that holds a link or unpacks to more than the
+    cap or the disk's free space. */
+juce::Result checkArchive (juce::ZipFile& zip, const juce::File& targetFolder)
+{
+    juce::int64 total = 0, onDisk = 0;
+
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        const auto& entry = *zip.getEntry (i);
+
+        if (entry.isSymbolicLink)
+            return juce::Result::fail ("The archive holds a symbolic link: " + entry.filename);
+
+        total += declaredSize (entry);
+        onDisk += declaredSize (entry) + blockAllowance;
+    }
+
+    if (total > maxArchiveUnpackedBytes)
+        return juce::Result::fail ("The archive claims to unpack to " + juce::File::descriptionOfSizeInBytes (total)
+                                   + ", more than the " + juce::File::descriptionOfSizeInBytes (maxArchiveUnpackedBytes)
+                                   + " an installer may hold.");
+
+    const auto freeBytes = targetFolder.getBytesFreeOnVolume();
+
+    if (zip.getNumEntries() > 0 && onDisk > freeBytes)
+        return juce::Result::fail ("Not enough free space to unpack the archive in " + targetFolder.getFullPathName()
+                                   + ": it needs " + juce::File::descriptionOfSizeInBytes (onDisk) + ", "
+                                   + juce::File::descriptionOfSizeInBytes (freeBytes) + " are free.");
 
     return juce::Result::ok();
 }
@@ -85,15 +192,24 @@ juce::Result extractZipArchive (const juce::File& archive, const juce::File& tar
     juce::ZipFile zip (archive);
     numEntries = zip.getNumEntries();
 
+    const auto checked = checkArchive (zip, targetFolder);
+
+    if (checked.failed())
+        return checked;
+
+    juce::Array<juce::File> created;
+
     for (int i = 0; i < numEntries; ++i)
     {
-        if (zip.getEntry (i)->isSymbolicLink)
-            return juce::Result::fail ("The archive holds a symbolic link: " + zip.getEntry (i)->filename);
-
-        const auto result = extractEntry (zip, i, targetFolder);
+        const auto result = extractEntry (zip, i, targetFolder, created);
 
         if (result.failed())
+        {
+            for (int j = created.size(); --j >= 0;)
+                created.getReference (j).deleteRecursively();
+
             return result;
+        }
     }
 
     return juce::Result::ok();

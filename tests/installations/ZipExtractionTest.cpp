@@ -5,6 +5,30 @@
 
 namespace
 {
+/** Makes the entries of the zip whose names end with nameEnd claim size bytes in their central
+    directory records (where juce::ZipFile reads it), whatever their data holds. */
+void claimSizes (const juce::File& zip, juce::uint32 size, const juce::String& nameEnd = {})
+{
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (zip.loadFileAsData (bytes));
+    auto* data = static_cast<juce::uint8*> (bytes.getData());
+
+    for (size_t i = 0; i + 46 <= bytes.getSize(); ++i)
+    {
+        if (juce::ByteOrder::littleEndianInt (data + i) != 0x02014b50)
+            continue;
+
+        const auto nameLength = (size_t) juce::ByteOrder::littleEndianShort (data + i + 28);
+        const juce::String name (reinterpret_cast<const char*> (data + i + 46), nameLength);
+
+        if (name.endsWith (nameEnd))
+            for (int byte = 0; byte < 4; ++byte)
+                data[i + 24 + (size_t) byte] = (juce::uint8) (size >> (8 * byte));
+    }
+
+    ASSERT_TRUE (zip.replaceWithData (bytes.getData(), bytes.getSize()));
+}
+
 class ZipExtraction : public ::testing::Test
 {
 protected:
@@ -67,4 +91,53 @@ TEST_F (ZipExtraction, SymbolicLinksAndDamagedArchivesFail)
     EXPECT_EQ (numEntries, 0);
 
     EXPECT_TRUE (extractZipArchive (scratch / "missing.zip", target, numEntries).failed());
+}
+
+TEST_F (ZipExtraction, ArchivesThatClaimTooMuchWriteNothing)
+{
+    // Three entries that claim 3.75 GB each (11 GB together): a zip bomb, refused before the
+    // first byte, although the first entry's own data is harmless.
+    for (auto& name : { "a.bin", "b.bin", "c.bin" })
+        qvxtest::writeTextFile (source.getChildFile (name), "small");
+
+    qvxtest::writeZip (zip, source);
+    claimSizes (zip, 0xf0000000u);
+
+    int numEntries = 0;
+    const auto result = extractZipArchive (zip, target, numEntries);
+    EXPECT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().contains ("more than the 8.0 GB")) << result.getErrorMessage();
+    EXPECT_TRUE (target.findChildFiles (juce::File::findFilesAndDirectories, true, "*").isEmpty());
+}
+
+TEST_F (ZipExtraction, AnEntryStopsAtTheSizeItClaimsAndWhatWasWrittenGoes)
+{
+    // 8 MB of zeros that claim to be 1000 bytes, after an honest entry in a folder of its own.
+    qvxtest::writeTextFile (source.getChildFile ("Vol/a/first.txt"), "first");
+    juce::MemoryBlock zeros (8 * 1024 * 1024, true);
+    source.getChildFile ("Vol/b").createDirectory();
+    ASSERT_TRUE (source.getChildFile ("Vol/b/bomb.bin").replaceWithData (zeros.getData(), zeros.getSize()));
+    qvxtest::writeZip (zip, source);
+    claimSizes (zip, 1000, "bomb.bin");
+
+    // On a disk of 1 MB, where writing on would run into its end instead.
+    const auto disk = qvxtest::ScratchMount::smallDisk (target, 1024);
+    const auto onSmallDisk = disk->isMounted();
+
+    int numEntries = 0;
+    const auto result = extractZipArchive (zip, target, numEntries);
+    EXPECT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().contains ("holds more than it claims")) << result.getErrorMessage();
+    EXPECT_TRUE (target.findChildFiles (juce::File::findFilesAndDirectories, true, "*").isEmpty());
+
+    if (! onSmallDisk)
+        GTEST_SKIP() << "the rest needs a small disk: " << disk->whyNot();
+
+    // More than the disk holds: refused before anything is written.
+    qvxtest::writeZip (zip, source);
+    const auto tooBig = extractZipArchive (zip, target, numEntries);
+    EXPECT_TRUE (tooBig.getErrorMessage().startsWith ("Not enough free space to unpack the archive in "
+                                                      + target.getFullPathName()))
+        << tooBig.getErrorMessage();
+    EXPECT_TRUE (target.findChildFiles (juce::File::findFilesAndDirectories, true, "*").isEmpty());
 }

@@ -3,7 +3,10 @@
 #include "platform/InstallerPlatform.h"
 #include "settings/PreferenceStore.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace qvxtest
@@ -109,6 +112,44 @@ void RecordingLogger::logMessage (const juce::String& message)
 {
     const juce::ScopedLock sl (lock);
     lines.add (message);
+}
+
+ScratchMount::ScratchMount (const juce::File& f)
+    : folder (f)
+{
+    folder.createDirectory();
+}
+
+std::unique_ptr<ScratchMount> ScratchMount::smallDisk (const juce::File& folder, int sizeKb)
+{
+    std::unique_ptr<ScratchMount> disk (new ScratchMount (folder));
+    const auto options = "size=" + juce::String (sizeKb) + "k";
+    disk->mounted = ::mount ("qvx-test", folder.getFullPathName().toRawUTF8(), "tmpfs", 0, options.toRawUTF8()) == 0;
+
+    if (! disk->mounted)
+        disk->error = "cannot mount a small disk for the test (" + juce::String (std::strerror (errno)) + ")";
+
+    return disk;
+}
+
+std::unique_ptr<ScratchMount> ScratchMount::readOnly (const juce::File& folder)
+{
+    std::unique_ptr<ScratchMount> disk (new ScratchMount (folder));
+    const auto* path = folder.getFullPathName().toRawUTF8();
+    disk->mounted = ::mount (path, path, nullptr, MS_BIND, nullptr) == 0;
+
+    if (disk->mounted && ::mount (nullptr, path, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+        disk->error = "cannot make a folder read-only for the test (" + juce::String (std::strerror (errno)) + ")";
+    else if (! disk->mounted)
+        disk->error = "cannot mount a folder for the test (" + juce::String (std::strerror (errno)) + ")";
+
+    return disk;
+}
+
+ScratchMount::~ScratchMount()
+{
+    if (mounted)
+        ::umount2 (folder.getFullPathName().toRawUTF8(), MNT_DETACH);
 }
 
 juce::String ScratchMachine::relativeFolderOf (const PluginFormat& format)

@@ -84,6 +84,31 @@ private:
     juce::StringArray lines;
 };
 
+/** A file system of its own at a folder for the object's lifetime, to show what a full or a
+    read-only disk does: a small tmpfs of sizeKb mounted on the folder, or the folder mounted again
+    on itself read-only (which stops root too, unlike permissions). Mounting needs root
+    (CAP_SYS_ADMIN); where it cannot be made, isMounted() is false and whyNot() says why, for
+    GTEST_SKIP. The folder is made when it is missing; the mount goes with the object. */
+class ScratchMount
+{
+public:
+    static std::unique_ptr<ScratchMount> smallDisk (const juce::File& folder, int sizeKb);
+    static std::unique_ptr<ScratchMount> readOnly (const juce::File& folder);
+    ~ScratchMount();
+
+    bool isMounted() const noexcept { return mounted && error.isEmpty(); }
+    const juce::String& whyNot() const noexcept { return error; }
+
+private:
+    explicit ScratchMount (const juce::File& folder);
+
+    juce::File folder;
+    bool mounted = false;
+    juce::String error;
+
+    JUCE_DECLARE_NON_COPYABLE (ScratchMount)
+};
+
 /** A small machine of its own for installations: an install root with the four plug-in folders
     below it (the AAX one with its blanks), a volumes root, and a temporary folder that the program
     uses for the object's lifetime (TMPDIR), so a test can see what was left behind. The stand-in
