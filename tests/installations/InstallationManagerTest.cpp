@@ -42,6 +42,22 @@ protected:
                                     title + "/" + version + "/" + title + extension);
     }
 
+    /** A bundle of the product; with binaryBytes set, with a binary of that many random bytes
+        (which no compression shrinks). */
+    void makeBundle (const juce::File& bundle) const
+    {
+        qvxtest::makeBundle (bundle, version);
+
+        if (binaryBytes > 0)
+        {
+            juce::MemoryBlock bytes ((size_t) binaryBytes);
+            juce::Random (7).fillBitsRandomly (bytes.getData(), bytes.getSize());
+            const auto binary = bundle.getChildFile ("Contents/MacOS/binary");
+            binary.getParentDirectory().createDirectory();
+            binary.replaceWithData (bytes.getData(), bytes.getSize());
+        }
+    }
+
     /** A zip that holds one stand-in package whose payload has the product's bundles. */
     juce::File makeZipPackage (const juce::String& title,
                                std::initializer_list<PluginFormat> formats = allFormats) const
@@ -49,10 +65,9 @@ protected:
         const auto work = machine.scratch / ("build " + juce::String (++builds));
 
         for (auto& format : formats)
-            qvxtest::makeBundle (getLiteralChildFile (work.getChildFile ("payload/Payload/"
-                                                                         + ScratchMachine::relativeFolderOf (format)),
-                                                      bundleName (title, format)),
-                                 version);
+            makeBundle (
+                getLiteralChildFile (work.getChildFile ("payload/Payload/" + ScratchMachine::relativeFolderOf (format)),
+                                     bundleName (title, format)));
 
         qvxtest::writeZip (getLiteralChildFile (work.getChildFile ("zip"), title + ".pkg"),
                            work.getChildFile ("payload"));
@@ -70,7 +85,7 @@ protected:
         const auto volume = getLiteralChildFile (work, title);
 
         for (auto& format : formats)
-            qvxtest::makeBundle (getLiteralChildFile (volume, bundleName (title, format)), version);
+            makeBundle (getLiteralChildFile (volume, bundleName (title, format)));
 
         if (installScript.isNotEmpty())
             qvxtest::writeTextFile (volume.getChildFile (".scripts/install.sh"),
@@ -131,6 +146,7 @@ protected:
     RecordingListener listener;
     InstallationManager manager;
     mutable int builds = 0;
+    int binaryBytes = 0;
 };
 } // namespace
 
@@ -230,8 +246,7 @@ TEST_F (InstallationManagerTest, ZipPackageErrors)
         { "unsafe title", "-rf", good, "The product title cannot be used as a file name; nothing was installed." },
         { "title with a slash", "../Echo", good,
           "The product title cannot be used as a file name; nothing was installed." },
-        { "package without payload", title, noPayload,
-          "Failed to run installer: installer: Error - the package has no payload." },
+        { "package without payload", title, noPayload, "Failed to run installer: Error - the package has no payload." },
     };
 
     for (auto& row : rows)
@@ -606,5 +621,51 @@ TEST_F (InstallationManagerTest, AnInstalledPackageWhoseHomeFolderCopiesStayIsSt
     EXPECT_TRUE (manager.warningMessage.contains (homeCopy.getFullPathName())) << manager.warningMessage;
     EXPECT_TRUE (manager.warningMessage.contains ("Read-only file system")) << manager.warningMessage;
     EXPECT_EQ (manager.errorMessage, "");
+    EXPECT_TRUE (machine.leftInTemporaryFolder().isEmpty());
+}
+
+TEST_F (InstallationManagerTest, AnInstallationThatDoesNotFitFailsAndShowsNothingInstalled)
+{
+    const juce::String title ("Echo Tape");
+    binaryBytes = 256 * 1024;
+
+    // The disk-image path: the AU folder is a disk of its own, too small for the bundle's copy.
+    {
+        const auto auDisk = qvxtest::ScratchMount::smallDisk (machine.folderOf (PluginFormatTable::au), 128);
+
+        if (! auDisk->isMounted())
+            GTEST_SKIP() << auDisk->whyNot();
+
+        const auto result = install (title, makeDiskImage (title));
+        EXPECT_TRUE (result.startsWith ("Failed to install: cp: ")) << result;
+        EXPECT_TRUE (result.contains ("No space left on device")) << result;
+        EXPECT_TRUE (mountedVolumes().isEmpty());
+    }
+
+    // The package path: the whole install root is a disk too small for the package. Nothing of it
+    // is placed, so the row's scan finds nothing installed.
+    for (auto& format : allFormats)
+        machine.folderOf (format).deleteRecursively();
+
+    const auto rootDisk = qvxtest::ScratchMount::smallDisk (machine.installRoot, 512);
+    ASSERT_TRUE (rootDisk->isMounted()) << rootDisk->whyNot();
+
+    for (auto& format : allFormats)
+        machine.folderOf (format).createDirectory();
+
+    const auto result = install (title, makeZipPackage (title));
+    EXPECT_TRUE (result.startsWith ("Failed to run installer: Error - the package could not be unpacked: Not enough "
+                                    "free space"))
+        << result;
+    const auto record = rescan (title);
+
+    for (auto& format : allFormats)
+    {
+        EXPECT_FALSE (record.hasProperty (format.getInstalledKey().toRawUTF8())) << format.key;
+        EXPECT_TRUE (
+            machine.folderOf (format).findChildFiles (juce::File::findFilesAndDirectories, false, "*").isEmpty())
+            << format.key;
+    }
+
     EXPECT_TRUE (machine.leftInTemporaryFolder().isEmpty());
 }

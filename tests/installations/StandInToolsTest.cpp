@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iostream>
+#include <vector>
+
 namespace
 {
 class StandInTools : public ::testing::Test
@@ -24,6 +28,39 @@ protected:
     {
         return run ("qvx-installer",
                     { "--install-root", root.getFullPathName(), "-pkg", package.getFullPathName(), "-target", target });
+    }
+
+    /** A stand-in package of name whose payload holds text files at the given paths (below
+        "Payload/"), each as big as asked: random bytes, which no compression shrinks. */
+    juce::File package (const juce::String& name, const std::vector<std::pair<juce::String, int>>& files) const
+    {
+        const auto source = scratch / ("source " + name);
+        juce::Random random (42);
+
+        for (auto& [path, size] : files)
+        {
+            juce::MemoryBlock bytes ((size_t) size);
+            random.fillBitsRandomly (bytes.getData(), bytes.getSize());
+            const auto file = source.getChildFile ("Payload/" + path);
+            file.getParentDirectory().createDirectory();
+            file.replaceWithData (bytes.getData(), bytes.getSize());
+        }
+
+        const auto zip = scratch / (name + ".pkg");
+        qvxtest::writeZip (zip, source);
+        return zip;
+    }
+
+    /** Every file and folder below the install root, by path, one a line. */
+    juce::String listRoot() const
+    {
+        juce::StringArray paths;
+
+        for (auto& item : root.findChildFiles (juce::File::findFilesAndDirectories, true, "*"))
+            paths.add (item.getRelativePathFrom (root) + (item.isDirectory() ? "/" : ""));
+
+        paths.sort (false);
+        return paths.joinIntoString ("\n");
     }
 
     qvxtest::ScratchFolder scratch;
@@ -139,11 +176,11 @@ TEST_F (StandInTools, PackageErrors)
     };
 
     const Row rows[] = {
-        { installer (scratch / "missing.pkg"), 1, "installer: Error - the package path specified was invalid" },
-        { installer (noPayloadPackage), 1, "installer: Error - the package has no payload." },
+        { installer (scratch / "missing.pkg"), 1, "Error - the package path specified was invalid" },
+        { installer (noPayloadPackage), 1, "Error - the package has no payload." },
         { installer (withLinkPackage), 1,
-          "installer: Error - the package is damaged: The archive holds a symbolic link" },
-        { installer (noPayloadPackage, "/Volumes/Other"), 1, "installer: Error - the target volume is invalid" },
+          "Error - the package could not be unpacked: The archive holds a symbolic link" },
+        { installer (noPayloadPackage, "/Volumes/Other"), 1, "Error - the target volume is invalid" },
         { run ("qvx-installer", { "-pkg", noPayloadPackage.getFullPathName() }), 2, "usage: qvx-installer" },
     };
 
@@ -154,4 +191,149 @@ TEST_F (StandInTools, PackageErrors)
     }
 
     EXPECT_FALSE (root.getChildFile ("etc").exists());
+}
+
+TEST_F (StandInTools, APackageInstallsWholeOrNotAtAll)
+{
+    const juce::String plugIns ("Library/Audio/Plug-Ins/");
+    const auto pkg = package ("Echo Tape",
+                              { { plugIns + "Components/Echo Tape.component/Contents/Info.plist", 100 },
+                                { plugIns + "VST/Echo Tape.vst/Contents/MacOS/Echo Tape", 300 * 1024 },
+                                { plugIns + "VST3/Echo Tape.vst3/Contents/MacOS/Echo Tape", 1024 * 1024 } });
+
+    const auto makeRoot = [&] {
+        for (auto& folder : { "Components", "VST", "VST3" })
+            root.getChildFile (plugIns + folder).createDirectory();
+
+        // Another vendor's plug-in, and the product's previous AU version, which a failure must keep.
+        qvxtest::writeTextFile (root.getChildFile (plugIns + "VST/Other.vst/Contents/Info.plist"), "other");
+        qvxtest::writeTextFile (root.getChildFile (plugIns + "Components/Echo Tape.component/Contents/Info.plist"),
+                                "1.0.0");
+    };
+
+    struct Row
+    {
+        const char* what;
+        std::function<std::unique_ptr<qvxtest::ScratchMount>()> makeDisk;
+        juce::String error; // the start of the one line on standard error
+    };
+
+    const Row rows[] = {
+        // The payload does not fit on the install root's disk.
+        { "a full disk", [&] { return qvxtest::ScratchMount::smallDisk (root, 1024); },
+          "Error - the package could not be unpacked: Not enough free space to unpack the archive in " },
+        { "a read-only folder", [&] { return qvxtest::ScratchMount::readOnly (root.getChildFile (plugIns + "VST3")); },
+          "Error - cannot write into " + root.getChildFile (plugIns + "VST3").getFullPathName()
+              + ": Read-only file system; nothing was installed." },
+        // A plug-in folder on a disk of its own that is too small: the AU bundle was in place
+        // already when the VST3 copy ran out of space, and must be taken back.
+        { "a full disk of one folder",
+          [&] { return qvxtest::ScratchMount::smallDisk (root.getChildFile (plugIns + "VST3"), 512); },
+          "Error - the install failed: cannot write "
+              + root.getChildFile (plugIns + "VST3/Echo Tape.vst3/Contents/MacOS/Echo Tape").getFullPathName()
+              + ": No space left on device; nothing was installed." },
+    };
+
+    for (auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        root.deleteRecursively();
+        root.createDirectory();
+        const auto disk = row.makeDisk();
+
+        if (! disk->isMounted())
+        {
+            std::cout << "[  SKIPPED ] " << row.what << ": " << disk->whyNot() << std::endl;
+            continue;
+        }
+
+        makeRoot();
+        const auto before = listRoot();
+        const auto outcome = installer (pkg);
+
+        EXPECT_EQ (outcome.exitStatus, 1);
+        EXPECT_TRUE (outcome.errorOutput.startsWith (row.error)) << outcome.errorOutput;
+        EXPECT_EQ (juce::StringArray::fromLines (outcome.errorOutput.trim()).size(), 1) << outcome.errorOutput;
+        EXPECT_FALSE (outcome.output.contains ("successful"));
+        EXPECT_EQ (listRoot(), before);
+        EXPECT_EQ (root.getChildFile (plugIns + "Components/Echo Tape.component/Contents/Info.plist")
+                       .loadFileAsString(),
+                   "1.0.0");
+    }
+
+    // A plug-in folder on a disk of its own with room enough: the files are copied there whole.
+    root.deleteRecursively();
+    root.createDirectory();
+    const auto ownDisk = qvxtest::ScratchMount::smallDisk (root.getChildFile (plugIns + "VST3"), 4096);
+
+    if (! ownDisk->isMounted())
+        GTEST_SKIP() << ownDisk->whyNot();
+
+    makeRoot();
+    const auto installed = installer (pkg);
+    EXPECT_EQ (installed.exitStatus, 0) << installed.errorOutput;
+    EXPECT_EQ (root.getChildFile (plugIns + "VST3/Echo Tape.vst3/Contents/MacOS/Echo Tape").getSize(), 1024 * 1024);
+    EXPECT_EQ (root.getChildFile (plugIns + "Components/Echo Tape.component/Contents/Info.plist").getSize(), 100);
+    EXPECT_TRUE (root.getChildFile (plugIns + "VST/Other.vst/Contents/Info.plist").existsAsFile());
+
+    // Nothing of the installer's own is left beside the plug-ins.
+    EXPECT_FALSE (listRoot().contains (".qvx-")) << listRoot();
+}
+
+TEST_F (StandInTools, AWriteThatFailsFailsThePackage)
+{
+    // Each file may grow to 64 KB only (as a quota would stop it); the signal is ignored, so the
+    // write fails instead of ending the tool. Needs no rights of its own.
+    const auto pkg =
+        package ("Echo Tape",
+                 { { "Library/Audio/Plug-Ins/VST3/Echo Tape.vst3/Contents/Info.plist", 100 },
+                   { "Library/Audio/Plug-Ins/VST3/Echo Tape.vst3/Contents/MacOS/Echo Tape", 200 * 1024 } });
+    root.createDirectory();
+    const auto tool = juce::File (QVX_STANDINS_DIR).getChildFile ("qvx-installer").getFullPathName();
+    const auto outcome =
+        ShellCommand::run ({ "/bin/bash", "-c", "trap '' XFSZ ; ulimit -f 64 ; exec \"$0\" \"$@\"", tool,
+                             "--install-root", root.getFullPathName(), "-pkg", pkg.getFullPathName(), "-target", "/" });
+
+    EXPECT_EQ (outcome.exitStatus, 1);
+    EXPECT_TRUE (outcome.errorOutput.startsWith ("Error - the package could not be unpacked: Cannot write "))
+        << outcome.errorOutput;
+    EXPECT_TRUE (outcome.errorOutput.contains ("File too large")) << outcome.errorOutput;
+    EXPECT_EQ (listRoot(), "");
+}
+
+TEST_F (StandInTools, AFileNeverReplacesAFolder)
+{
+    const juce::String plugIns ("Library/Audio/Plug-Ins/");
+
+    struct Row
+    {
+        const char* what;
+        juce::String file; // the file in the payload where the root has a folder
+    };
+
+    const Row rows[] = {
+        { "a plug-in folder", plugIns + "VST" },
+        { "a folder inside a bundle", plugIns + "VST/Other.vst/Contents" },
+        { "a link to a folder", plugIns + "Linked" },
+    };
+
+    for (auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        root.deleteRecursively();
+        qvxtest::writeTextFile (root.getChildFile (plugIns + "VST/Other.vst/Contents/Info.plist"), "other");
+        root.getChildFile (plugIns + "VST").createSymbolicLink (root.getChildFile (plugIns + "Linked"), true);
+        const auto before = listRoot();
+
+        // The bundle that comes first in the payload must not be placed either.
+        const auto outcome = installer (
+            package (row.what, { { plugIns + "Components/Echo Tape.component/Info.plist", 10 }, { row.file, 10 } }));
+
+        EXPECT_EQ (outcome.exitStatus, 1);
+        EXPECT_EQ (outcome.errorOutput,
+                   "Error - the package would replace the folder " + root.getChildFile (row.file).getFullPathName()
+                       + " with a file; nothing was installed.\n");
+        EXPECT_EQ (listRoot(), before);
+        EXPECT_EQ (root.getChildFile (plugIns + "VST/Other.vst/Contents/Info.plist").loadFileAsString(), "other");
+    }
 }
