@@ -127,22 +127,14 @@ InstallerScript buildDiskImageInstallScript (const ScriptEnv& env, const juce::S
     install.quoted (getVolumeFolder (env, title)) << " || exit 1 ; ";
     install << "if [[ -f .scripts/install.sh ]] ; then .scripts/install.sh ; else ";
 
+    // A product may ship without some format: a bundle that is not on the volume is skipped, and
+    // only a copy that was tried and failed fails the installation.
     for (auto& f : formats)
     {
-        const auto isVst3 = juce::String (f.format.key) == PluginFormatTable::vst3.key;
-
-        if (isVst3)
-        {
-            install << "if [[ -e ";
-            install.quoted (bundleName (title, f.format)) << " ]] ; then ";
-        }
-
-        install << "cp -R ";
+        install << "if [[ -e ";
+        install.quoted (bundleName (title, f.format)) << " ]] ; then cp -R ";
         install.quoted (bundleName (title, f.format)) << " ";
-        install.quoted (f.folder) << " || exit 1 ; ";
-
-        if (isVst3)
-            install << " fi ; ";
+        install.quoted (f.folder) << " || exit 1 ;  fi ; ";
     }
 
     install << "fi";

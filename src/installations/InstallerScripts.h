@@ -52,10 +52,10 @@ juce::String parseMountPoint (const ScriptEnv& env, const juce::String& mountOut
 
 /** Installs from the mounted volume of the product's disk image. Two lines: with administrator
     rights, go into the volume folder and run its own .scripts/install.sh, or else copy each
-    format's bundle into its folder (VST3 only when the volume holds one); then unmount. Every step
-    stops the line when it fails: a volume folder that is not there runs nothing from the working
-    folder, and a copy that failed is not hidden behind a later one that worked. Needs at least one
-    format. */
+    format's bundle that the volume holds into its folder (a format the product does not ship is
+    skipped); then unmount. Every step stops the line when it fails: a volume folder that is not
+    there runs nothing from the working folder, and a copy that failed is not hidden behind a later
+    one that worked. Needs at least one format. */
 InstallerScript buildDiskImageInstallScript (const ScriptEnv& env, const juce::String& title,
                                              const std::vector<InstallFormat>& formats);
 

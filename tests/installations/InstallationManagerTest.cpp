@@ -288,12 +288,19 @@ TEST_F (InstallationManagerTest, DiskImageCopiesTheActiveFormatsAndIsUnmounted)
     for (auto& key : { "installed_au", "installed_vst", "installed_aax" })
         EXPECT_FALSE (otherRecord.hasProperty (key)) << key;
 
+    // A product shipped without some formats installs the others, whichever formats are active.
     const juce::String third ("Third Tape");
-    machine.setActiveFormats ({ PluginFormatTable::au, PluginFormatTable::vst3 });
-    EXPECT_EQ (install (third, makeDiskImage (third, { PluginFormatTable::au })), "finished");
-    EXPECT_EQ (installedVersion (third, PluginFormatTable::au), version);
-    EXPECT_FALSE (
-        machine.folderOf (PluginFormatTable::vst3).getChildFile (bundleName (third, PluginFormatTable::vst3)).exists());
+    EXPECT_EQ (install (third, makeDiskImage (third, { PluginFormatTable::au, PluginFormatTable::vst3 })), "finished");
+    const auto thirdRecord = rescan (third);
+
+    for (auto& format : allFormats)
+    {
+        const auto shipped = juce::String (format.key) == "au" || juce::String (format.key) == "vst3";
+        EXPECT_EQ (thirdRecord[format.getInstalledVersionKey().toRawUTF8()].toString(),
+                   shipped ? version : juce::String())
+            << format.key;
+    }
+
     EXPECT_TRUE (mountedVolumes().isEmpty());
 }
 
@@ -561,11 +568,6 @@ TEST_F (InstallationManagerTest, EveryDiskImageStepThatFailsFailsTheInstallation
               auFolder.createDirectory();
           },
           "Failed to install: cp: cannot overwrite non-directory" },
-        { "an active format's bundle missing from the image",
-          [&] {
-              return makeDiskImage (title, { PluginFormatTable::aax, PluginFormatTable::au, PluginFormatTable::vst3 });
-          },
-          [] {}, [] {}, "Failed to install: cp: cannot stat 'Echo Tape.vst'" },
         // The volume is not the product's: its install script must not run, and it is unmounted.
         { "an image whose volume has another name",
           [&] {

@@ -59,7 +59,8 @@ TEST (InstallerScripts, DiskImageOnMacOS)
                "do shell script \"hdiutil mount \\\"/Users/ann/Library/Application Support/Brinmoor "
                "Labs/QVX Stackard/cache/installers/Brinmoor Verb/1.2.0/Brinmoor Verb.dmg\\\"\"");
 
-    // Each step that fails ends the line: "|| exit 1" after the cd and after every copy.
+    // Each step that fails ends the line: "|| exit 1" after the cd and after every copy; a format
+    // whose bundle is not on the volume is skipped, as VST3 always was.
     const juce::String installStart (
         "do shell script \"cd \\\"/Volumes/Brinmoor Verb\\\" || exit 1 ; if [[ -f .scripts/install.sh ]] "
         "; then .scripts/install.sh ; else ");
@@ -70,9 +71,12 @@ TEST (InstallerScripts, DiskImageOnMacOS)
 
     EXPECT_EQ (built (buildDiskImageInstallScript (mac, title, allFormats)),
                installStart
-                   + "cp -R \\\"Brinmoor Verb.aaxplugin\\\" \\\"/Library/Application Support/Avid/Audio/Plug-Ins\\\" "
-                     "|| exit 1 ; cp -R \\\"Brinmoor Verb.component\\\" \\\"/Library/Audio/Plug-Ins/Components\\\" "
-                     "|| exit 1 ; cp -R \\\"Brinmoor Verb.vst\\\" \\\"/Library/Audio/Plug-Ins/VST\\\" || exit 1 ; "
+                   + "if [[ -e \\\"Brinmoor Verb.aaxplugin\\\" ]] ; then cp -R \\\"Brinmoor Verb.aaxplugin\\\" "
+                     "\\\"/Library/Application Support/Avid/Audio/Plug-Ins\\\" || exit 1 ;  fi ; "
+                     "if [[ -e \\\"Brinmoor Verb.component\\\" ]] ; then cp -R \\\"Brinmoor Verb.component\\\" "
+                     "\\\"/Library/Audio/Plug-Ins/Components\\\" || exit 1 ;  fi ; "
+                     "if [[ -e \\\"Brinmoor Verb.vst\\\" ]] ; then cp -R \\\"Brinmoor Verb.vst\\\" "
+                     "\\\"/Library/Audio/Plug-Ins/VST\\\" || exit 1 ;  fi ; "
                    + vst3Copy + installEnd + unmountLine);
 
     EXPECT_EQ (built (buildDiskImageInstallScript (mac, title, onlyVst3)),
