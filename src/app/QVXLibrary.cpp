@@ -3,6 +3,9 @@
 #include "app/BenchMarks.h"
 #include "app/MainComponent.h"
 #include "core/AtomicFile.h"
+#include "installations/ClientUpdate.h"
+#include "installations/InstallationManager.h"
+#include "installations/TemporaryFolder.h"
 #include "settings/DataFolders.h"
 #include "settings/PreferenceStore.h"
 #include "settings/ProgramInfo.h"
@@ -49,10 +52,13 @@ void QVXLibrary::initialise (const juce::String&)
 
     // Only the copy that holds the lock cleans up: a temporary file of another copy's write is
     // never touched while that copy runs. It runs beside the start: this copy's own writes make
-    // new temporary files, which are far younger than the files it removes.
+    // new temporary files, which are far younger than the files it removes. The unpacking folders
+    // of installations that a kill interrupted go too; those of a running copy are locked.
     if (instanceLock->getState() == InstanceLock::State::held)
         staleFileCleanup = std::async (std::launch::async, [folder = juce::File (getClientDataFolder())] {
             removeStaleTemporaryFiles (folder);
+            TemporaryFolder::removeLeftOvers (InstallationManager::temporaryFolderPrefix);
+            TemporaryFolder::removeLeftOvers (clientUpdateFolderPrefix);
         });
 
     // The catalog to start from is parsed, and the embedded fonts are made, on threads of their own

@@ -97,7 +97,7 @@ bool installClientUpdate (const juce::File& archive)
         return false;
 
     // Removed with everything in it on every way out of this function.
-    const TemporaryFolder temporary ("qvx-update");
+    const TemporaryFolder temporary (clientUpdateFolderPrefix);
 
     if (! temporary.exists())
     {

@@ -6,6 +6,9 @@
 // one folder per downloaded version, holding the package "QVX Stackard.pkg". Everything here runs
 // on the message thread.
 
+/** The name of the temporary folders that installClientUpdate unpacks into starts with this. */
+inline constexpr const char* clientUpdateFolderPrefix = "qvx-update";
+
 /** The highest version among the cached update folders that hold exactly one file whose name
     starts with "QVX Stackard"; "0.0.0" when there is none. */
 juce::String findNewestCachedClientUpdate();

@@ -62,7 +62,7 @@ bool InstallationManager::perform()
 bool InstallationManager::installFromZip()
 {
     // Removed with everything in it on every way out of this function.
-    const TemporaryFolder temporary ("qvx-install");
+    const TemporaryFolder temporary (temporaryFolderPrefix);
     int numEntries = 0;
 
     if (! temporary.exists() || extractZipArchive (packageFile, temporary.getFolder(), numEntries).failed()

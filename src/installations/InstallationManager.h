@@ -34,6 +34,9 @@ class InstallationManager : public InstallerTaskThread<InstallationManagerListen
 public:
     using Listener = InstallationManagerListener;
 
+    /** The name of the temporary folders that installations unpack into starts with this. */
+    static constexpr const char* temporaryFolderPrefix = "qvx-install";
+
     InstallationManager();
     ~InstallationManager() override;
 

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "core/AtomicFile.h"
 
 /** A new, empty folder of its own (made with mkdtemp: a fresh name that nobody else can have made,
     readable by its owner only), removed with everything in it when the object goes, on every
-    path. */
+    path. While the object lives it holds a lock on its folder, which tells removeLeftOvers of
+    any process that the folder is in use. */
 class TemporaryFolder
 {
 public:
@@ -19,8 +20,18 @@ public:
 
     const juce::File& getFolder() const noexcept { return folder; }
 
+    /** Removes the folders of this kind (prefix + "-" + the six letters or digits of mkdtemp) in
+        parent that a program killed in the middle of its work left behind: only real folders of
+        this user, only those whose lock nobody holds (a running copy's, whatever its home), and
+        only those not changed for olderThanMs (one that is being made has no lock yet). Returns how
+        many were removed. */
+    static int removeLeftOvers (const juce::String& prefix,
+                                const juce::File& parent = juce::File::getSpecialLocation (juce::File::tempDirectory),
+                                juce::int64 olderThanMs = staleTemporaryFileAgeMs);
+
 private:
     juce::File folder;
+    int lockHandle = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TemporaryFolder)
 };

@@ -1,6 +1,6 @@
 // Starts the real program: a first start opens the one window, a second start of the same user
 // ends at once without a window while another user's copy runs beside it, a start removes what a
-// killed write left, and closing the window stores its state before the program ends.
+// killed write or installation left, and closing the window stores its state before the program ends.
 
 #include "settings/DataFolders.h"
 #include "support/ChildProgram.h"
@@ -23,7 +23,9 @@ int countWindows (const juce::String& title)
 TEST (ApplicationProcessGui, SingleInstanceAndTheCloseButtonStoresTheWindow)
 {
     qvxtest::ScratchFolder home ("app-home");
-    const juce::StringArray environment { "HOME=" + home.getFolder().getFullPathName(), "XDG_CONFIG_HOME=" };
+    const auto temporary = home / "tmp";
+    const juce::StringArray environment { "HOME=" + home.getFolder().getFullPathName(),
+                                          "XDG_CONFIG_HOME=", "TMPDIR=" + temporary.getFullPathName() };
     const juce::String title ("QVX Stackard");
     ASSERT_EQ (countWindows (title), 0);
 
@@ -34,13 +36,20 @@ TEST (ApplicationProcessGui, SingleInstanceAndTheCloseButtonStoresTheWindow)
     ASSERT_TRUE (leftByAKill.replaceWithText ("{ \"software\": ["));
     ASSERT_TRUE (leftByAKill.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1)));
 
+    // And the folder of an installation that a kill interrupted, with the unpacked package in it.
+    const auto installFolderLeft = temporary.getChildFile ("qvx-install-Kd93hX");
+    ASSERT_TRUE (installFolderLeft.createDirectory());
+    ASSERT_TRUE (installFolderLeft.getChildFile ("Echo Tape.pkg").replaceWithText ("package"));
+    ASSERT_TRUE (
+        installFolderLeft.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1)));
+
     qvxtest::ChildProgram first ({ QVX_APP_BINARY }, environment, home / "first.log");
     ASSERT_TRUE (qvxtest::pumpUntil ([&] { return countWindows (title) == 1 || ! first.isRunning(); }, 20000))
         << (home / "first.log").loadFileAsString();
     ASSERT_TRUE (first.isRunning());
 
     // Removed beside the start, by the copy that holds the lock.
-    EXPECT_TRUE (qvxtest::pumpUntil ([&] { return ! leftByAKill.exists(); }, 10000));
+    EXPECT_TRUE (qvxtest::pumpUntil ([&] { return ! leftByAKill.exists() && ! installFolderLeft.exists(); }, 10000));
 
     qvxtest::ChildProgram second ({ QVX_APP_BINARY }, environment, home / "second.log");
     EXPECT_EQ (second.waitForExit (10000), 0) << "a second start must end by itself";
