@@ -1,32 +1,22 @@
 #include "installations/ZipExtraction.h"
+#include "HostileStore.h"
 #include "support/InstallerFixtures.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-/** Makes the entries of the zip whose names end with nameEnd claim size bytes in their central
-    directory records (where juce::ZipFile reads it), whatever their data holds. */
+/** Makes the entries of the zip whose names end with nameEnd claim size bytes, whatever their
+    data holds. */
 void claimSizes (const juce::File& zip, juce::uint32 size, const juce::String& nameEnd = {})
 {
     juce::MemoryBlock bytes;
     ASSERT_TRUE (zip.loadFileAsData (bytes));
-    auto* data = static_cast<juce::uint8*> (bytes.getData());
-
-    for (size_t i = 0; i + 46 <= bytes.getSize(); ++i)
-    {
-        if (juce::ByteOrder::littleEndianInt (data + i) != 0x02014b50)
-            continue;
-
-        const auto nameLength = (size_t) juce::ByteOrder::littleEndianShort (data + i + 28);
-        const juce::String name (reinterpret_cast<const char*> (data + i + 46), nameLength);
-
-        if (name.endsWith (nameEnd))
-            for (int byte = 0; byte < 4; ++byte)
-                data[i + 24 + (size_t) byte] = (juce::uint8) (size >> (8 * byte));
-    }
-
-    ASSERT_TRUE (zip.replaceWithData (bytes.getData(), bytes.getSize()));
+    const auto lying =
+        qvxfixture::HostileStore::claimEntrySize (std::string (static_cast<const char*> (bytes.getData()),
+                                                               bytes.getSize()),
+                                                  nameEnd, size);
+    ASSERT_TRUE (zip.replaceWithData (lying.data(), lying.size()));
 }
 
 class ZipExtraction : public ::testing::Test

@@ -2,6 +2,7 @@
 #include "CatalogGenerator.h"
 #include "DemoStore.h"
 
+#include "installations/ZipExtraction.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -138,4 +139,55 @@ TEST (HostileStore, TransferKindsNeverEndOrAreHugeOnlyWhereTheyAim)
     }
 
     EXPECT_EQ (HostileStore::getNumProducts ("huge-images"), 20) << "every row fetches its image at once";
+}
+
+TEST (HostileStore, InstallerKindsHandOutArchivesThatOverreach)
+{
+    const auto good = Reply::bytes ("installer bytes");
+    qvxtest::ScratchFolder scratch;
+
+    const auto unpack = [&] (const std::string& bytes, const juce::String& name) {
+        const auto archive = scratch / (name + ".zip");
+        archive.replaceWithData (bytes.data(), bytes.size());
+        int numEntries = 0;
+        return extractZipArchive (archive, scratch / name, numEntries);
+    };
+
+    EXPECT_EQ (alter ("zip-bombs", "/api/library.php", makeCatalogReply()).body, makeCatalogReply().body);
+
+    // Each bomb in turn: caught where it aims, an installer's own entries or its package's.
+    const auto bombs = HostileStore::makeReplyFilter ("zip-bombs");
+    LoggedRequest download;
+    download.path = "/api/download.php";
+
+    for (int which = 0; which < 4; ++which)
+    {
+        SCOPED_TRACE (which);
+        auto bomb = good;
+        bombs (download, bomb);
+        EXPECT_EQ (bomb.status, 200);
+        const auto name = "bomb " + juce::String (which);
+        auto result = unpack (bomb.body, name);
+
+        if (which == 1)
+        {
+            ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+            juce::MemoryBlock package;
+            (scratch / name).getChildFile ("Bomb.pkg").loadFileAsData (package);
+            result = unpack (std::string (static_cast<const char*> (package.getData()), package.getSize()),
+                             name + " package");
+        }
+
+        EXPECT_TRUE (result.failed());
+        EXPECT_TRUE (result.getErrorMessage().contains ("more than")) << result.getErrorMessage();
+    }
+
+    const auto over = alter ("file-over-folder", "/api/download.php", good);
+    EXPECT_TRUE (over.headers["Content-Disposition"].contains ("installer.zip"));
+    ASSERT_TRUE (unpack (over.body, "over").wasOk());
+    juce::MemoryBlock package;
+    (scratch / "over").getChildFile ("Over.pkg").loadFileAsData (package);
+    ASSERT_TRUE (
+        unpack (std::string (static_cast<const char*> (package.getData()), package.getSize()), "payload").wasOk());
+    EXPECT_TRUE ((scratch / "payload").getChildFile ("Payload/Library/Audio/Plug-Ins/VST").existsAsFile());
 }

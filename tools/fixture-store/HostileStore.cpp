@@ -1,5 +1,9 @@
 #include "HostileStore.h"
 
+#include <array>
+#include <atomic>
+#include <cstring>
+
 namespace qvxfixture
 {
 namespace HostileStore
@@ -177,6 +181,129 @@ std::string makeBadUtf8Catalog (juce::var catalog)
     return text + "\n\xf0";
 }
 
+/** A generated stream of zeros: gigabytes of them deflate to a few hundred kilobytes. */
+class ZerosInputStream final : public juce::InputStream
+{
+public:
+    explicit ZerosInputStream (juce::int64 length)
+        : total (length)
+    {
+    }
+
+    juce::int64 getTotalLength() override { return total; }
+    bool isExhausted() override { return position >= total; }
+    juce::int64 getPosition() override { return position; }
+
+    bool setPosition (juce::int64 newPosition) override
+    {
+        position = juce::jlimit ((juce::int64) 0, total, newPosition);
+        return true;
+    }
+
+    int read (void* destBuffer, int maxBytesToRead) override
+    {
+        const auto n = (int) juce::jmin ((juce::int64) maxBytesToRead, total - position);
+        std::memset (destBuffer, 0, (size_t) n);
+        position += n;
+        return n;
+    }
+
+private:
+    juce::int64 total, position = 0;
+};
+
+/** A zip of the given entries (path, then a stream the builder takes), as bytes. */
+std::string makeZip (std::initializer_list<std::pair<juce::String, juce::InputStream*>> entries)
+{
+    juce::ZipFile::Builder builder;
+
+    for (auto& [path, stream] : entries)
+        builder.addEntry (stream, 9, path, juce::Time (2026, 0, 1, 0, 0));
+
+    juce::MemoryOutputStream out;
+    builder.writeToStream (out, nullptr);
+    return std::string (static_cast<const char*> (out.getData()), out.getDataSize());
+}
+
+/** A stream of bytes for makeZip. */
+juce::InputStream* bytesOf (const std::string& content)
+{
+    return new juce::MemoryInputStream (content.data(), content.size(), true);
+}
+
+/** What a lying entry of a zip bomb inflates to. */
+constexpr juce::int64 bombBytes = 256 * 1024 * 1024;
+
+/** The four bombs that the kind "zip-bombs" hands out in turn, with their installers' extensions. */
+std::pair<std::string, const char*> makeZipBomb (int which)
+{
+    const juce::String bundle ("Library/Audio/Plug-Ins/VST3/Bomb.vst3/Contents/MacOS/Bomb");
+
+    switch (which % 4)
+    {
+        // The installer's own entry lies about its size (the program's extraction).
+        case 0:
+            return { claimEntrySize (makeZip ({ { "Bomb.pkg", new ZerosInputStream (bombBytes) } }), "Bomb.pkg", 1000),
+                     ".zip" };
+
+        // A well-formed installer whose package's payload lies (the package installer's extraction).
+        case 1:
+        {
+            const auto package =
+                claimEntrySize (makeZip ({ { "Payload/" + bundle, new ZerosInputStream (bombBytes) } }), "Bomb", 1000);
+            return { makeZip ({ { "Bomb.pkg", bytesOf (package) } }), ".zip" };
+        }
+
+        // Entries that claim 3.75 GB each, 11 GB together.
+        case 2:
+        {
+            auto zip = makeZip ({ { "a.bin", bytesOf ("a") }, { "b.bin", bytesOf ("b") }, { "c.bin", bytesOf ("c") } });
+            return { claimEntrySize (claimEntrySize (claimEntrySize (zip, "a.bin", 0xf0000000u), "b.bin", 0xf0000000u),
+                                     "c.bin", 0xf0000000u),
+                     ".zip" };
+        }
+
+        // A disk image whose volume's bundle lies (the disk-image tool's extraction).
+        default:
+            return { claimEntrySize (makeZip ({ { "Bomb/Bomb.vst3/Contents/MacOS/Bomb",
+                                                  new ZerosInputStream (bombBytes) } }),
+                                     "Bomb", 1000),
+                     ".dmg" };
+    }
+}
+
+/** An installer whose package holds files where the install root has folders: the VST folder
+    itself, and a folder inside another vendor's bundle; the other formats' bundles come first. */
+std::string makeFileOverFolder()
+{
+    const juce::String plugIns ("Payload/Library/Audio/Plug-Ins/");
+    const auto package = makeZip ({ { plugIns + "Components/Over.component/Contents/Info.plist", bytesOf ("plist") },
+                                    { plugIns + "VST", bytesOf ("not a folder") },
+                                    { plugIns + "VST3/Other.vst3/Contents", bytesOf ("not a folder") } });
+    return makeZip ({ { "Over.pkg", bytesOf (package) } });
+}
+
+/** The bombs and the package, made once (deflating the bombs' zeros takes a while). */
+const std::pair<std::string, const char*>& getZipBomb (int which)
+{
+    static const auto bombs = [] {
+        std::array<std::pair<std::string, const char*>, 4> made;
+
+        for (int i = 0; i < 4; ++i)
+            made[(size_t) i] = makeZipBomb (i);
+
+        return made;
+    }();
+
+    return bombs[(size_t) (which % 4)];
+}
+
+const std::pair<std::string, const char*>& getFileOverFolder()
+{
+    static const std::pair<std::string, const char*> installer (makeFileOverFolder(), ".zip");
+    return installer;
+}
+
 bool isImageRequest (const LoggedRequest& request)
 {
     return request.path.startsWith ("/images/");
@@ -188,10 +315,31 @@ bool isCatalogRequest (const LoggedRequest& request)
 }
 } // namespace
 
+std::string claimEntrySize (std::string zip, const juce::String& nameEnd, juce::uint32 size)
+{
+    auto* data = reinterpret_cast<juce::uint8*> (zip.data());
+
+    for (size_t i = 0; i + 46 <= zip.size(); ++i)
+    {
+        if (juce::ByteOrder::littleEndianInt (data + i) != 0x02014b50)
+            continue;
+
+        const auto nameLength = (size_t) juce::ByteOrder::littleEndianShort (data + i + 28);
+        const juce::String name (reinterpret_cast<const char*> (data + i + 46),
+                                 juce::jmin (nameLength, zip.size() - i - 46));
+
+        if (name.endsWith (nameEnd))
+            for (int byte = 0; byte < 4; ++byte)
+                data[i + 24 + (size_t) byte] = (juce::uint8) (size >> (8 * byte));
+    }
+
+    return zip;
+}
+
 juce::StringArray getKinds()
 {
-    return { "many",  "long-texts", "wrong-types",    "bad-utf8",   "endless",
-             "flood", "huge",       "endless-images", "huge-images" };
+    return { "many", "long-texts",     "wrong-types", "bad-utf8",  "endless",         "flood",
+             "huge", "endless-images", "huge-images", "zip-bombs", "file-over-folder" };
 }
 
 int getNumProducts (const juce::String& kind)
@@ -286,6 +434,18 @@ std::function<void (const LoggedRequest&, Reply&)> makeReplyFilter (const juce::
             {
                 reply.generatedBytes = hugeBytes;
             }
+        };
+
+    if (kind == "zip-bombs" || kind == "file-over-folder")
+        return [kind, count = std::make_shared<std::atomic<int>> (0)] (const LoggedRequest& request, Reply& reply) {
+            if (request.path != "/api/download.php")
+                return;
+
+            // Every download, also of a product that the visitor does not own, is such an installer.
+            const auto& [body, extension] = kind == "zip-bombs" ? getZipBomb ((*count)++) : getFileOverFolder();
+            reply = Reply::bytes (body);
+            reply.headers.set ("Content-Disposition",
+                               "attachment; filename=\"installer" + juce::String (extension) + "\"");
         };
 
     return nullptr;

@@ -19,6 +19,12 @@ namespace qvxfixture
       petabyte.
     - "huge": the catalog answer is 200 MB.
     - "endless-images", "huge-images": a good catalog whose images never end, or are 200 MB each.
+    - "zip-bombs": every installer download is a zip bomb, in turn: an installer whose one entry
+      claims 1000 bytes and inflates to 256 MB; a well-formed installer whose package's payload
+      does that; an installer whose entries claim 11 GB together; a disk image whose bundle does
+      that.
+    - "file-over-folder": every installer download is a package that holds files where the plug-in
+      folders have folders (the VST folder itself, a folder inside another vendor's bundle).
 */
 namespace HostileStore
 {
@@ -32,6 +38,10 @@ int getNumProducts (const juce::String& kind);
     is called with every request and the demo store's reply, and may change the reply; it is called
     on the store's threads. */
 std::function<void (const LoggedRequest&, Reply&)> makeReplyFilter (const juce::String& kind);
+
+/** zip with the size recorded for each entry whose name ends with nameEnd replaced by size (in the
+    central directory, where readers look), whatever the entry's data holds: how a zip bomb lies. */
+std::string claimEntrySize (std::string zip, const juce::String& nameEnd, juce::uint32 size);
 
 /** The catalog answer of "long-texts", "wrong-types" and "bad-utf8" made from a well-formed catalog
     (as bytes: that of "bad-utf8" is not UTF-8); for the other kinds the catalog's own text. */
