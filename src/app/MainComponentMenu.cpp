@@ -24,10 +24,9 @@ void addMenuItem (juce::PopupMenu& menu, int id, const juce::String& text, juce:
     menu.addItem (id, text, true, false, menuIcon (glyph));
 }
 
-void openWebPage (const juce::URL& address)
+void openPage (const juce::URL& address, std::function<void()> whenStarted = {})
 {
-    // Nothing waits for the browser; a page it cannot open leaves the program as it was.
-    DesktopServices::get().openWebAddress (address.toString (true));
+    openWebPage (address.toString (true), std::move (whenStarted));
 }
 
 /** What the return from one of the store's pages asks, and the preference that makes the rescan
@@ -151,17 +150,20 @@ void MainComponent::menuItemChosen (int result, MainComponent* component)
             case MainMenuId::rescan: component->refreshLibrary(); break;
             case MainMenuId::pluginDirectories: component->showPage (PageIndex::pluginDirPage); break;
             case MainMenuId::redeemDownloadCode:
-                openWebPage (DownloadCodePageUrl);
-                component->downloadCodePending = true;
+                // The return asks about a visit only when the browser showed the page.
+                openPage (DownloadCodePageUrl, [safe = juce::Component::SafePointer<MainComponent> (component)] {
+                    if (safe != nullptr)
+                        safe->downloadCodePending = true;
+                });
                 break;
-            case MainMenuId::website: openWebPage (MakerHomePageUrl); break;
-            case MainMenuId::facebook: openWebPage (FacebookPageUrl); break;
-            case MainMenuId::twitter: openWebPage (TwitterPageUrl); break;
-            case MainMenuId::youtube: openWebPage (YoutubePlaylistUrl); break;
-            case MainMenuId::knowledgeBase: openWebPage (KnowledgeBasePageUrl); break;
-            case MainMenuId::manual: openWebPage (ManualPageUrl); break;
-            case MainMenuId::bugReport: openWebPage (BugReportPageUrl); break;
-            case MainMenuId::supportRequest: openWebPage (ContactPageUrl); break;
+            case MainMenuId::website: openPage (MakerHomePageUrl); break;
+            case MainMenuId::facebook: openPage (FacebookPageUrl); break;
+            case MainMenuId::twitter: openPage (TwitterPageUrl); break;
+            case MainMenuId::youtube: openPage (YoutubePlaylistUrl); break;
+            case MainMenuId::knowledgeBase: openPage (KnowledgeBasePageUrl); break;
+            case MainMenuId::manual: openPage (ManualPageUrl); break;
+            case MainMenuId::bugReport: openPage (BugReportPageUrl); break;
+            case MainMenuId::supportRequest: openPage (ContactPageUrl); break;
             case MainMenuId::preferences: component->showPage (PageIndex::preferencesPage); break;
             case MainMenuId::about: component->showPage (PageIndex::aboutPage); break;
             default: break;

@@ -162,7 +162,7 @@ void LibraryItem::openInformationEntry (int result)
 
     // Only web pages open, and only through the desktop's launcher.
     if (address.isNotEmpty())
-        DesktopServices::get().openWebAddress (address);
+        openWebPage (address);
 }
 
 void LibraryItem::actionMenuCallback (int result, LibraryItem* item)

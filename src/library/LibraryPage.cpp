@@ -207,6 +207,10 @@ void LibraryPage::openCheckout()
     const auto* account = currentAccount.get();
     const auto address = makeCheckoutAddress (preferences().getPreference ("cart"), account,
                                               account != nullptr ? getMachineIdentifier() : juce::String());
-    DesktopServices::get().openWebAddress (address);
-    checkoutPending = true;
+
+    // The return from the browser asks about a checkout only when the browser showed it.
+    openWebPage (address, [safe = juce::Component::SafePointer<LibraryPage> (this)] {
+        if (safe != nullptr)
+            safe->checkoutPending = true;
+    });
 }

@@ -99,10 +99,7 @@ void PreferencesPage::buttonClicked (juce::Button* button)
     if (button == &openFolderButton)
     {
         // Opens nothing when the folder is not there (nothing of the maker's was ever stored).
-        const juce::File makerFolder (getMakerFolder());
-
-        if (makerFolder.isDirectory())
-            DesktopServices::get().openFolder (makerFolder);
+        showFolder (juce::File (getMakerFolder()));
     }
 }
 

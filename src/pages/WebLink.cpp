@@ -17,5 +17,5 @@ void WebLink::clicked()
 
     // A link without an address yet opens nothing.
     if (address.isNotEmpty())
-        DesktopServices::get().openWebAddress (address);
+        openWebPage (address);
 }

@@ -1,10 +1,14 @@
 #include "platform/DesktopServices.h"
 
+#include "core/Dialogs.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -12,31 +16,6 @@ extern char** environ;
 namespace
 {
 DesktopServices* replacementServices = nullptr;
-
-/** Starts the opener with one argument and does not wait for it: a browser started by xdg-open can
-    live for hours. A thread of its own reaps it, so no zombie stays behind. */
-bool startOpener (const juce::String& argument)
-{
-    const juce::String program ("xdg-open");
-    std::vector<char*> argv { const_cast<char*> (program.toRawUTF8()), const_cast<char*> (argument.toRawUTF8()),
-                              nullptr };
-    pid_t pid = 0;
-
-    if (::posix_spawnp (&pid, program.toRawUTF8(), nullptr, nullptr, argv.data(), environ) != 0)
-    {
-        juce::Logger::writeToLog ("Could not start xdg-open");
-        return false;
-    }
-
-    std::thread ([pid] {
-        int status = 0;
-        while (::waitpid (pid, &status, 0) < 0 && errno == EINTR)
-        {
-        }
-    }).detach();
-
-    return true;
-}
 } // namespace
 
 DesktopServices& DesktopServices::get()
@@ -69,23 +48,101 @@ bool isOpenableWebAddress (const juce::String& address)
     return host.isNotEmpty() && ! host.startsWithChar (':');
 }
 
-bool SystemDesktopServices::openWebAddress (const juce::String& address)
+void openWebPage (const juce::String& address, std::function<void()> whenStarted)
+{
+    DesktopServices::get().openWebAddress (address, [address, whenStarted = std::move (whenStarted)] (bool started) {
+        if (started)
+        {
+            if (whenStarted)
+                whenStarted();
+        }
+        // A refused address is no failure of the browser: there is nothing to open by hand.
+        else if (isOpenableWebAddress (address))
+        {
+            Dialogs::get().showMessageAsync (Dialogs::Icon::warning, "Web Browser Not Available",
+                                             "No web browser could be started. Please open this address in your "
+                                             "web browser:\n\n"
+                                                 + address);
+        }
+    });
+}
+
+void showFolder (const juce::File& folder)
+{
+    DesktopServices::get().openFolder (folder, [folder] (bool started) {
+        if (! started && folder.isDirectory())
+            Dialogs::get().showMessageAsync (Dialogs::Icon::warning, "File Manager Not Available",
+                                             "No file manager could be started. The folder is:\n\n"
+                                                 + folder.getFullPathName());
+    });
+}
+
+//==============================================================================
+SystemDesktopServices::SystemDesktopServices (int failureWindowMsToUse)
+    : failureWindowMs (failureWindowMsToUse)
+{
+}
+
+void SystemDesktopServices::openWebAddress (const juce::String& address, LaunchResult result)
 {
     if (! isOpenableWebAddress (address))
     {
         juce::Logger::writeToLog ("Not opened in the browser: not an http or https address");
-        return false;
+        result (false);
+        return;
     }
 
-    return startOpener (address);
+    startOpener (address, std::move (result));
 }
 
-bool SystemDesktopServices::openFolder (const juce::File& folder)
+void SystemDesktopServices::openFolder (const juce::File& folder, LaunchResult result)
 {
     if (! folder.isDirectory())
-        return false;
+    {
+        result (false);
+        return;
+    }
 
-    return startOpener (folder.getFullPathName());
+    startOpener (folder.getFullPathName(), std::move (result));
+}
+
+void SystemDesktopServices::startOpener (const juce::String& argument, LaunchResult result)
+{
+    const juce::String program ("xdg-open");
+    std::vector<char*> argv { const_cast<char*> (program.toRawUTF8()), const_cast<char*> (argument.toRawUTF8()),
+                              nullptr };
+    pid_t pid = 0;
+
+    if (::posix_spawnp (&pid, program.toRawUTF8(), nullptr, nullptr, argv.data(), environ) != 0)
+    {
+        juce::Logger::writeToLog ("Could not start xdg-open");
+        result (false);
+        return;
+    }
+
+    // xdg-open ends as soon as the desktop's own opener has the page, and fails within a moment when
+    // it finds none; on a desktop it does not know it runs the browser itself and ends only with it,
+    // hours later. So only what it reports within the failure window counts: an opener still running
+    // then has started a browser, and its later exit status is the browser's. Nothing here waits on
+    // the message thread: a thread of its own reaps the opener (no zombie stays behind) and posts
+    // its status back.
+    auto pending = std::make_shared<LaunchResult> (std::move (result));
+    auto tell = [pending] (bool started) {
+        if (auto once = std::exchange (*pending, nullptr))
+            once (started);
+    };
+
+    juce::Timer::callAfterDelay (failureWindowMs, [tell] { tell (true); });
+
+    std::thread ([pid, tell] {
+        int status = 0;
+        while (::waitpid (pid, &status, 0) < 0 && errno == EINTR)
+        {
+        }
+
+        const auto succeeded = WIFEXITED (status) && WEXITSTATUS (status) == 0;
+        juce::MessageManager::callAsync ([tell, succeeded] { tell (succeeded); });
+    }).detach();
 }
 
 juce::File SystemDesktopServices::chooseFolder (const juce::String& title, const juce::File& initialFolder)

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 /** What the program asks of the desktop around it: web pages in the user's browser, folders in the
     file manager, a folder or a file name chosen by the user, and the clipboard.
 
@@ -15,12 +17,16 @@ class DesktopServices
 public:
     virtual ~DesktopServices() = default;
 
-    /** Opens an http or https address (isOpenableWebAddress) in the web browser; anything else is
-        refused and opens nothing. False when nothing was opened. */
-    virtual bool openWebAddress (const juce::String& address) = 0;
+    /** Told once, on the message thread, whether the opener started (false: nothing was opened).
+        It may be told before the call that asked returns. */
+    using LaunchResult = std::function<void (bool started)>;
 
-    /** Shows an existing folder in the file manager; false (nothing opened) when it is no folder. */
-    virtual bool openFolder (const juce::File& folder) = 0;
+    /** Opens an http or https address (isOpenableWebAddress) in the web browser; anything else is
+        refused, opens nothing and is told false. */
+    virtual void openWebAddress (const juce::String& address, LaunchResult result) = 0;
+
+    /** Shows an existing folder in the file manager; anything else opens nothing and is told false. */
+    virtual void openFolder (const juce::File& folder, LaunchResult result) = 0;
 
     /** Lets the user choose a folder, starting at initialFolder; the folder, or juce::File() when the
         user cancelled. Waits for the answer. */
@@ -47,15 +53,35 @@ public:
     characters: the only addresses the program hands to the browser. */
 bool isOpenableWebAddress (const juce::String& address);
 
+/** Opens a web page in the browser. When no browser could be started, the address is shown in a
+    message box so that the user can open it by hand; an address that is no web page's opens
+    nothing and shows nothing. whenStarted runs on the message thread once the browser has
+    started, and never when it has not. */
+void openWebPage (const juce::String& address, std::function<void()> whenStarted = {});
+
+/** Shows an existing folder in the file manager; when none could be started, the folder's path is
+    shown in a message box instead. */
+void showFolder (const juce::File& folder);
+
 /** The desktop's own services (xdg-open, JUCE's choosers and clipboard). */
 class SystemDesktopServices final : public DesktopServices
 {
 public:
-    bool openWebAddress (const juce::String& address) override;
-    bool openFolder (const juce::File& folder) override;
+    /** failureWindowMs: how long the opener has to report a failure (see startOpener). */
+    explicit SystemDesktopServices (int failureWindowMs = defaultFailureWindowMs);
+
+    void openWebAddress (const juce::String& address, LaunchResult result) override;
+    void openFolder (const juce::File& folder, LaunchResult result) override;
     juce::File chooseFolder (const juce::String& title, const juce::File& initialFolder) override;
     juce::File chooseFileToSave (const juce::String& title, const juce::File& initialFile,
                                  const juce::String& filePatterns) override;
     void copyTextToClipboard (const juce::String& text) override;
     juce::String getTextFromClipboard() override;
+
+    static constexpr int defaultFailureWindowMs = 3000;
+
+private:
+    void startOpener (const juce::String& argument, LaunchResult result);
+
+    const int failureWindowMs;
 };

@@ -1,4 +1,6 @@
+#include "settings/DataFolders.h"
 #include "store/AccountRecord.h"
+#include "store/StoreEndpoints.h"
 #include "support/RecordingDesktop.h"
 #include "support/StoreSessionFixture.h"
 
@@ -228,4 +230,71 @@ TEST_F (ReturnFromBrowserGui, AReturnPendingWhenTheWindowClosesAsksNothing)
 
     window.reset();
     EXPECT_TRUE (dialogs.asked.empty());
+}
+
+TEST_F (ReturnFromBrowserGui, WhatNoBrowserCouldOpenIsShownAndTheReturnAsksNothing)
+{
+    auto& m = startSignedIn();
+    const juce::File makerFolder (getMakerFolder());
+    ASSERT_TRUE (makerFolder.createDirectory());
+    desktop.launcherFails = true;
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> open;
+        juce::String shownStart; // how the address or folder in the message starts
+        const char* title;
+    } openers[] = {
+        { "checkout", [&] { checkout.leave (m); },
+          store.getOrigin() + "/api/checkout.php?t=tok-1&s=", "Web Browser Not Available" },
+        { "download code", [&] { downloadCode.leave (m); }, DownloadCodePageUrl.toString (true),
+          "Web Browser Not Available" },
+        { "manual", [&] { MainComponent::menuItemChosen (MainMenuId::manual, &m); }, ManualPageUrl.toString (true),
+          "Web Browser Not Available" },
+        { "maker folder", [&] { m.preferencesPage.buttonClicked (&m.preferencesPage.openFolderButton); },
+          makerFolder.getFullPathName(), "File Manager Not Available" },
+    };
+
+    for (const auto& opener : openers)
+    {
+        SCOPED_TRACE (opener.name);
+        dialogs.asked.clear();
+        desktop.failedLaunches.clear();
+
+        opener.open();
+        ASSERT_EQ (desktop.failedLaunches.size(), 1);
+        EXPECT_TRUE (desktop.failedLaunches[0].startsWith (opener.shownStart)) << desktop.failedLaunches[0];
+
+        // The whole address, so that the user can open it by hand.
+        ASSERT_EQ (dialogs.asked.size(), 1u);
+        EXPECT_EQ (dialogs.asked[0].kind, "message");
+        EXPECT_EQ (dialogs.asked[0].title, opener.title);
+        EXPECT_TRUE (dialogs.asked[0].message.endsWith ("\n\n" + desktop.failedLaunches[0]))
+            << dialogs.asked[0].message;
+
+        // Nothing was bought or redeemed: coming back asks nothing.
+        EXPECT_TRUE (nothingPending (m));
+        comeBack (m);
+        EXPECT_EQ (dialogs.asked.size(), 1u);
+    }
+
+    // A rescan the user asks for from the menu is the only one, and nothing is asked about it.
+    store.clearRequests();
+    MainComponent::menuItemChosen (MainMenuId::rescan, &m);
+    comeBack (m);
+    ASSERT_TRUE (waitForRequests ("/api/library.php", 1));
+    ASSERT_TRUE (waitForIdle (m));
+    ASSERT_TRUE (waitForTimerTick (m));
+    EXPECT_EQ (requestsTo ("/api/library.php").size(), 1u);
+    EXPECT_EQ (dialogs.asked.size(), 1u);
+
+    // With a browser the checkout counts again, and its return asks once.
+    desktop.launcherFails = false;
+    dialogs.asked.clear();
+    checkout.leave (m);
+    comeBack (m);
+    comeBack (m);
+    ASSERT_EQ (dialogs.asked.size(), 1u);
+    EXPECT_EQ (dialogs.asked[0].title, checkout.signedInTitle);
 }

@@ -253,6 +253,22 @@ TEST_F (LibraryItemMenus, InformationChoicesOpenWebPagesOnlyThroughTheLauncher)
     EXPECT_EQ (desktop.openedAddresses.size(), 2);
 }
 
+TEST_F (LibraryItemMenus, APageNoBrowserCouldOpenIsShownToTheUserButARefusedOneIsNot)
+{
+    qvxtest::RecordingDesktop desktop;
+    qvxtest::ScriptedDialogs dialogs;
+    desktop.launcherFails = true;
+    auto row = makeRow (R"j({"productPage":"https://store.example/ferrule","productManual":"file:///etc/passwd"})j");
+
+    LibraryItem::infoMenuCallback (1, row.get());
+    LibraryItem::infoMenuCallback (2, row.get());
+
+    ASSERT_EQ (dialogs.asked.size(), 1u);
+    EXPECT_EQ (dialogs.asked[0].title, "Web Browser Not Available");
+    EXPECT_TRUE (dialogs.asked[0].message.endsWith ("\n\nhttps://store.example/ferrule")) << dialogs.asked[0].message;
+    EXPECT_EQ (desktop.refusedAddresses, juce::StringArray ("file:///etc/passwd"));
+}
+
 TEST_F (LibraryItemMenus, ChangelogAndLicenceGoToThePageListenersLastFirst)
 {
     struct Probe : LibraryPage::Listener

@@ -36,31 +36,78 @@ TEST (DesktopServices, OnlyHttpAndHttpsAddressesWithAHostAreOpened)
         EXPECT_EQ (isOpenableWebAddress (c.address), c.openable) << c.address;
 }
 
+namespace
+{
+/** A stand-in xdg-open first on PATH, for the object's lifetime. */
+class StandInOpener
+{
+public:
+    StandInOpener()
+    {
+        EXPECT_TRUE (bin.createDirectory());
+        ::setenv ("PATH", (bin.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
+    }
+
+    ~StandInOpener() { ::setenv ("PATH", oldPath.toRawUTF8(), 1); }
+
+    /** The shell script it runs. */
+    void write (const juce::String& body)
+    {
+        const auto opener = bin.getChildFile ("xdg-open");
+        EXPECT_TRUE (opener.replaceWithText ("#!/bin/sh\n" + body, false, false, "\n"));
+        EXPECT_TRUE (opener.setExecutePermission (true));
+    }
+
+    /** Leaves the system's own xdg-open off PATH. */
+    void hideOthers() { ::setenv ("PATH", bin.getFullPathName().toRawUTF8(), 1); }
+
+    juce::File operator/ (const juce::String& name) const { return scratch / name; }
+
+    static juce::String quoted (const juce::File& file) { return "'" + file.getFullPathName() + "'"; }
+
+    qvxtest::ScratchFolder scratch { "opener" };
+
+private:
+    const juce::File bin = scratch / "bin";
+    const juce::String oldPath { std::getenv ("PATH") };
+};
+
+/** What the launcher told of one attempt, in order. */
+struct Told
+{
+    DesktopServices::LaunchResult callback()
+    {
+        return [this] (bool started) { results.push_back (started); };
+    }
+
+    std::vector<bool> results;
+};
+} // namespace
+
 TEST (DesktopServices, TheOpenerGetsTheAddressOrFolderAsOneArgument)
 {
-    // A stand-in xdg-open on PATH writes each argument on a line of its own.
-    qvxtest::ScratchFolder scratch;
-    const auto bin = scratch / "bin";
-    const auto log = scratch / "opened.txt";
-    ASSERT_TRUE (bin.createDirectory());
-    const auto opener = bin.getChildFile ("xdg-open");
-    ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '"
-                                             + log.getFullPathName() + "'; done\n",
-                                         false, false, "\n"));
-    ASSERT_TRUE (opener.setExecutePermission (true));
-
-    const juce::String oldPath (std::getenv ("PATH"));
-    ::setenv ("PATH", (bin.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
+    // The stand-in writes each argument on a line of its own.
+    StandInOpener opener;
+    const auto log = opener / "opened.txt";
+    opener.write ("for a in \"$@\"; do printf '%s\\n' \"$a\" >> " + StandInOpener::quoted (log) + "; done\n");
 
     SystemDesktopServices desktop;
-    const juce::String hostile ("https://host.example/;touch${IFS}" + (scratch / "pwned").getFullPathName());
-    const auto folder = scratch / "a folder; with $(odd) name";
+    const juce::String hostile ("https://host.example/;touch${IFS}" + (opener / "pwned").getFullPathName());
+    const auto folder = opener / "a folder; with $(odd) name";
     ASSERT_TRUE (folder.createDirectory());
 
-    EXPECT_TRUE (desktop.openWebAddress (hostile));
-    EXPECT_FALSE (desktop.openWebAddress ("file:///etc/passwd"));
-    EXPECT_FALSE (desktop.openFolder (scratch / "missing"));
-    EXPECT_TRUE (desktop.openFolder (folder));
+    Told openedPage, refusedPage, missingFolder, openedFolder;
+    desktop.openWebAddress (hostile, openedPage.callback());
+    desktop.openWebAddress ("file:///etc/passwd", refusedPage.callback());
+    desktop.openFolder (opener / "missing", missingFolder.callback());
+    desktop.openFolder (folder, openedFolder.callback());
+
+    // Refusals are told at once; an opener that ends well is told as started.
+    EXPECT_EQ (refusedPage.results, std::vector<bool> { false });
+    EXPECT_EQ (missingFolder.results, std::vector<bool> { false });
+    EXPECT_TRUE (qvxtest::pumpUntil ([&] { return ! openedPage.results.empty() && ! openedFolder.results.empty(); }));
+    EXPECT_EQ (openedPage.results, std::vector<bool> { true });
+    EXPECT_EQ (openedFolder.results, std::vector<bool> { true });
 
     // Each opener runs as a process of its own, so the two may write in either order.
     const auto opened = [&log] {
@@ -73,7 +120,64 @@ TEST (DesktopServices, TheOpenerGetsTheAddressOrFolderAsOneArgument)
     juce::StringArray expected { hostile, folder.getFullPathName() };
     expected.sort (false);
     EXPECT_TRUE (qvxtest::pumpUntil ([&] { return opened() == expected; })) << log.loadFileAsString();
-    EXPECT_FALSE ((scratch / "pwned").exists());
+    EXPECT_FALSE ((opener / "pwned").exists());
+}
 
-    ::setenv ("PATH", oldPath.toRawUTF8(), 1);
+TEST (DesktopServices, AnOpenerThatFailsIsToldAsNotStarted)
+{
+    const struct
+    {
+        const char* name;
+        const char* script; // nullptr: no xdg-open on PATH at all
+        bool started;
+    } cases[] = {
+        { "ends well", "exit 0\n", true },
+        { "finds no browser", "echo 'xdg-open: no method available for opening' >&2\nexit 3\n", false },
+        { "killed", "kill -9 $$\n", false },
+        { "missing", nullptr, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        StandInOpener opener;
+
+        if (c.script != nullptr)
+            opener.write (c.script);
+        else
+            opener.hideOthers();
+
+        // A failure window far longer than the test: only the opener's own report can decide.
+        SystemDesktopServices desktop (60000);
+        Told told;
+        desktop.openWebAddress ("https://store.example/", told.callback());
+        ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ! told.results.empty(); }));
+        EXPECT_EQ (told.results, std::vector<bool> { c.started });
+    }
+}
+
+TEST (DesktopServices, AnOpenerStillRunningAfterTheFailureWindowHasStartedTheBrowser)
+{
+    // On a desktop xdg-open does not know, it runs the browser itself and ends with it: this one
+    // runs until the test lets it go, then fails as a browser that closed with an error would.
+    StandInOpener opener;
+    const auto release = opener / "release";
+    const auto ended = opener / "ended";
+    opener.write ("while [ ! -e " + StandInOpener::quoted (release) + " ]; do sleep 0.05; done\ntouch "
+                  + StandInOpener::quoted (ended) + "\nexit 1\n");
+
+    SystemDesktopServices desktop (300);
+    Told browser, next;
+    desktop.openWebAddress ("https://store.example/", browser.callback());
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ! browser.results.empty(); }));
+    EXPECT_EQ (browser.results, std::vector<bool> { true });
+
+    // The browser's own exit status is not the opener's: nothing more is told. The next opener is
+    // started once the first has ended, so its report comes after anything the first could send.
+    ASSERT_TRUE (release.create());
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ended.exists(); }));
+    desktop.openFolder (opener.scratch.getFolder(), next.callback());
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ! next.results.empty(); }));
+    EXPECT_EQ (next.results, std::vector<bool> { false });
+    EXPECT_EQ (browser.results, std::vector<bool> { true });
 }

@@ -12,25 +12,37 @@ RecordingDesktop::~RecordingDesktop()
     DesktopServices::setInstance (nullptr);
 }
 
-bool RecordingDesktop::openWebAddress (const juce::String& address)
+void RecordingDesktop::openWebAddress (const juce::String& address, LaunchResult result)
 {
     if (! isOpenableWebAddress (address))
     {
         refusedAddresses.add (address);
-        return false;
+        result (false);
+        return;
     }
 
-    openedAddresses.add (address);
-    return true;
+    if (launcherFails)
+        failedLaunches.add (address);
+    else
+        openedAddresses.add (address);
+
+    result (! launcherFails);
 }
 
-bool RecordingDesktop::openFolder (const juce::File& folder)
+void RecordingDesktop::openFolder (const juce::File& folder, LaunchResult result)
 {
     if (! folder.isDirectory())
-        return false;
+    {
+        result (false);
+        return;
+    }
 
-    openedFolders.add (folder);
-    return true;
+    if (launcherFails)
+        failedLaunches.add (folder.getFullPathName());
+    else
+        openedFolders.add (folder);
+
+    result (! launcherFails);
 }
 
 juce::File RecordingDesktop::chooseFolder (const juce::String& title, const juce::File& initialFolder)

@@ -10,7 +10,9 @@ namespace qvxtest
 /** Desktop services that open nothing: they record the addresses and folders the program asked to
     open, answer the choosers from a script and keep the clipboard in memory. Installed for the
     object's lifetime. Addresses are checked as the real services check them (a refused address is
-    recorded in refusedAddresses instead). */
+    recorded in refusedAddresses instead). The launcher starts at once unless launcherFails: then
+    it opens nothing, records the attempt in failedLaunches and says so, as an xdg-open that finds
+    no browser does. */
 class RecordingDesktop final : public DesktopServices
 {
 public:
@@ -19,6 +21,9 @@ public:
 
     juce::StringArray openedAddresses, refusedAddresses;
     juce::Array<juce::File> openedFolders;
+
+    bool launcherFails = false;
+    juce::StringArray failedLaunches; // addresses and folder paths
 
     /** Answers of the next choosers in order (juce::File() means cancelled); unscripted ones cancel. */
     std::deque<juce::File> chooserAnswers;
@@ -29,8 +34,8 @@ public:
 
     juce::String clipboard;
 
-    bool openWebAddress (const juce::String& address) override;
-    bool openFolder (const juce::File& folder) override;
+    void openWebAddress (const juce::String& address, LaunchResult result) override;
+    void openFolder (const juce::File& folder, LaunchResult result) override;
     juce::File chooseFolder (const juce::String& title, const juce::File& initialFolder) override;
     juce::File chooseFileToSave (const juce::String& title, const juce::File& initialFile,
                                  const juce::String& filePatterns) override;
