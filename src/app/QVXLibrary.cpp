@@ -41,13 +41,25 @@ void QVXLibrary::initialise (const juce::String&)
     lockFile.getParentDirectory().createDirectory();
     instanceLock = std::make_unique<InstanceLock> (lockFile);
 
-    // Another copy of this user runs: this one ends without a window, and the running one shows no
-    // reaction. A lock that cannot be had at all (a data folder that cannot be written) stops
-    // nobody: such a copy cannot keep anything anyway.
+    // Another copy of this profile runs: this one ends without a window, and the running one shows
+    // no reaction. A copy that is closing (its window gone, an installation still finishing) lets
+    // go soon, so this start waits for it rather than end unseen. A lock that cannot be had at all
+    // stops nobody: such a copy cannot keep anything anyway.
     if (instanceLock->getState() == InstanceLock::State::heldElsewhere)
     {
-        quit();
-        return;
+        const auto closing = instanceLock->isHolderClosing();
+
+        if (closing)
+            juce::Logger::writeToLog ("Another copy of QVX Stackard is closing on this profile: waiting for it");
+
+        if (! (closing && instanceLock->waitWhileHolderCloses (closingCopyWaitMs)))
+        {
+            if (closing)
+                juce::Logger::writeToLog ("The other copy is still closing: this start ends");
+
+            quit();
+            return;
+        }
     }
 
     // Only the copy that holds the lock cleans up: a temporary file of another copy's write is
@@ -75,10 +87,20 @@ void QVXLibrary::initialise (const juce::String&)
 
 void QVXLibrary::shutdown()
 {
-    // The window goes first (and with it the main component and everything it owns); the
-    // process-wide objects follow, each under its own creation lock.
+    // A start from now on waits for this copy instead of ending.
+    if (instanceLock != nullptr)
+        instanceLock->markClosing();
+
+    // The window leaves the screen at once: taking the main component apart waits for an
+    // installation script that is still running, which is never cut off.
     uiProbe = nullptr;
     eventPump = nullptr;
+
+    if (mainWindow != nullptr)
+        mainWindow->removeFromDesktop();
+
+    // The window goes first (and with it the main component and everything it owns); the
+    // process-wide objects follow, each under its own creation lock.
     mainWindow = nullptr;
 
     // A copy that quit before its window was made may still be making its fonts.

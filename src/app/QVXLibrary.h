@@ -54,8 +54,12 @@ public:
 
     MainWindow* getMainWindow() const noexcept { return mainWindow.get(); }
 
-    /** The file whose lock the running copy holds: "instance.lock" in the data folder. */
+    /** The file whose lock the running copy holds: "instance.lock" in the data folder (see
+        InstanceLock for a folder that cannot hold it). */
     static juce::File getInstanceLockFile();
+
+    /** How long a start waits for a copy of the same profile that is closing. */
+    static constexpr int closingCopyWaitMs = 60000;
 
 private:
     std::unique_ptr<InstanceLock> instanceLock;
