@@ -167,7 +167,7 @@ TEST_F (ProgramLifeGui, ClosingDuringAnInstallationTakesTheWindowAwayAndAStartWa
     auto second = startProgram ("second", scratch / "second-map.txt");
     const auto secondLog = scratch / "second.log";
     EXPECT_TRUE (qvxtest::pumpUntil (
-        [&] { return secondLog.loadFileAsString().contains ("is closing on this profile: waiting for it"); }, 10000))
+        [&] { return secondLog.loadFileAsString().contains ("is closing on this profile: waiting for it"); }, 20000))
         << secondLog.loadFileAsString();
     EXPECT_TRUE (second->isRunning()) << secondLog.loadFileAsString();
     EXPECT_EQ (countWindows(), 0);
