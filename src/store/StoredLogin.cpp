@@ -48,27 +48,22 @@ bool decode (const juce::String& fileText, const juce::String& key, Credentials&
     if (cipher == nullptr)
         return false;
 
-    juce::StringArray pairs;
-    pairs.addTokens (fileText.trim(), " ", "");
-
+    // Read as every reader of this file reads it: pairs of digits in either case, anything between
+    // them skipped, a last single digit dropped.
     juce::MemoryBlock block;
+    block.loadFromHexString (fileText);
 
-    for (auto& pair : pairs)
+    // Only whole blocks are enciphered; other bytes stay as they are (and then fail the marker).
+    // The padding is as long as its last byte says, when that is 1 to 8.
+    auto plainSize = (int) block.getSize();
+
+    if (block.getSize() % 8 == 0)
     {
-        if (pair.length() != 2 || ! pair.containsOnly ("0123456789abcdefABCDEF"))
-            return false;
+        const auto unpadded = cipher->decrypt (block.getData(), block.getSize());
 
-        const auto byte = (juce::uint8) pair.getHexValue32();
-        block.append (&byte, 1);
+        if (unpadded >= 0)
+            plainSize = unpadded;
     }
-
-    if (block.isEmpty() || block.getSize() % 8 != 0)
-        return false;
-
-    const auto plainSize = cipher->decrypt (block.getData(), block.getSize());
-
-    if (plainSize < 0)
-        return false;
 
     // Bytes that are no UTF-8 (a file of another key whose padding happens to check out) are no
     // login this program wrote; JUCE's strings must not hold them (they read past such a sequence).
@@ -77,9 +72,8 @@ bool decode (const juce::String& fileText, const juce::String& key, Credentials&
     if (! juce::CharPointer_UTF8::isValidString (plain, plainSize))
         return false;
 
-    const auto text = juce::String::fromUTF8 (plain, plainSize);
     juce::StringArray lines;
-    lines.addTokens (text, "\n", "");
+    lines.addLines (juce::String::fromUTF8 (plain, plainSize));
 
     if (lines.size() != 3 || lines[2] != marker)
         return false;

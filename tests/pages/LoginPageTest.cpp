@@ -97,8 +97,10 @@ TEST_F (LoginPageTest, StoredLoginFillsThePageOnlyWhenItIsALoginOfThisMachine)
         { "valid", Stored::text, valid, true },
         { "another machine's key", Stored::text, StoredLogin::encode ({ "ann smith", "pass word" }, "other machine"),
           false },
-        // Our reader takes only the whole pairs its writer writes: a stray digit is damage.
-        { "odd number of hexadecimal digits", Stored::text, valid + "a", false },
+        // Read as every reader of the file reads it: a last single digit is dropped, and the
+        // file stays.
+        { "odd number of hexadecimal digits", Stored::text, valid + "a", true },
+        { "upper case without blanks", Stored::text, pairs.joinIntoString ("").toUpperCase(), true },
         { "byte count not a multiple of 8", Stored::text, pairs.joinIntoString (" ", 1), false },
         { "four lines", Stored::text, StoredLogin::encode ({ "ann\nsmith", "pass word" }, getMachineIdentifier()),
           false },

@@ -110,3 +110,68 @@ TEST_F (StoredLoginTest, FilesThatDoNotDecipherToALoginAreNotValid)
     juce::File (getUserConfigFile()).replaceWithText (StoredLogin::encode (credentials, "someone else"));
     EXPECT_EQ (StoredLogin::read (out), StoredLogin::ReadResult::notValid);
 }
+
+TEST_F (StoredLoginTest, ReadsWhatEveryReaderOfTheFileReads)
+{
+    const auto key = getMachineIdentifier();
+    const auto good = StoredLogin::encode ({ "ann smith", "pass word" }, key);
+    juce::StringArray pairs;
+    pairs.addTokens (good, " ", "");
+
+    // The plain text enciphered in blocks as they stand, without padding of its own.
+    const auto encipherBlocks = [&key] (juce::MemoryBlock block) {
+        EXPECT_EQ (block.getSize() % 8, 0u);
+        auto* words = static_cast<juce::uint32*> (block.getData());
+        const juce::BlowFish cipher (key.toRawUTF8(), (int) key.getNumBytesAsUTF8());
+
+        for (size_t i = 0; i < block.getSize() / 4; i += 2)
+            cipher.encrypt (words[i], words[i + 1]);
+
+        return juce::String::toHexString (block.getData(), (int) block.getSize(), 1);
+    };
+
+    const auto withEnd = [] (const char* plain, const char* end) {
+        juce::MemoryBlock block (plain, strlen (plain));
+        block.append (end, strlen (end));
+        return block;
+    };
+
+    const struct
+    {
+        const char* description;
+        juce::String text;
+    } readable[] = {
+        { "as written", good },
+        { "an odd last digit", good + "7" },
+        { "upper case", good.toUpperCase() },
+        { "no blanks", pairs.joinIntoString ("") },
+        { "a pair on each line, a line end after the last", pairs.joinIntoString ("\r\n") + "\r\n" },
+        { "other separators", pairs.joinIntoString (":-") },
+        // Only the last byte of the padding says how long it is.
+        { "padding bytes that differ",
+          encipherBlocks (withEnd ("ann smith\npass word\nQVXStackardStoredLogin", "\x01\x02\x03\x04\x05\x06")) },
+        { "lines ended by CR LF",
+          encipherBlocks (withEnd ("ann smith\r\npass word\r\nQVXStackardStoredLogin", "\x04\x04\x04\x04")) },
+    };
+
+    for (auto& row : readable)
+    {
+        SCOPED_TRACE (row.description);
+        StoredLogin::Credentials read;
+        ASSERT_TRUE (StoredLogin::decode (row.text, key, read));
+        EXPECT_EQ (read.username, "ann smith");
+        EXPECT_EQ (read.password, "pass word");
+    }
+
+    // A file the program wrote reads as it was written, whatever the login holds.
+    for (auto& login : { StoredLogin::Credentials { "", " " }, StoredLogin::Credentials { " a\tb ", "\"q\" \\ $x" },
+                         StoredLogin::Credentials { juce::String::fromUTF8 ("\xef\xbb\xbf"
+                                                                            "ann"),
+                                                    juce::String::repeatedString ("p", 64) } })
+    {
+        StoredLogin::Credentials read;
+        ASSERT_TRUE (StoredLogin::decode (StoredLogin::encode (login, key), key, read)) << login.username;
+        EXPECT_EQ (read.username, login.username);
+        EXPECT_EQ (read.password, login.password);
+    }
+}
