@@ -278,9 +278,11 @@ void MainComponent::handleKeepAliveFailure()
 
 void MainComponent::handleLoginFailure (const juce::String& message, bool loginGoesAhead)
 {
-    // No connection or a server error says nothing about the credentials: they stay (in the field
-    // and in the stored login) so that "Try again" sends them again. Any other failure is a refusal.
+    // No connection or a server error asks whether to try again; any other failure shows its text.
+    // Only the store's own refusal (its "error") forgets the credentials: after anything else they
+    // stay, in the field and in the stored login, so the same login can be sent again.
     const auto withoutVerdict = SessionRules::isLoginFailureWithoutVerdict (message);
+    const auto response = loginTransfer.getResponse();
     auto tryAgain = false;
     juce::String errorText;
 
@@ -288,12 +290,12 @@ void MainComponent::handleLoginFailure (const juce::String& message, bool loginG
         tryAgain = Dialogs::get().showOkCancel (Dialogs::Icon::none, "Network Error",
                                                 SessionRules::getLoginRetryText (message), "Try again", "Cancel");
     else
-        errorText = SessionRules::getLoginRefusalText (message, loginTransfer.getResponse());
+        errorText = SessionRules::getLoginRefusalText (message, response);
 
     if (tryAgain)
         loginPage.submitAgain();
 
-    if (! withoutVerdict)
+    if (SessionRules::isLoginRefusal (message, response))
         loginPage.forgetPassword();
 
     loginPage.showFailureMessage (errorText);

@@ -175,6 +175,11 @@ bool isLoginFailureWithoutVerdict (const juce::String& message)
         || message == AsyncUrl::answerTooLargeMessage;
 }
 
+bool isLoginRefusal (const juce::String& message, const juce::String& response)
+{
+    return ! isLoginFailureWithoutVerdict (message) && parseJson (response)["error"].isString();
+}
+
 juce::String getLoginRetryText (const juce::String& message)
 {
     if (message == "0" || message == AsyncUrl::timedOutMessage)

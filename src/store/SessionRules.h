@@ -97,11 +97,17 @@ bool describesActiveStore (const juce::var& catalog);
     login stay so that the login can be sent again. */
 bool isLoginFailureWithoutVerdict (const juce::String& message);
 
+/** True when a failed login was refused by the store: it answered (no failure without verdict)
+    with a JSON object whose "error" is a text. Only such a refusal forgets the password and the
+    stored login; an error page, a captive portal or a status of a busy or blocked server says
+    nothing about them. */
+bool isLoginRefusal (const juce::String& message, const juce::String& response);
+
 /** The text of the question after a login failure without verdict. */
 juce::String getLoginRetryText (const juce::String& message);
 
-/** The text shown under the login fields for a refused login: the "error" text of the answer when
-    it has one, else the failure message itself. */
+/** The text shown under the login fields after a failed login that asks no question: the "error"
+    text of the answer when it has one, else the failure message itself. */
 juce::String getLoginRefusalText (const juce::String& message, const juce::String& response);
 
 /** The text of the question after a failed catalog request. */

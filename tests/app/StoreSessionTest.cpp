@@ -202,11 +202,22 @@ TEST_F (StoreSessionGui, FailedLoginsAndWhatStaysOfTheCredentials)
     const juce::String serverError ("Server Error. If this issue persists, please contact customer support.");
     const juce::String incorrect = TextResource::getInstance()->getText ("login_message_2");
 
+    // Only the store's own "error" refuses the login and forgets it; every other failure keeps the
+    // password and the stored login.
     const Case cases[] = {
         { "refused with the store's error", Reply::json (juce::JSON::parse (R"({"error": "Wrong password."})"), 401),
           "", "Wrong password.", false },
-        { "refused without a text", Reply::text ("Forbidden", 403), "", "403", false },
-        { "answer that is no JSON", Reply::text ("<html>"), "", "JSON Error", false },
+        { "refused with status 200", Reply::json (juce::JSON::parse (R"({"error": "Unknown user."})")), "",
+          "Unknown user.", false },
+        { "refused with status 403", Reply::json (juce::JSON::parse (R"({"error": "Account locked."})"), 403), "",
+          "Account locked.", false },
+        { "403 without a text", Reply::text ("Forbidden", 403), "", "403", true },
+        { "404", Reply::text ("<html>Not found</html>", 404), "", "404", true },
+        { "429", Reply::text ("Too many requests", 429), "", "429", true },
+        { "502", Reply::text ("<html>Bad gateway</html>", 502), "", "502", true },
+        { "503", Reply::json (juce::JSON::parse (R"({"status": "busy"})"), 503), "", "503", true },
+        { "a captive portal's page", Reply::text ("<html>Sign in to the hotel's network</html>"), "", "JSON Error",
+          true },
         { "no connection", cutShort, noConnection.toRawUTF8(), incorrect.toRawUTF8(), true },
         { "server error 500", Reply::text ("oops", 500), serverError.toRawUTF8(), incorrect.toRawUTF8(), true },
         { "server error 400", Reply::text ("bad", 400), serverError.toRawUTF8(), incorrect.toRawUTF8(), true },
@@ -298,7 +309,9 @@ TEST_F (StoreSessionGui, FailedLoginAtStartGoesOnWithoutAccount)
         { "refused", Reply::json (juce::JSON::parse (R"({"error": "Wrong password."})"), 401), true, false },
         { "server error, cancelled", Reply::text ("oops", 500), false, true },
         // 80 KB that overflowed the parser's stack at every start with a remembered login.
-        { "nested 40,000 deep", Reply::text (qvxtest::nestedJsonArrays (40000)), true, false },
+        { "nested 40,000 deep", Reply::text (qvxtest::nestedJsonArrays (40000)), true, true },
+        { "a captive portal's page", Reply::text ("<html>Sign in to the hotel's network</html>"), true, true },
+        { "502", Reply::text ("<html>Bad gateway</html>", 502), true, true },
     };
 
     for (auto& c : cases)

@@ -214,6 +214,36 @@ TEST (SessionRules, FailureTexts)
     for (auto* message : { "401", "403", "503", "JSON Error", "Wrong password", "" })
         EXPECT_FALSE (isLoginFailureWithoutVerdict (message)) << message;
 
+    // Only the store's own "error" refuses a login; a status or a page of something between says
+    // nothing about the credentials.
+    const struct
+    {
+        const char* message;
+        const char* response;
+        bool refusal;
+    } logins[] = {
+        { "Wrong password", R"({"error": "Wrong password"})", true },
+        { "", R"({"error": ""})", true },
+        { "401", R"({"error": "Wrong password"})", true },
+        { "403", R"({"error": "Account locked"})", true },
+        { "401", "Unauthorized", false },
+        { "403", "<html>Forbidden</html>", false },
+        { "404", "<html>Not found</html>", false },
+        { "429", R"({"message": "slow down"})", false },
+        { "502", "<html>Bad gateway</html>", false },
+        { "503", R"({"error": 503})", false },
+        { "JSON Error", "<html>Sign in to the hotel's network</html>", false },
+        { "JSON Error", "[{\"error\": \"x\"}]", false },
+        { "400", R"({"error": "Bad request"})", false },
+        { "500", R"({"error": "Wrong password"})", false },
+        { "0", "", false },
+        { AsyncUrl::timedOutMessage, "", false },
+    };
+
+    for (auto& login : logins)
+        EXPECT_EQ (isLoginRefusal (login.message, login.response), login.refusal)
+            << login.message << " " << login.response;
+
     EXPECT_EQ (getLoginRefusalText ("401", R"({"error": "Wrong password"})"), "Wrong password");
     EXPECT_EQ (getLoginRefusalText ("401", R"({"error": 3})"), "401");
     EXPECT_EQ (getLoginRefusalText ("JSON Error", "<html>"), "JSON Error");
