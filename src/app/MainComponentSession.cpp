@@ -203,8 +203,12 @@ void MainComponent::acceptCatalogAnswer (const SessionRules::CatalogAnswer& answ
 
     // Nothing changes the answer's catalog (the scan works on a copy of its own), so it needs no
     // copy; it is held here since a question below may let a late scan replace the catalog in hand.
+    // An answer without products (a store in maintenance may send none) tells the store's state
+    // only: the catalog in hand and its rows stay, or the library would be emptied.
     const auto catalog = answer.catalog;
-    catalogReader.release (std::exchange (libraryData, catalog));
+
+    if (answer.hasProducts)
+        catalogReader.release (std::exchange (libraryData, catalog));
 
     if (SessionRules::isMaintenanceAnswer (catalog))
     {

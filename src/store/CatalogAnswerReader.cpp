@@ -99,9 +99,10 @@ bool CatalogAnswerReader::readNextAnswer()
     // The answer goes to the window before its cache is written: the window scans it meanwhile,
     // and formatting and syncing the cache of a large catalog took as long as the parse. Nothing
     // reads the cache before the next start, and the destructor waits for this write.
-    const auto accepted = answer.failure.isEmpty();
+    // Only a catalog that lists products replaces the cache.
+    const auto cached = answer.failure.isEmpty() && answer.hasProducts;
 
-    if (accepted)
+    if (cached)
         ++cachesToWrite;
 
     callAsyncWhileAlive (selfReference, [answer, onRead = std::move (job.onRead)] (CatalogAnswerReader& reader) {
@@ -109,7 +110,7 @@ bool CatalogAnswerReader::readNextAnswer()
         onRead (answer);
     });
 
-    if (accepted)
+    if (cached)
     {
         writeLibraryCache (answer.catalog);
         --cachesToWrite;

@@ -29,7 +29,8 @@ public:
     ~CatalogAnswerReader() override;
 
     /** Reads response on the reader's thread; onRead gets the answer on the message thread. The
-        cache file of an accepted catalog is written meanwhile, after the answer was posted. */
+        cache file of an accepted catalog that lists products is written meanwhile, after the
+        answer was posted. */
     void read (const juce::String& response, Callback onRead);
 
     /** Lets go of a catalog the caller no longer needs on the reader's thread, when it runs: freeing

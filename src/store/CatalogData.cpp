@@ -62,6 +62,49 @@ private:
 };
 } // namespace
 
+int countCatalogEntries (const juce::String& text)
+{
+    int count = 0;
+    int depth = 0;
+    bool inList = false; // the value being read at depth 2 is a list
+
+    for (auto* p = text.toRawUTF8(); *p != 0; ++p)
+    {
+        const auto c = *p;
+
+        // A string is skipped whole, with its escapes; JSON as we read it may quote with either mark.
+        if (c == '"' || c == '\'')
+        {
+            while (*++p != c)
+                if (*p == 0 || (*p == '\\' && *++p == 0))
+                    return count;
+
+            continue;
+        }
+
+        if (c == '[' || c == '{')
+        {
+            if (++depth == 2)
+            {
+                inList = c == '[';
+                count += inList ? 1 : 0;
+            }
+        }
+        else if (c == ']' || c == '}')
+        {
+            // The reader ignores whatever follows the top value.
+            if (--depth <= 0)
+                break;
+        }
+        else if (c == ',' && depth == 2 && inList)
+        {
+            ++count;
+        }
+    }
+
+    return count;
+}
+
 bool isJsonObject (const juce::var& value)
 {
     // An array is an "object" to juce::var too; a catalog must be a real JSON object.
@@ -76,6 +119,9 @@ juce::var parseBuiltInCatalog()
 
 juce::var parseCatalogText (const juce::String& text)
 {
+    if (countCatalogEntries (text) > maxCatalogEntries)
+        return {};
+
     juce::var parsed;
 
     if (parseJsonText (text, parsed).failed() || ! isJsonObject (parsed))

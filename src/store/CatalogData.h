@@ -12,6 +12,18 @@
     stays far below this. */
 constexpr size_t maxLibraryCacheBytes = (size_t) 128 << 20;
 
+/** The most entries a catalog may list, products and bundles together. A maker's catalog lists
+    tens (the built-in one thirteen); this leaves room for a store hundreds of times that size and
+    refuses what can only be a broken or hostile answer: every entry becomes a record and a library
+    row, and a million tiny ones (20 MB of text) exhausted the memory while the rows were built. */
+constexpr int maxCatalogEntries = 25000;
+
+/** The number of entries in the lists directly inside the top-level value of JSON text (a list
+    that is empty counts one), read from the text's brackets, commas and quotes without parsing it:
+    a text of a million entries is refused before a million records are made of it. For text that
+    parses it is never less than the number of entries of "software" and "bundles". */
+int countCatalogEntries (const juce::String& text);
+
 /** True when value is a JSON object (not an array, a text, a number or void). */
 bool isJsonObject (const juce::var& value);
 
@@ -19,8 +31,9 @@ bool isJsonObject (const juce::var& value);
 juce::var parseBuiltInCatalog();
 
 /** The catalog to start with: the built-in one, replaced by the cached catalog when the cache file
-    exists as a file of at most maxLibraryCacheBytes and its text parses to a JSON object (an empty,
-    blank or non-object file is not a catalog). The result shares no object with anything else. */
+    exists as a file of at most maxLibraryCacheBytes and parseCatalogText takes its text (an empty,
+    blank or non-object file, or one of too many entries, is not a catalog). The result shares no
+    object with anything else. */
 juce::var loadCatalog();
 
 /** Starts loadCatalog on a thread of its own, so that the catalog is parsed while the window is
@@ -33,7 +46,8 @@ void startLoadingStartCatalog();
 juce::var takeStartCatalog();
 
 /** Parses text as a catalog: the JSON object it holds (a fresh deep copy without the keys only our
-    scan may write, removeInstallationKeys), or a void var when the text is not a JSON object. */
+    scan may write, removeInstallationKeys), or a void var when the text is not a JSON object or
+    lists more than maxCatalogEntries entries. */
 juce::var parseCatalogText (const juce::String& text);
 
 /** The text "library.conf" holds for a catalog: a deep copy without "apiVersion", "apiStatus",

@@ -141,14 +141,24 @@ LoginAnswer readLoginAnswer (const juce::String& response)
 CatalogAnswer readCatalogAnswer (const juce::String& response)
 {
     CatalogAnswer answer;
-    const auto parsed = parseJson (response);
 
-    // Only a catalog may replace the one in hand and its cache; its own "error" key is not a
-    // reason to refuse it.
-    if (! isJsonObject (parsed) || ! (parsed["software"].isArray() || parsed["bundles"].isArray()))
+    // Counted before anything is made of it: a million records would fill the memory.
+    if (countCatalogEntries (response) > maxCatalogEntries)
+    {
+        answer.failure = AsyncUrl::answerTooLargeMessage;
+        return answer;
+    }
+
+    const auto parsed = parseJson (response);
+    answer.hasProducts = parsed["software"].isArray() || parsed["bundles"].isArray();
+
+    // A catalog, or the store's state without one; the answer's own "error" key is not a reason
+    // to refuse either.
+    if (! isJsonObject (parsed) || ! (answer.hasProducts || parsed["apiStatus"].isString()))
     {
         const auto error = parsed["error"].toString();
         answer.failure = parsed["error"].isString() && error.isNotEmpty() ? error : jsonError;
+        answer.hasProducts = false;
         return answer;
     }
 

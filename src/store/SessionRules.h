@@ -71,13 +71,20 @@ LoginAnswer readLoginAnswer (const juce::String& response);
 /** What a catalog answer says. */
 struct CatalogAnswer
 {
-    /** Not empty when the answer is no catalog (anything but a JSON object that holds a
-        "software" or a "bundles" array): the store's "error" text when it sent one, else "JSON
-        Error". A catalog that also carries an "error" text is taken all the same. */
+    /** Not empty when the answer is refused: AsyncUrl::answerTooLargeMessage when its lists hold
+        more than maxCatalogEntries entries; otherwise, when it is no JSON object that holds a
+        "software" or a "bundles" array or an "apiStatus" text, the store's "error" text when it
+        sent one, else "JSON Error". An answer that also carries an "error" text is taken all the
+        same. */
     juce::String failure;
 
-    /** The accepted catalog: a deep copy of the answer without the keys only our scan may write. */
+    /** The accepted answer: a deep copy without the keys only our scan may write. */
     juce::var catalog;
+
+    /** True when the accepted answer lists products: only then does it replace the catalog in
+        hand and its cache. An answer that only tells the store's state (a store in maintenance
+        may send no products) leaves both as they are. */
+    bool hasProducts = false;
 };
 
 CatalogAnswer readCatalogAnswer (const juce::String& response);

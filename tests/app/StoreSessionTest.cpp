@@ -2,6 +2,7 @@
 #include "platform/SystemInfo.h"
 #include "settings/DataFolders.h"
 #include "store/AccountRecord.h"
+#include "store/CatalogData.h"
 #include "store/SessionRules.h"
 #include "store/StoreEndpoints.h"
 #include "store/StoredLogin.h"
@@ -391,11 +392,14 @@ TEST_F (StoreSessionGui, FailedCatalogRequestsLeaveTheCatalogAndItsCache)
         { "server 503", Reply::text ("busy", 503), false, "Server error, HTTP status 503" },
         { "not JSON", Reply::text ("<html>maintenance</html>"), false, "Server error, HTTP status JSON Error" },
         { "a JSON array", Reply::text ("[1, 2]"), false, "Server error, HTTP status JSON Error" },
+        { "more entries than any store lists",
+          Reply::text (R"({"software": [)" + juce::String::repeatedString ("{},", maxCatalogEntries) + "{}]}"), false,
+          "Server error, the store's answer is too large." },
         { "nested 40,000 deep", Reply::text (qvxtest::nestedJsonArrays (40000)), false,
           "Server error, HTTP status JSON Error" },
         { "the store's error", Reply::json (juce::JSON::parse (R"({"error": "Catalog closed"})")), false,
           "Server error, HTTP status Catalog closed" },
-        { "an object that is no catalog", Reply::json (juce::JSON::parse (R"({"apiStatus": "active"})")), false,
+        { "an object that is no catalog", Reply::json (juce::JSON::parse (R"({"apiVersion": "1.0.0"})")), false,
           "Server error, HTTP status JSON Error" },
     };
 

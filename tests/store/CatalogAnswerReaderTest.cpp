@@ -53,21 +53,24 @@ TEST_F (CatalogAnswerReaderTest, AnswersArriveInOrderAndTheLastAcceptedCatalogIs
 
     reader.read (catalogAnswer ("First"), record());
     reader.read (R"({"error": "Catalog closed"})", record());
+    reader.read (R"({"apiStatus": "maintenance", "apiVersion": "1.0.0"})", record());
     reader.read ("<html>Bad gateway</html>", record());
     reader.read (catalogAnswer ("Last"), record());
     EXPECT_TRUE (reader.isBusy());
 
     // The reader stays busy until the last cache has been written, after the answers arrived.
     ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ! reader.isBusy(); }));
-    ASSERT_EQ (deliveries.size(), 4u);
+    ASSERT_EQ (deliveries.size(), 5u);
 
-    // An accepted catalog is read as the session rules read it; an answer that is no catalog
-    // leaves the cache of the last accepted one. The cache is written in the order of the answers,
-    // so no delivery ever sees a cache but the ones of the accepted catalogs.
-    const juce::String titles[] = { "First", "", "", "Last" };
-    const juce::String failures[] = { "", "Catalog closed", "JSON Error", "" };
+    // An accepted catalog is read as the session rules read it; an answer that is no catalog, or
+    // that tells the store's state without products, leaves the cache of the last catalog. The
+    // cache is written in the order of the answers, so no delivery ever sees a cache but the ones
+    // of the accepted catalogs.
+    const juce::String titles[] = { "First", "", "", "", "Last" };
+    const juce::String failures[] = { "", "Catalog closed", "", "JSON Error", "" };
+    EXPECT_FALSE (deliveries[2].answer.hasProducts);
 
-    for (size_t i = 0; i < 4; ++i)
+    for (size_t i = 0; i < 5; ++i)
     {
         SCOPED_TRACE (i);
         const auto& delivery = deliveries[i];
@@ -83,7 +86,13 @@ TEST_F (CatalogAnswerReaderTest, AnswersArriveInOrderAndTheLastAcceptedCatalogIs
 
     // The reader's thread waits for the next answer.
     reader.read (catalogAnswer ("Again"), record());
-    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return deliveries.size() == 5 && ! reader.isBusy(); }));
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return deliveries.size() == 6 && ! reader.isBusy(); }));
+    EXPECT_EQ (firstProduct (juce::JSON::parse (cacheFile().loadFileAsString()))["title"].toString(), "Again");
+
+    // The store's state without products is taken, and the catalog's cache stays.
+    reader.read (R"({"apiStatus": "maintenance"})", record());
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return deliveries.size() == 7 && ! reader.isBusy(); }));
+    EXPECT_EQ (deliveries[6].answer.failure, "");
     EXPECT_EQ (firstProduct (juce::JSON::parse (cacheFile().loadFileAsString()))["title"].toString(), "Again");
 }
 

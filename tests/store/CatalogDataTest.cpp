@@ -67,6 +67,19 @@ TEST_F (CatalogDataTest, StartUpCatalogComesFromTheCacheOnlyWhenItHoldsAJsonObje
           [] { writeCache (R"({ "software": )" + qvxtest::nestedJsonArrays (40000) + "}"); }, false },
         { "a folder named library.conf",
           [] { ASSERT_TRUE (cacheFile().getChildFile ("software").createDirectory().wasOk()); }, false },
+        // An earlier version cached whatever the store sent; the rows of a million products filled
+        // the memory at every offline start.
+        { "a cache of more entries than any store lists",
+          [] {
+              juce::StringArray products;
+
+              for (int i = 0; i <= maxCatalogEntries; ++i)
+                  products.add (R"({ "title": "Cached" })");
+
+              writeCache ("{\r\n  \"software\": [\r\n    " + products.joinIntoString (",\r\n    ")
+                          + "\r\n  ],\r\n  \"bundles\": []\r\n}");
+          },
+          false },
     };
 
     for (auto& c : cases)
@@ -90,6 +103,33 @@ TEST_F (CatalogDataTest, StartUpCatalogComesFromTheCacheOnlyWhenItHoldsAJsonObje
             EXPECT_EQ (catalog["bundles"].size(), 2);
         }
     }
+}
+
+TEST (CatalogEntries, CountedFromTheTextsBracketsOutsideItsStrings)
+{
+    const struct
+    {
+        const char* text;
+        int entries;
+    } cases[] = {
+        { R"({"software": [{"title": "A"}, {"title": "B"}], "bundles": [{}]})", 3 },
+        { R"({"software": [1, "two", [3, 4], {"five": [5, 6]}], "bundles": []})", 5 }, // an empty list counts one
+        { R"({"software": [{"title": "a, [b], {c}"}, 'd, ]e', "\"f, g\\"]})", 3 },
+        { R"({"software": [{"title": "\\\", 'x'"}, 'it\'s, ]'], "x": {"a": 1, "b": 2}})", 2 },
+        { R"({"software": []} , , [ , , ] , ,)", 1 },
+        { R"({"apiStatus": "maintenance", "apiVersion": "1.0.0"})", 0 },
+        { R"({"software": ["unterminated, , ,)", 1 },
+        { "", 0 },
+        { "not json, [at, all]", 0 },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (countCatalogEntries (juce::String::fromUTF8 (c.text)), c.entries) << c.text;
+
+    // What the count reads is what a parse finds, on a real catalog.
+    const auto builtIn =
+        juce::String::fromUTF8 (QvxResources::BuiltInCatalog_json, QvxResources::BuiltInCatalog_jsonSize);
+    EXPECT_EQ (countCatalogEntries (builtIn), 13);
 }
 
 TEST_F (CatalogDataTest, TheStartCatalogLoadedAheadIsHandedOutOnceAndThenLoadedAnew)

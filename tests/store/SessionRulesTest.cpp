@@ -1,6 +1,7 @@
 #include "store/SessionRules.h"
 #include "net/AsyncUrl.h"
 #include "settings/DataFolders.h"
+#include "store/CatalogData.h"
 #include "store/StoreEndpoints.h"
 #include "support/TestSupport.h"
 
@@ -149,7 +150,8 @@ TEST (SessionRules, CatalogAnswers)
         { "{}", "JSON Error" },
         { R"({"software": {"title": "A"}})", "JSON Error" },
         { R"({"error": "Session expired"})", "Session expired" },
-        { R"({"error": "", "apiStatus": "active"})", "JSON Error" },
+        { R"({"error": "", "apiVersion": "1.0.0"})", "JSON Error" },
+        { R"({"apiStatus": 1})", "JSON Error" },
     };
 
     for (auto& c : refused)
@@ -160,9 +162,28 @@ TEST (SessionRules, CatalogAnswers)
         EXPECT_TRUE (answer.catalog.isVoid());
     }
 
-    // A catalog of bundles only, or one that also carries an "error" text, is a catalog.
-    for (auto* catalog : { R"({"bundles": []})", R"({"error": "Session expired", "software": []})" })
-        EXPECT_EQ (readCatalogAnswer (catalog).failure, "") << catalog;
+    // A catalog of bundles only, or one that also carries an "error" text, is a catalog; the
+    // store's state without products is taken too, but replaces no catalog.
+    const struct
+    {
+        const char* response;
+        bool hasProducts;
+    } taken[] = {
+        { R"({"bundles": []})", true },
+        { R"({"error": "Session expired", "software": []})", true },
+        { R"({"apiStatus": "maintenance", "apiVersion": "1.0.0"})", false },
+        { R"({"error": "", "apiStatus": "active", "latestClientVersion": "1.0.4"})", false },
+        { R"({"apiStatus": "maintenance", "software": "none"})", false },
+    };
+
+    for (auto& c : taken)
+    {
+        SCOPED_TRACE (c.response);
+        const auto answer = readCatalogAnswer (c.response);
+        EXPECT_EQ (answer.failure, "");
+        EXPECT_TRUE (isJsonObject (answer.catalog));
+        EXPECT_EQ (answer.hasProducts, c.hasProducts);
+    }
 
     // Accepted: a copy without the keys that only our own scan may write.
     const auto answer = readCatalogAnswer (R"({"error": "", "ownsAllProducts": true, "software": [
@@ -184,6 +205,37 @@ TEST (SessionRules, CatalogAnswers)
     EXPECT_FALSE (describesActiveStore (parse (R"({"apiStatus": "active"})")));
     EXPECT_FALSE (describesActiveStore (parse (R"({"apiStatus": "maintenance", "latestClientVersion": "1.0.3"})")));
     EXPECT_FALSE (describesActiveStore (parse (R"({"latestClientVersion": "1.0.3"})")));
+}
+
+TEST (SessionRules, CatalogsOfMoreEntriesThanAnyStoreListsAreRefusedUnread)
+{
+    const auto tinyCatalog = [] (int numProducts, int numBundles) {
+        juce::StringArray products, bundles;
+
+        for (int i = 0; i < numProducts; ++i)
+            products.add (R"({"title":"P)" + juce::String (i) + "\"}");
+
+        for (int i = 0; i < numBundles; ++i)
+            bundles.add ("{}");
+
+        return R"({"software": [)" + products.joinIntoString (",") + R"(], "bundles": [)" + bundles.joinIntoString (",")
+            + "]}";
+    };
+
+    const auto atTheCap = readCatalogAnswer (tinyCatalog (maxCatalogEntries - 2, 2));
+    EXPECT_EQ (atTheCap.failure, "");
+    EXPECT_EQ (atTheCap.catalog["software"].size(), maxCatalogEntries - 2);
+
+    EXPECT_GE (maxCatalogEntries, 20000) << "a large store's catalog";
+    EXPECT_EQ (readCatalogAnswer (tinyCatalog (20000, 0)).failure, "");
+
+    for (const auto& response : { tinyCatalog (maxCatalogEntries - 1, 2), tinyCatalog (maxCatalogEntries + 1, 0),
+                                  tinyCatalog (0, maxCatalogEntries + 1) })
+    {
+        const auto answer = readCatalogAnswer (response);
+        EXPECT_EQ (answer.failure, AsyncUrl::answerTooLargeMessage);
+        EXPECT_TRUE (answer.catalog.isVoid());
+    }
 }
 
 TEST (SessionRules, AnswersNestedTooDeeplyAreJsonErrors)
