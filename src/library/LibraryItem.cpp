@@ -69,11 +69,11 @@ LibraryItem::LibraryItem()
     cancelButton.setButtonText (IconGlyphs::text (IconGlyphs::cross));
     setButtonColours (installButton, iconButtonFace, white);
 
-    for (auto* button : { &cancelButton, &installButton })
-    {
-        button->addListener (this);
-        addAndMakeVisible (button);
-    }
+    // The cancel button shows only while the installer download runs (updateStatus).
+    cancelButton.addListener (this);
+    addChildComponent (cancelButton);
+    installButton.addListener (this);
+    addAndMakeVisible (installButton);
 
     eulaButton.setLookAndFeel (&smallLook);
     eulaButton.setButtonText ("EULA");

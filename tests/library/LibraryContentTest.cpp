@@ -204,9 +204,7 @@ juce::String describeRow (const LibraryItem& row)
 
     for (auto* child : row.getChildren())
     {
-        // The cancel button is the status timer's (shown while a download runs), not the content's:
-        // a new row shows it until the timer's first tick.
-        if (! child->isVisible() || child == &row.cancelButton)
+        if (! child->isVisible())
             continue;
 
         text << "  " << child->getBounds().toString() << (child->isEnabled() ? "" : " disabled");

@@ -61,7 +61,9 @@ struct RowWindow : juce::Component
         viewport.setViewedComponent (&list, false);
         viewport.setScrollBarsShown (false, false, true, false);
         addAndMakeVisible (viewport);
-        addChildComponent (filterBox);
+        filterBox.addItemList ({ "All Plugins", "Shop" }, 1);
+        addAndMakeVisible (filterBox);
+        filterBox.setBounds (0, 200, 200, 30); // below the list
         setSize (640, 260);
         viewport.setBounds (0, 0, 640, 150); // the third row lies outside, the second half inside
         addToDesktop (0);
@@ -176,6 +178,23 @@ TEST_F (LibraryItemGui, HoverHighlightFollowsThePointerOverTheVisibleRow)
     // Held back, the row watches for the end of it: the filter's list closing says nothing.
     libraryFilterComboBox = &window.filterBox;
     ASSERT_TRUE (settlesAt (first, LibraryItemStatus::hovered));
+}
+
+TEST_F (LibraryItemGui, TheFilterListOpeningFromTheKeyboardTakesTheHighlightFromARowUnderAStillPointer)
+{
+    auto& first = *window.rows[0];
+    movePointerTo (first, { 300, 40 });
+    ASSERT_TRUE (settlesAt (first, LibraryItemStatus::hovered));
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ! first.isTimerRunning(); })) << "a highlighted row rests";
+
+    // Return on the focused filter box opens its list; the pointer stays where it is.
+    window.filterBox.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (
+        qvxtest::pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }));
+    EXPECT_TRUE (settlesAt (first, LibraryItemStatus::idle));
+
+    window.filterBox.hidePopup();
+    EXPECT_TRUE (settlesAt (first, LibraryItemStatus::hovered));
 }
 
 TEST_F (LibraryItemGui, TheHighlightFollowsRowsScrolledUnderAStillPointerAndEverythingRestsOnceItLeaves)

@@ -142,7 +142,7 @@ TEST_F (LibraryItemTest, ConstructionLeavesTheWidgetsAsTheRowNeedsThem)
     };
 
     const ButtonCase buttons[] {
-        { &row.cancelButton, IconGlyphs::text (IconGlyphs::cross), "", &row.symbolLook, face, white, true, false },
+        { &row.cancelButton, IconGlyphs::text (IconGlyphs::cross), "", &row.symbolLook, face, white, false, false },
         { &row.installButton, "Install", "", nullptr, face, white, true, false },
         { &row.eulaButton, "EULA", "End User License Agreement", &row.smallLook, juce::Colour (0x00181818),
           juce::Colour (0xffa0a0a0), false, false },
@@ -259,6 +259,26 @@ TEST_F (LibraryItemTest, LayoutOfA640PixelRow)
     row->setSize (300, row->itemHeight);
     EXPECT_EQ (row->titleLabel.getWidth(), 0);
     EXPECT_EQ (row->descriptionLabel.getWidth(), 0);
+}
+
+TEST_F (LibraryItemTest, IdleRowsShowNoCancelButtonWhereNothingElseCoversIt)
+{
+    // Rows with nothing else at the cancel button's place (w - 54): offline, nothing installed.
+    // Only a running installer download shows it.
+    const std::pair<const char*, const char*> cases[] { { "to buy", paid }, { "owned", owned }, { "free", freeware } };
+    setPreference ("onlineMode", "false");
+
+    for (const auto& c : cases)
+    {
+        auto row = makeRow (parse (c.second));
+        EXPECT_FALSE (row->cancelButton.isVisible()) << c.first;
+
+        const auto picture = row->createComponentSnapshot ({ row->getWidth() - 54, 24, 34, 34 });
+
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+                ASSERT_EQ (picture.getPixelAt (x, y).getAlpha(), 0) << c.first << " draws at " << x << ", " << y;
+    }
 }
 
 TEST_F (LibraryItemTest, ContentFollowsRecordSessionAndFlags)
