@@ -2,6 +2,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/Dialogs.h"
+#include "core/ImageDecoding.h"
 #include "platform/DesktopServices.h"
 #include "settings/DataFolders.h"
 #include "settings/PreferenceStore.h"
@@ -40,15 +41,6 @@ std::unique_ptr<juce::ImageFileFormat> createEncoderFor (const juce::String& fil
 std::deque<CachedUrlImage*> waitingFetches;
 int runningFetches = 0;
 
-juce::Image decodeImage (const void* data, size_t size)
-{
-    // Fewer bytes than any image format's signature.
-    if (data == nullptr || size <= 4)
-        return {};
-
-    return juce::ImageFileFormat::loadFrom (data, size);
-}
-
 /** The thumbnail built into the program under a cache file's name, or nullptr. */
 const void* findBuiltInThumbnailNamed (const juce::String& cacheFileName, int& size)
 {
@@ -66,14 +58,14 @@ juce::Image decodeBuiltInThumbnail (const juce::String& cacheFileName)
 {
     int size = 0;
     const auto* data = findBuiltInThumbnailNamed (cacheFileName, size);
-    return data != nullptr ? decodeImage (data, (size_t) size) : juce::Image();
+    return ImageDecoding::decode (data, (size_t) size);
 }
 
 /** A cache file decoded; invalid when it cannot be read or does not decode. */
 juce::Image decodeCacheFile (const juce::File& cacheFile)
 {
     juce::MemoryBlock bytes;
-    return cacheFile.loadFileAsData (bytes) ? decodeImage (bytes.getData(), bytes.getSize()) : juce::Image();
+    return cacheFile.loadFileAsData (bytes) ? ImageDecoding::decode (bytes.getData(), bytes.getSize()) : juce::Image();
 }
 
 /** The image of the program or else of the cache file, decoded; invalid when neither decodes. It

@@ -1,6 +1,7 @@
 #include "net/AsyncUrl.h"
 
 #include "core/AtomicFile.h"
+#include "core/ImageDecoding.h"
 #include "core/Listeners.h"
 #include "core/Utf8Text.h"
 #include "core/WeakCallAsync.h"
@@ -593,10 +594,8 @@ void AsyncUrl::runImageRequest()
     if (shouldStop())
         return;
 
-    juce::Image decoded;
-
-    if (data.getSize() > 4)
-        decoded = juce::ImageFileFormat::loadFrom (data.getData(), data.getSize());
+    // An image far beyond a thumbnail is none: its decoding could take gigabytes.
+    const auto decoded = ImageDecoding::decode (data.getData(), data.getSize());
 
     {
         const juce::ScopedLock sl (stateLock);

@@ -1,9 +1,11 @@
 #include "library/CachedUrlImage.h"
+#include "core/ImageDecoding.h"
 #include "settings/PreferenceStore.h"
 #include "support/MessageQueue.h"
 #include "support/TestSupport.h"
 
 #include "FixtureStore.h"
+#include "HostileStore.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +194,31 @@ TEST_F (CachedUrlImageTest, TheCacheComesBeforeTheStoreAndADamagedCopyIsFetchedA
     EXPECT_EQ (shownColour (*view), juce::Colours::blue);
     EXPECT_TRUE (fileIs (cacheFile, juce::PNGImageFormat()));
     EXPECT_EQ (store.getNumRequests(), 1u) << "the good copy was used without a request";
+}
+
+TEST_F (CachedUrlImageTest, AnImageFarBeyondAThumbnailIsNoneFromTheStoreOrTheCache)
+{
+    // A real PNG one pixel wider than the program decodes: from the store it is not shown and not
+    // cached; in the cache it is a bad copy, which goes.
+    const auto tooWide = qvxfixture::HostileStore::makeBlackPng (ImageDecoding::maxSide + 1, 2);
+    ASSERT_TRUE (juce::ImageFileFormat::loadFrom (tooWide.data(), tooWide.size()).isValid());
+
+    store.setReply ("/images/wide.png", qvxfixture::Reply::bytes (tooWide, "image/png"));
+    const auto fetched = store.getAddress ("/images/wide.png");
+    auto view = makeView();
+    view->lookUpImage (fetched);
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return store.getNumRequests() == 1 && ! view->spinner.isVisible(); }));
+    EXPECT_FALSE (view->hasImage());
+    EXPECT_FALSE (cacheFileOf (fetched).exists());
+
+    setOnline (false);
+    const auto cached = cacheFileOf ("https://x.example/wide.png");
+    cached.getParentDirectory().createDirectory();
+    cached.replaceWithData (tooWide.data(), tooWide.size());
+    view = makeView();
+    view->lookUpImage ("https://x.example/wide.png");
+    EXPECT_FALSE (view->hasImage());
+    EXPECT_FALSE (cached.exists());
 }
 
 TEST_F (CachedUrlImageTest, AFetchTurnsTheSpinnerUntilTheImageArrivesAndIsCached)

@@ -2,6 +2,7 @@
 #include "CatalogGenerator.h"
 #include "DemoStore.h"
 
+#include "core/ImageDecoding.h"
 #include "installations/ZipExtraction.h"
 #include "support/TestSupport.h"
 
@@ -190,4 +191,32 @@ TEST (HostileStore, InstallerKindsHandOutArchivesThatOverreach)
     ASSERT_TRUE (
         unpack (std::string (static_cast<const char*> (package.getData()), package.getSize()), "payload").wasOk());
     EXPECT_TRUE ((scratch / "payload").getChildFile ("Payload/Library/Audio/Plug-Ins/VST").existsAsFile());
+}
+
+TEST (HostileStore, HugeImageSizesAreSmallPngsThatDeclareGigabytes)
+{
+    // A small one decodes as the PNG it claims to be.
+    const auto small = HostileStore::makeBlackPng (21, 10);
+    const auto decoded = juce::ImageFileFormat::loadFrom (small.data(), small.size());
+    ASSERT_TRUE (decoded.isValid());
+    EXPECT_EQ (decoded.getBounds(), juce::Rectangle<int> (21, 10));
+    EXPECT_EQ (decoded.getPixelAt (20, 9).getBrightness(), 0.0f);
+
+    const auto image = Reply::bytes ("png bytes", "image/png");
+    juce::StringArray sizes;
+
+    for (auto* path : { "/images/generated-0001.png", "/images/generated-0002.png", "/images/generated-0003.png" })
+    {
+        const auto changed = alter ("huge-image-size", path, image);
+        const auto size = ImageDecoding::readDeclaredSize (changed.body.data(), changed.body.size());
+        sizes.addIfNotAlreadyThere (size.toString());
+        EXPECT_LT (changed.body.size(), (size_t) 1024 * 1024) << path;
+        EXPECT_EQ (changed.headers["Content-Type"], "image/png");
+    }
+
+    sizes.sort (false);
+    EXPECT_EQ (sizes.joinIntoString (" | "), "0 0 20000 20000 | 0 0 60000 60000");
+
+    const auto good = makeCatalogReply();
+    EXPECT_EQ (alter ("huge-image-size", "/api/library.php", good).body, good.body);
 }

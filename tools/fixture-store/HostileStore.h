@@ -25,6 +25,8 @@ namespace qvxfixture
       that.
     - "file-over-folder": every installer download is a package that holds files where the plug-in
       folders have folders (the VST folder itself, a folder inside another vendor's bundle).
+    - "huge-image-size": a good catalog whose images are small PNGs of 20000 x 20000 and of
+      60000 x 60000 pixels (the larger with its rows cut short), gigabytes once decoded.
 */
 namespace HostileStore
 {
@@ -42,6 +44,9 @@ std::function<void (const LoggedRequest&, Reply&)> makeReplyFilter (const juce::
 /** zip with the size recorded for each entry whose name ends with nameEnd replaced by size (in the
     central directory, where readers look), whatever the entry's data holds: how a zip bomb lies. */
 std::string claimEntrySize (std::string zip, const juce::String& nameEnd, juce::uint32 size);
+/** A black PNG of width x height pixels, one bit a pixel, whose image data holds its first rows
+    only, as many as fit into about 50 MB before compression (all of them for 20000 x 20000). */
+std::string makeBlackPng (int width, int height);
 
 /** The catalog answer of "long-texts", "wrong-types" and "bad-utf8" made from a well-formed catalog
     (as bytes: that of "bad-utf8" is not UTF-8); for the other kinds the catalog's own text. */
