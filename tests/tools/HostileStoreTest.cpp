@@ -4,6 +4,8 @@
 
 #include "core/ImageDecoding.h"
 #include "installations/ZipExtraction.h"
+#include "net/AsyncUrl.h"
+#include "store/CatalogData.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -219,4 +221,38 @@ TEST (HostileStore, HugeImageSizesAreSmallPngsThatDeclareGigabytes)
 
     const auto good = makeCatalogReply();
     EXPECT_EQ (alter ("huge-image-size", "/api/library.php", good).body, good.body);
+}
+
+TEST (HostileStore, SessionKindsSendAMillionProductsOrRefuseLoginsWithoutAVerdict)
+{
+    const auto good = makeCatalogReply();
+
+    // A million tiny products, under the program's limit for an answer.
+    const auto huge = alter ("huge-catalog", "/api/library.php", good);
+    const auto hugeText = juce::String::fromUTF8 (huge.body.data(), (int) huge.body.size());
+    EXPECT_LT ((juce::int64) huge.body.size(), AsyncUrl::maxAnswerBytes);
+    EXPECT_GE (countCatalogEntries (hugeText), 1000000);
+    EXPECT_TRUE (hugeText.startsWith (R"({"software": [{"title":"P0"},{"title":"P1"},)"));
+    EXPECT_TRUE (hugeText.endsWith (R"({"title":"P999999"}], "bundles": []})"));
+    EXPECT_EQ (alter ("huge-catalog", "/api/login.php", Reply::text ("{}")).body, "{}");
+
+    // The first login goes through; then the failures in turn, and again.
+    const auto logins = HostileStore::makeReplyFilter ("login-statuses");
+    LoggedRequest login;
+    login.path = "/api/login.php";
+    const auto passed = Reply::json (juce::JSON::parse (R"({"token": "t"})"));
+    std::vector<int> statuses;
+    std::vector<bool> json;
+
+    for (int i = 0; i < 8; ++i)
+    {
+        auto reply = passed;
+        logins (login, reply);
+        statuses.push_back (reply.status);
+        json.push_back (juce::JSON::parse (juce::String (reply.body)).isObject());
+    }
+
+    EXPECT_EQ (statuses, (std::vector<int> { 200, 502, 503, 404, 429, 403, 200, 502 }));
+    EXPECT_EQ (json, (std::vector<bool> { true, false, false, false, false, false, false, false }));
+    EXPECT_EQ (alter ("login-statuses", "/api/library.php", good).body, good.body);
 }

@@ -342,6 +342,37 @@ std::string makeChunk (const std::string& type, const std::string& data)
     return bigEndian ((juce::uint32) data.size()) + typeAndData + bigEndian (crc32 (typeAndData));
 }
 
+/** A million products of about twenty bytes each; made once, as every catalog request gets it. */
+const std::string& makeHugeCatalog()
+{
+    static const auto text = [] {
+        std::string catalog = "{\"software\": [";
+        catalog.reserve (21 << 20);
+
+        for (int i = 0; i < 1000000; ++i)
+            catalog += (i > 0 ? ",{\"title\":\"P" : "{\"title\":\"P") + std::to_string (i) + "\"}";
+
+        return catalog + "], \"bundles\": []}";
+    }();
+
+    return text;
+}
+
+/** The login failures of "login-statuses", in turn: statuses of servers and proxies between the
+    program and the store, with pages that are no JSON, and a captive portal's page. */
+Reply getLoginFailure (int which)
+{
+    static const int statuses[] = { 502, 503, 404, 429, 403 };
+    const auto numStatuses = (int) (sizeof (statuses) / sizeof (statuses[0]));
+    const auto index = which % (numStatuses + 1);
+
+    if (index == numStatuses)
+        return Reply::text ("<html><body>Sign in to the hotel's network</body></html>", 200, "text/html");
+
+    return Reply::text ("<html><body>" + juce::String (statuses[index]) + "</body></html>", statuses[index],
+                        "text/html");
+}
+
 bool isImageRequest (const LoggedRequest& request)
 {
     return request.path.startsWith ("/images/");
@@ -400,8 +431,9 @@ std::string makeBlackPng (int width, int height)
 
 juce::StringArray getKinds()
 {
-    return { "many", "long-texts",     "wrong-types", "bad-utf8",  "endless",          "flood",
-             "huge", "endless-images", "huge-images", "zip-bombs", "file-over-folder", "huge-image-size" };
+    return { "many",         "long-texts",     "wrong-types", "bad-utf8",  "endless",          "flood",
+             "huge",         "endless-images", "huge-images", "zip-bombs", "file-over-folder", "huge-image-size",
+             "huge-catalog", "login-statuses" };
 }
 
 int getNumProducts (const juce::String& kind)
@@ -421,6 +453,9 @@ int getNumProducts (const juce::String& kind)
 
 std::string makeCatalogBody (const juce::String& kind, const juce::var& catalog)
 {
+    if (kind == "huge-catalog")
+        return makeHugeCatalog();
+
     if (kind == "long-texts")
         return makeLongTextsCatalog (catalog.clone());
 
@@ -518,6 +553,24 @@ std::function<void (const LoggedRequest&, Reply&)> makeReplyFilter (const juce::
             // Made once, on the first image asked for.
             static const std::string pictures[] { makeBlackPng (20000, 20000), makeBlackPng (60000, 60000) };
             reply = Reply::bytes (pictures[request.path.hashCode() % 2 == 0 ? 0 : 1], "image/png");
+        };
+
+    if (kind == "huge-catalog")
+        return [] (const LoggedRequest& request, Reply& reply) {
+            if (isCatalogRequest (request) && reply.status == 200)
+                reply = Reply::bytes (makeHugeCatalog(), "application/json");
+        };
+
+    if (kind == "login-statuses")
+        return [count = std::make_shared<std::atomic<int>> (0)] (const LoggedRequest& request, Reply& reply) {
+            if (request.path != "/api/login.php")
+                return;
+
+            // The first login goes through, so there is a stored login that the others must keep.
+            const auto which = (*count)++;
+
+            if (which > 0)
+                reply = getLoginFailure (which - 1);
         };
 
     return nullptr;

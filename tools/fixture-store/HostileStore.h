@@ -27,6 +27,11 @@ namespace qvxfixture
       folders have folders (the VST folder itself, a folder inside another vendor's bundle).
     - "huge-image-size": a good catalog whose images are small PNGs of 20000 x 20000 and of
       60000 x 60000 pixels (the larger with its rows cut short), gigabytes once decoded.
+    - "huge-catalog": the catalog answer lists a million tiny products, 20 MB (under the program's
+      limit for an answer).
+    - "login-statuses": the first login goes through to the demo store; every later one is
+      answered, in turn, with 502, 503, 404, 429, 403 (each with a page that is no JSON) and a
+      captive portal's HTML page with status 200.
 */
 namespace HostileStore
 {
@@ -49,7 +54,8 @@ std::string claimEntrySize (std::string zip, const juce::String& nameEnd, juce::
 std::string makeBlackPng (int width, int height);
 
 /** The catalog answer of "long-texts", "wrong-types" and "bad-utf8" made from a well-formed catalog
-    (as bytes: that of "bad-utf8" is not UTF-8); for the other kinds the catalog's own text. */
+    (as bytes: that of "bad-utf8" is not UTF-8), that of "huge-catalog" whatever the catalog; for
+    the other kinds the catalog's own text. */
 std::string makeCatalogBody (const juce::String& kind, const juce::var& catalog);
 } // namespace HostileStore
 } // namespace qvxfixture
