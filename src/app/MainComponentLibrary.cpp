@@ -7,8 +7,6 @@
 #include "store/SessionRules.h"
 #include "theme/FontResource.h"
 
-#include <utility>
-
 // The catalog in hand, its scan and the library page that shows the result; the sale badge over
 // the library and the hint to log in.
 
@@ -62,7 +60,7 @@ void MainComponent::installationAnalysisCompleted (InstallationAnalyzer* analyze
     // whole scanned catalog (never the void it answers while a scan runs). It is ours from now
     // on: the next scan works on a copy of what it is handed.
     jassert (! installationAnalyzer.isThreadRunning());
-    catalogReader.release (std::exchange (libraryData, installationAnalyzer.getLibrary()));
+    libraryData = installationAnalyzer.getLibrary();
 
     libraryPage.showCatalog (libraryData);
     BenchMarkLog::mark ("catalogShown");

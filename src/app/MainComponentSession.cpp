@@ -208,7 +208,7 @@ void MainComponent::acceptCatalogAnswer (const SessionRules::CatalogAnswer& answ
     const auto catalog = answer.catalog;
 
     if (answer.hasProducts)
-        catalogReader.release (std::exchange (libraryData, catalog));
+        libraryData = catalog;
 
     if (SessionRules::isMaintenanceAnswer (catalog))
     {

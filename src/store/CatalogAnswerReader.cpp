@@ -41,42 +41,11 @@ void CatalogAnswerReader::read (const juce::String& response, Callback onRead)
     jobAdded.signal();
 }
 
-void CatalogAnswerReader::release (juce::var catalog)
-{
-    // Without the thread (no answer was read yet) the catalog goes here.
-    if (! isThreadRunning())
-        return;
-
-    {
-        const std::lock_guard<std::mutex> lock (jobsLock);
-        catalogsToRelease.push_back (std::move (catalog));
-    }
-
-    jobAdded.signal();
-}
-
 void CatalogAnswerReader::run()
 {
     while (! threadShouldExit())
-    {
-        // An answer first: the window waits for it, and for nothing that is let go.
-        const auto answerRead = readNextAnswer();
-
-        if (! answerRead && ! releaseCatalogs())
+        if (! readNextAnswer())
             jobAdded.wait (-1);
-    }
-}
-
-bool CatalogAnswerReader::releaseCatalogs()
-{
-    std::vector<juce::var> catalogs;
-
-    {
-        const std::lock_guard<std::mutex> lock (jobsLock);
-        catalogs.swap (catalogsToRelease);
-    }
-
-    return ! catalogs.empty();
 }
 
 bool CatalogAnswerReader::readNextAnswer()

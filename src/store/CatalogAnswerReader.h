@@ -8,7 +8,6 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <vector>
 
 /** Reads the store's catalog answers on a thread of its own ("QVX Catalog Reader"): parses each
     (SessionRules::readCatalogAnswer), hands the answer to the message thread and, when it is a
@@ -33,11 +32,6 @@ public:
         answer was posted. */
     void read (const juce::String& response, Callback onRead);
 
-    /** Lets go of a catalog the caller no longer needs on the reader's thread, when it runs: freeing
-        the objects of a large catalog took a millisecond of the message thread at every answer.
-        Only this reference goes there; objects that something else still holds live on. */
-    void release (juce::var catalog);
-
     /** True from a read until its answer was handed over and its cache written. */
     bool isBusy() const noexcept { return unfinished.load() > 0 || cachesToWrite.load() > 0; }
 
@@ -53,12 +47,8 @@ private:
     /** Reads the first answer waiting and posts its result; false when none waits. */
     bool readNextAnswer();
 
-    /** Lets go of the catalogs handed to release; false when there were none. */
-    bool releaseCatalogs();
-
     std::mutex jobsLock;
     std::deque<Job> jobs;
-    std::vector<juce::var> catalogsToRelease;
     juce::WaitableEvent jobAdded;
     std::atomic<int> unfinished { 0 };
     std::atomic<int> cachesToWrite { 0 };

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 namespace
 {
 class CatalogAnswerReaderTest : public ::testing::Test
@@ -124,57 +122,4 @@ TEST_F (CatalogAnswerReaderTest, AReaderThatGoesDeliversNothingAndLeavesNoHalfCa
             EXPECT_EQ (juce::JSON::parse (cacheFile().loadFileAsString())["software"].size(), 20000);
         }
     }
-}
-
-TEST_F (CatalogAnswerReaderTest, ACatalogLetGoIsFreedOnTheReadersThreadAndWhatOthersHoldLivesOn)
-{
-    /** A catalog object that tells on which thread it was freed. */
-    struct WatchedCatalog : juce::DynamicObject
-    {
-        WatchedCatalog (std::thread::id& threadToTell, juce::WaitableEvent& eventToSignal)
-            : freedOn (threadToTell)
-            , freed (eventToSignal)
-        {
-        }
-
-        ~WatchedCatalog() override
-        {
-            freedOn = std::this_thread::get_id();
-            freed.signal();
-        }
-
-        std::thread::id& freedOn;
-        juce::WaitableEvent& freed;
-    };
-
-    std::thread::id freedOn;
-    juce::WaitableEvent freed;
-    CatalogAnswerReader reader;
-
-    // Before the first answer there is no thread: the catalog goes at once, here.
-    reader.release (juce::var (new WatchedCatalog (freedOn, freed)));
-    ASSERT_TRUE (freed.wait (0));
-    EXPECT_EQ (freedOn, std::this_thread::get_id());
-
-    reader.read (catalogAnswer ("First"), record());
-    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ! reader.isBusy(); }));
-
-    // A product of the catalog that is still shown elsewhere.
-    auto* catalog = new WatchedCatalog (freedOn, freed);
-    juce::var catalogVar (catalog);
-    auto* product = new juce::DynamicObject();
-    product->setProperty ("title", "Still shown");
-    catalog->setProperty ("software", juce::Array<juce::var> { juce::var (product) });
-    const auto shownProduct = catalogVar["software"][0];
-
-    freedOn = {};
-    reader.release (std::move (catalogVar));
-    ASSERT_TRUE (freed.wait (10000));
-    EXPECT_NE (freedOn, std::this_thread::get_id());
-    EXPECT_EQ (shownProduct["title"].toString(), "Still shown");
-
-    // The thread goes on reading answers.
-    reader.read (catalogAnswer ("Next"), record());
-    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return deliveries.size() == 2 && ! reader.isBusy(); }));
-    EXPECT_EQ (firstProduct (deliveries.back().answer.catalog)["title"].toString(), "Next");
 }
