@@ -1,19 +1,20 @@
-// The plug-in scan on a generated machine: N products in four formats, half of them installed per
-// format, one in ten also in the user's own folders, ten catalog versions each of which three are
-// cached, and K unrelated bundles in every plug-in folder.
+// The plug-in scan on a generated machine: N products with a bundle in each of the four plug-in
+// folders (an Info.plist each), one in ten also in the user's own folders, ten catalog versions
+// each of which three are cached, and K unrelated bundles in every plug-in folder.
 //
-// AnalyzerScan times startAnalysis until the completion is delivered on the message thread (median
-// of 5 warm runs), and right after each scan a baseline that probes the same paths and parses the
-// same information files in a plain loop, without preferences, messages or copies. PreferenceRead times one
-// getPreference, and StatusCheck the two file-system calls every read makes to see whether the file changed (after
-// finding the file, which costs another lookup). The summary at the end sets the medians side by side, with the reads
-// one scan makes and what they cost.
+// AnalyzerScan times startAnalysis until the completion is delivered on the message thread, and
+// right after each scan its baseline: a plain one-thread loop over the same paths (stat for each
+// place the scan looks, open and read for each information file), without parsing, preferences,
+// messages or copies. Each round does it twice, with the process free on every core and with it
+// held to one core, so the two see the same load. PreferenceRead times one getPreference, and
+// StatusCheck the two file-system calls every read makes to see whether the file changed. The
+// summary at the end sets the medians side by side.
 //
-// Targets: the analyzer within 2x of the baseline at N = 2000; no more than 1.2x slower at K = 5000
-// than at K = 0 (the scan never lists a folder); the time per product flat in N.
+// Targets: the scan within 1.3x of its baseline at N = 2000, on one core and on all; never slower on
+// all cores than on one; no more than 1.2x slower at K = 5000 than at K = 0 (the scan never lists a
+// folder); the time per product flat in N.
 
 #include "installations/InstallationAnalyzer.h"
-#include "platform/BundleInfo.h"
 #include "records/PluginFormatTable.h"
 #include "settings/DataFolders.h"
 #include "settings/PreferenceStore.h"
@@ -21,6 +22,11 @@
 #include <juce_events/juce_events.h>
 
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -43,11 +49,6 @@ juce::String titleOf (int product)
 juce::String versionOf (int index)
 {
     return "1." + juce::String (numVersions - 1 - index) + ".0";
-}
-
-bool isInstalled (int product, int formatIndex)
-{
-    return (product + formatIndex) % 2 == 0;
 }
 
 bool hasHomeTwin (int product)
@@ -93,7 +94,6 @@ struct Machine
     juce::File root;
     juce::var catalog;
     juce::StringArray folders, homeFolders; // in scan order
-    int preferenceReadsPerScan = 0;
 
     void build()
     {
@@ -135,17 +135,11 @@ struct Machine
             {
                 const auto& format = PluginFormatTable::scanOrder[(size_t) f];
 
-                if (isInstalled (p, f))
-                    makeBundle (juce::File (folders[f]), title, format, versionOf (p % numVersions));
+                makeBundle (juce::File (folders[f]), title, format, versionOf (p % numVersions));
 
-                if (isInstalled (p, f) && hasHomeTwin (p))
+                if (hasHomeTwin (p))
                     makeBundle (juce::File (homeFolders[f]), title, format, versionOf (0));
-
-                // Every format is switched on: its switch and folder are read once for both attempts.
-                preferenceReadsPerScan += 2;
             }
-
-            preferenceReadsPerScan += (int) PluginFormatTable::summaryOrder.size();
 
             if (p % 10 == 5)
                 juce::File (getMakerFolder() + title + ".conf").replaceWithText ("{}");
@@ -164,38 +158,36 @@ struct Machine
         catalog = juce::var (object);
     }
 
-    /** The same probes and parses as a scan, in a plain loop. */
-    int probeAll() const
+    /** The places a scan looks at, in its order: what it tests with a stat, and the information
+        files it reads. Gathered once, with the answers the machine gives. */
+    std::vector<std::string> statPaths, readPaths;
+
+    void listPaths()
     {
-        int found = 0;
         const auto cacheFolder = getInstallerCacheFolder();
         const auto makerFolder = getMakerFolder();
         const auto* software = catalog["software"].getArray();
+        const auto stat = [this] (const juce::String& path) {
+            statPaths.push_back (path.toStdString());
+            return juce::File (path);
+        };
 
-        found += juce::File (makerFolder + "global.conf").existsAsFile() ? 1 : 0;
+        stat (makerFolder + "global.conf");
 
         for (auto& record : *software)
         {
             const auto title = record["title"].toString();
-            const juce::File productFolder (cacheFolder + title);
 
-            if (productFolder.exists())
-            {
+            if (stat (cacheFolder + title).exists())
                 for (auto& version : *record["versionHistory"].getArray())
-                {
-                    const juce::File versionFolder (productFolder.getFullPathName() + "/" + version.toString());
-
-                    if (versionFolder.isDirectory())
-                        found +=
-                            juce::File (versionFolder.getFullPathName() + "/" + title + ".zip").existsAsFile() ? 1 : 0;
-                }
-            }
+                    if (stat (cacheFolder + title + "/" + version.toString()).isDirectory())
+                        stat (cacheFolder + title + "/" + version.toString() + "/" + title + ".zip");
         }
 
         for (auto& record : *software)
         {
             const auto title = record["title"].toString();
-            found += juce::File (makerFolder + title + ".conf").existsAsFile() ? 1 : 0;
+            stat (makerFolder + title + ".conf");
 
             for (int f = 0; f < folders.size(); ++f)
             {
@@ -203,14 +195,36 @@ struct Machine
 
                 for (auto* folder : { &homeFolders, &folders })
                 {
-                    const juce::File bundle ((*folder)[f] + name);
-
-                    if (bundle.exists())
+                    if (stat ((*folder)[f] + name).exists())
                     {
-                        found += getBundleShortVersionString (bundle).length();
+                        readPaths.push_back (((*folder)[f] + name + "/Contents/Info.plist").toStdString());
                         break;
                     }
                 }
+            }
+        }
+    }
+
+    /** The baseline: the same stats and reads in a plain loop. */
+    size_t probeAll() const
+    {
+        size_t found = 0;
+        struct stat info;
+
+        for (auto& path : statPaths)
+            found += ::stat (path.c_str(), &info) == 0 ? 1 : 0;
+
+        char buffer[4096];
+
+        for (auto& path : readPaths)
+        {
+            const auto fd = ::open (path.c_str(), O_RDONLY | O_CLOEXEC);
+
+            if (fd >= 0)
+            {
+                const auto n = ::read (fd, buffer, sizeof (buffer));
+                found += n > 0 ? (size_t) n : 0;
+                ::close (fd);
             }
         }
 
@@ -239,6 +253,7 @@ Machine& machineFor (int n, int k)
         machine->n = n;
         machine->k = k;
         machine->build();
+        machine->listPaths();
     }
 
     // Every machine has its own folders: the preferences point at this one's.
@@ -291,14 +306,48 @@ double probeOnce (const Machine& machine)
     return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
 }
 
-/** A scan of one machine and its baseline right after it; both are recorded. */
+/** Holds this thread, and every thread it starts from now on (the analyzer's, which starts the
+    helpers), to the core it runs on, or lets it run on all cores again. */
+void holdToOneCore (bool one)
+{
+    static const auto all = [] {
+        cpu_set_t set;
+        ::sched_getaffinity (0, sizeof (set), &set);
+        return set;
+    }();
+
+    cpu_set_t set = all;
+
+    if (one)
+    {
+        CPU_ZERO (&set);
+        CPU_SET (::sched_getcpu(), &set);
+    }
+
+    ::sched_setaffinity (0, sizeof (set), &set);
+}
+
+/** Scans of one machine free on all cores and held to one, each followed by its baseline under the
+    same hold; all are recorded, with the ratios pair by pair. Gives the scan on all cores. */
 double scanAndProbe (InstallationAnalyzer& analyzer, Completions& completions, int n, int k)
 {
     auto& machine = machineFor (n, k);
-    const auto scan = scanOnce (analyzer, completions, machine.catalog);
-    timings[keyOf ("scan", n, k)].push_back (scan);
-    timings[keyOf ("baseline", n, k)].push_back (probeOnce (machine));
-    return scan;
+    double scans[2] = {};
+
+    for (auto one : { false, true })
+    {
+        holdToOneCore (one);
+        const auto scan = scanOnce (analyzer, completions, machine.catalog);
+        const auto base = probeOnce (machine);
+        const auto cores = one ? "one" : "all";
+        timings[keyOf ((std::string ("scan/") + cores).c_str(), n, k)].push_back (scan);
+        timings[keyOf ((std::string ("ratio/") + cores).c_str(), n, k)].push_back (scan / base);
+        scans[one ? 1 : 0] = scan;
+    }
+
+    holdToOneCore (false);
+    timings[keyOf ("allVsOne", n, k)].push_back (scans[0] / scans[1]);
+    return scans[0];
 }
 
 void AnalyzerScan (benchmark::State& state)
@@ -321,15 +370,14 @@ void AnalyzerScan (benchmark::State& state)
         }
     }
 
-    // K = 0 and K = 5000 in turns, each scan followed by its baseline: on a shared machine all four
-    // then see the same load. The time reported here is the scan at K = 0; the summary has the rest.
+    // K = 0 and K = 5000 in turns, on all cores and on one, each scan followed by its baseline: on
+    // a shared machine they all see the same load. The time reported here is the scan at K = 0 on
+    // all cores; the summary has the rest.
     for (auto _ : state)
     {
         state.SetIterationTime (scanAndProbe (analyzer, completions, n, 0));
         scanAndProbe (analyzer, completions, n, 5000);
     }
-
-    state.counters["prefReads"] = machineFor (n, 0).preferenceReadsPerScan;
 }
 
 void PreferenceRead (benchmark::State& state)
@@ -381,6 +429,19 @@ double secondsPerCall (Function&& f, int count)
     return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() / count;
 }
 
+std::string spread (const std::string& key)
+{
+    auto values = timings[key];
+
+    if (values.empty())
+        return "-";
+
+    std::sort (values.begin(), values.end());
+    char text[64];
+    std::snprintf (text, sizeof (text), "%.2f/%.2f/%.2f", values.front(), median (values), values.back());
+    return text;
+}
+
 void printSummary()
 {
     auto* store = PreferenceStore::getInstance();
@@ -394,33 +455,28 @@ void printSummary()
         },
         20000);
 
-    const auto perPath =
-        secondsPerCall ([&] { benchmark::DoNotOptimize (PreferenceStore::getPreferencesFile()); }, 20000);
-
-    std::printf (
-        "\nPreference read %.2f us: the status check (two stat calls) %.2f us, finding the file (JUCE looks for "
-        "~/.config/user-dirs.dirs each time) %.2f us\n\n",
-        perRead * 1e6, perCheck * 1e6, perPath * 1e6);
-    std::printf ("%6s %6s %10s %12s %7s %11s %10s %12s %13s %9s\n", "N", "K", "scan ms", "baseline ms", "ratio",
-                 "us/product", "prefReads", "reads ms", "checks ms", "K5000/K0");
+    std::printf ("\nPreference read %.2f us, of which the status check (two stat calls) %.2f us\n\n", perRead * 1e6,
+                 perCheck * 1e6);
+    std::printf ("Ratios as min/median/max over the rounds; times are medians.\n");
+    std::printf ("%5s %5s %3s %9s %17s %9s %17s %17s %9s\n", "N", "K", "n", "all ms", "all/baseline", "one ms",
+                 "one/baseline", "all/one", "K5000/K0");
 
     for (auto n : { 11, 500, 2000 })
     {
         for (auto k : { 0, 5000 })
         {
-            const auto scanKey = keyOf ("scan", n, k);
+            const auto scanKey = keyOf ("scan/all", n, k);
 
             if (timings.count (scanKey) == 0)
                 continue;
 
             const auto scan = median (timings[scanKey]);
-            const auto base = median (timings[keyOf ("baseline", n, k)]);
-            const auto scanK0 = median (timings[keyOf ("scan", n, 0)]);
-            const auto reads = machineFor (n, k).preferenceReadsPerScan;
+            const auto scanK0 = median (timings[keyOf ("scan/all", n, 0)]);
 
-            std::printf ("%6d %6d %10.2f %12.2f %7.2f %11.1f %10d %12.2f %13.2f %9s\n", n, k, scan * 1e3, base * 1e3,
-                         base > 0 ? scan / base : 0.0, scan * 1e6 / n, reads, reads * perRead * 1e3,
-                         reads * perCheck * 1e3,
+            std::printf ("%5d %5d %3d %9.2f %17s %9.2f %17s %17s %9s\n", n, k, (int) timings[scanKey].size(),
+                         scan * 1e3, spread (keyOf ("ratio/all", n, k)).c_str(),
+                         median (timings[keyOf ("scan/one", n, k)]) * 1e3, spread (keyOf ("ratio/one", n, k)).c_str(),
+                         spread (keyOf ("allVsOne", n, k)).c_str(),
                          k == 0 || scanK0 <= 0 ? "" : juce::String (scan / scanK0, 2).toRawUTF8());
         }
     }

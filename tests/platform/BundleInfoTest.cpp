@@ -54,6 +54,31 @@ TEST (BundleInfo, ShortVersionFromTheTopLevelDictionaryOnly)
           "" },
         { "root that is no property list",
           write ("<dict><key>CFBundleShortVersionString</key><string>1.0</string></dict>"), "" },
+        { "comments, character data and references",
+          write (plist ("<!-- <key>CFBundleShortVersionString</key><string>9</string> -->"
+                        "<key>CFBundle&#x53;hortVersionString</key><string><![CDATA[1.<2>]]>&#46;3</string>")),
+          "1.<2>.3" },
+        { "document type with declarations of its own and a byte-order mark",
+          write (
+              juce::String::fromUTF8 ("\xef\xbb\xbf<?xml version=\"1.0\"?>\n<!DOCTYPE plist [ <!ELEMENT plist ANY> ]>\n"
+                                      "<plist version=\"1.0\" note='a > b'><dict><key>CFBundleShortVersionString</key>"
+                                      "<string>4.5</string></dict></plist>")),
+          "4.5" },
+        { "key after a nested dictionary that holds it",
+          write (plist ("<key>Nested</key><dict><key>CFBundleShortVersionString</key><string>9</string></dict>"
+                        "<key>CFBundleShortVersionString</key><string>2.1</string>")),
+          "2.1" },
+        { "entity that XML does not define, elsewhere in the list",
+          write (plist ("<key>Other</key><string>&nbsp;</string><key>CFBundleShortVersionString</key>"
+                        "<string>1.0</string>")),
+          "" },
+        { "tags closed out of order",
+          write ("<plist><dict><key>CFBundleShortVersionString</key><string>1.0</string></plist></dict>"), "" },
+        { "lists nested sixty thousand deep",
+          write ("<plist><dict><key>A</key>" + juce::String::repeatedString ("<array>", 60000)
+                 + juce::String::repeatedString ("</array>", 60000)
+                 + "<key>CFBundleShortVersionString</key><string>6.0</string></dict></plist>"),
+          "6.0" },
         { "information file that is a folder", [] (const juce::File& f) { f.createDirectory(); }, "" },
         { "fifo in place of the file",
           [] (const juce::File& f) { ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); }, "" },
