@@ -222,8 +222,8 @@ struct Machine
 
             if (fd >= 0)
             {
-                const auto n = ::read (fd, buffer, sizeof (buffer));
-                found += n > 0 ? (size_t) n : 0;
+                const auto bytes = ::read (fd, buffer, sizeof (buffer));
+                found += bytes > 0 ? (size_t) bytes : 0;
                 ::close (fd);
             }
         }
