@@ -173,10 +173,13 @@ TEST (DesktopServices, AnOpenerStillRunningAfterTheFailureWindowHasStartedTheBro
     EXPECT_EQ (browser.results, std::vector<bool> { true });
 
     // The browser's own exit status is not the opener's: nothing more is told. The next opener is
-    // started once the first has ended, so its report comes after anything the first could send.
+    // started once the first has ended, so its report comes after anything the first could send;
+    // its failure window is far longer than the test, so that a loaded machine's slow start cannot
+    // make it count as started.
     ASSERT_TRUE (release.create());
     ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ended.exists(); }));
-    desktop.openFolder (opener.scratch.getFolder(), next.callback());
+    SystemDesktopServices patient (60000);
+    patient.openFolder (opener.scratch.getFolder(), next.callback());
     ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ! next.results.empty(); }));
     EXPECT_EQ (next.results, std::vector<bool> { false });
     EXPECT_EQ (browser.results, std::vector<bool> { true });
