@@ -256,3 +256,45 @@ TEST (HostileStore, SessionKindsSendAMillionProductsOrRefuseLoginsWithoutAVerdic
     EXPECT_EQ (json, (std::vector<bool> { true, false, false, false, false, false, false, false }));
     EXPECT_EQ (alter ("login-statuses", "/api/library.php", good).body, good.body);
 }
+
+TEST (HostileStore, LongChangelogAndUpdateBomb)
+{
+    const auto good = makeCatalogReply();
+
+    // The program's changelog and the first three products' hold 20000 entries of four lines.
+    const auto longChangelog = parse (alter ("long-changelog", "/api/library.php", good));
+    const auto countLines = [] (const juce::var& text) {
+        return juce::StringArray::fromTokens (text.toString(), "\n", "").size();
+    };
+    EXPECT_EQ (countLines (longChangelog["clientChangelog"]), 4 * 20000);
+    EXPECT_EQ (countRecords (longChangelog, [&] (const juce::var& r) { return countLines (r["changeLog"]) > 70000; }),
+               3);
+
+    // The catalog names a newer client, to be fetched from the store itself.
+    LoggedRequest request;
+    request.method = "POST";
+    request.path = "/api/library.php";
+    request.headers.set ("Host", "127.0.0.1:4567");
+    auto reply = good;
+    HostileStore::makeReplyFilter ("update-bomb") (request, reply);
+    const auto catalog = parse (reply);
+    EXPECT_EQ (catalog["latestClientVersion"], juce::var ("1.0.4"));
+    EXPECT_EQ (catalog["minClientVersion"], juce::var ("1.0.0"));
+    EXPECT_EQ (catalog["clientDownload"], juce::var ("http://127.0.0.1:4567/files/QVX%20Stackard%20Mac.zip"));
+
+    // There: a zip of some 4 MB whose one entry, the package, unpacks to 4 GB of zeros.
+    const auto bomb = alter ("update-bomb", "/files/QVX Stackard Mac.zip", Reply::notFound());
+    EXPECT_EQ (bomb.status, 200);
+    EXPECT_LT (bomb.body.size(), (size_t) 5 * 1024 * 1024);
+
+    juce::ZipFile zip (new juce::MemoryInputStream (bomb.body.data(), bomb.body.size(), false), true);
+    ASSERT_EQ (zip.getNumEntries(), 1);
+    EXPECT_EQ (zip.getEntry (0)->filename, "QVX Stackard.pkg");
+    EXPECT_EQ ((juce::uint32) zip.getEntry (0)->uncompressedSize, 4000000009u);
+
+    std::unique_ptr<juce::InputStream> package (zip.createStreamForEntry (0));
+    ASSERT_NE (package, nullptr);
+    juce::MemoryBlock start;
+    EXPECT_EQ (package->readIntoMemoryBlock (start, 1 << 20), (size_t) 1 << 20);
+    EXPECT_EQ (std::count (start.begin(), start.end(), (char) 0), 1 << 20);
+}

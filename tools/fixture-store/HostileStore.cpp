@@ -1,5 +1,7 @@
 #include "HostileStore.h"
 
+#include "HostileContent.h"
+
 #include <array>
 #include <atomic>
 #include <cstring>
@@ -382,6 +384,24 @@ bool isCatalogRequest (const LoggedRequest& request)
 {
     return request.path == "/api/library.php";
 }
+
+//==============================================================================
+constexpr int longChangelogEntries = 20000;
+constexpr int longChangelogRecords = 3;
+const char* const updateBombPath = "/files/QVX Stackard Mac.zip";
+
+std::string makeLongChangelogCatalog (juce::var catalog)
+{
+    const auto changelog = makeLongChangelog (longChangelogEntries);
+
+    changeEveryRecord (catalog, [&changelog] (juce::DynamicObject& record, int index) {
+        if (index < longChangelogRecords)
+            record.setProperty ("changeLog", changelog);
+    });
+
+    catalog.getDynamicObject()->setProperty ("clientChangelog", changelog);
+    return juce::JSON::toString (catalog, true).toStdString();
+}
 } // namespace
 
 std::string claimEntrySize (std::string zip, const juce::String& nameEnd, juce::uint32 size)
@@ -431,9 +451,9 @@ std::string makeBlackPng (int width, int height)
 
 juce::StringArray getKinds()
 {
-    return { "many",         "long-texts",     "wrong-types", "bad-utf8",  "endless",          "flood",
-             "huge",         "endless-images", "huge-images", "zip-bombs", "file-over-folder", "huge-image-size",
-             "huge-catalog", "login-statuses" };
+    return { "many",         "long-texts",     "wrong-types",    "bad-utf8",   "endless",          "flood",
+             "huge",         "endless-images", "huge-images",    "zip-bombs",  "file-over-folder", "huge-image-size",
+             "huge-catalog", "login-statuses", "long-changelog", "update-bomb" };
 }
 
 int getNumProducts (const juce::String& kind)
@@ -453,6 +473,9 @@ int getNumProducts (const juce::String& kind)
 
 std::string makeCatalogBody (const juce::String& kind, const juce::var& catalog)
 {
+    if (kind == "long-changelog")
+        return makeLongChangelogCatalog (catalog.clone());
+
     if (kind == "huge-catalog")
         return makeHugeCatalog();
 
@@ -473,7 +496,7 @@ std::function<void (const LoggedRequest&, Reply&)> makeReplyFilter (const juce::
     if (kind == "many")
         return [] (const LoggedRequest&, Reply&) {};
 
-    if (kind == "long-texts" || kind == "bad-utf8")
+    if (kind == "long-texts" || kind == "bad-utf8" || kind == "long-changelog")
         return [kind] (const LoggedRequest& request, Reply& reply) {
             if (isCatalogRequest (request) && reply.status == 200)
                 reply.body = makeCatalogBody (kind,
@@ -571,6 +594,28 @@ std::function<void (const LoggedRequest&, Reply&)> makeReplyFilter (const juce::
 
             if (which > 0)
                 reply = getLoginFailure (which - 1);
+        };
+
+    if (kind == "update-bomb")
+        return [] (const LoggedRequest& request, Reply& reply) {
+            if (isCatalogRequest (request) && reply.status == 200)
+            {
+                auto catalog = juce::JSON::parse (juce::String::fromUTF8 (reply.body.data(), (int) reply.body.size()));
+
+                if (auto* object = catalog.getDynamicObject())
+                {
+                    object->setProperty ("latestClientVersion", "1.0.4");
+                    object->setProperty ("minClientVersion", "1.0.0");
+                    object->setProperty ("clientDownload",
+                                         "http://" + request.headers.getValue ("Host", {})
+                                             + juce::String (updateBombPath).replace (" ", "%20"));
+                    reply.body = juce::JSON::toString (catalog, true).toStdString();
+                }
+            }
+            else if (request.path == updateBombPath)
+            {
+                reply = Reply::bytes (getUpdateBomb(), "application/zip");
+            }
         };
 
     return nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FixtureStore.h"
+#include "HostileContent.h"
 
 namespace qvxfixture
 {
@@ -32,6 +33,10 @@ namespace qvxfixture
     - "login-statuses": the first login goes through to the demo store; every later one is
       answered, in turn, with 502, 503, 404, 429, 403 (each with a page that is no JSON) and a
       captive portal's HTML page with status 200.
+    - "long-changelog": the program's changelog and those of the first three products hold 20000
+      entries each.
+    - "update-bomb": the catalog names a newer client, whose update archive is a zip of 4 MB that
+      holds a package of 4 GB (zeros).
 */
 namespace HostileStore
 {
