@@ -1,10 +1,23 @@
-// Shows a scan status on the progress overlay (its text set and the overlay painted into an image)
-// for a product title of 100 KB written as one word, and for a title just as long as the overlay
-// shows, in turns in one run, and prints how long the long one takes compared with the other
-// (target: at most 1.5 times as long: what is shown of a store's text is cut before it is laid out,
-// so its cost does not grow with the text).
+// Long texts from the store, each measured in turns against a shorter one in one run:
+//
+// - showInTurns: a scan status on the progress overlay (its text set and the overlay painted into
+//   an image) for a product title of 100 KB written as one word, and for a title just as long as
+//   the overlay shows. Target: at most 1.5 times as long (what is shown of a store's text is cut
+//   before it is laid out, so its cost does not grow with the text).
+// - changelogInTurns: a changelog of 20000 entries opened on the changelog page (its text built
+//   and laid out, the page's first screen painted), against one of 2000. Targets: the long one
+//   well under a second (500 ms), and a cost that grows with the length (ratio at most 15; 10 is
+//   linear).
+// - systemReportInTurns: the system report of a catalog of 5000 products built and shown on its
+//   page (first screen painted), against one of 500. Targets: 500 ms and a ratio of at most 15.
+
+#include "CatalogGenerator.h"
+#include "HostileStore.h"
 
 #include "app/ProgressOverlay.h"
+#include "app/SystemReport.h"
+#include "pages/ChangelogPage.h"
+#include "pages/SystemReportPage.h"
 #include "theme/FontResource.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -17,6 +30,107 @@
 namespace
 {
 double medianRatio = 0.0;
+
+struct LongTextFigures
+{
+    const char* what;
+    double longMs = 0.0, ratio = 0.0;
+};
+
+LongTextFigures changelogFigures { "changelog of 20000 entries" }, reportFigures { "system report of 5000 products" };
+
+double median (std::vector<double> values)
+{
+    std::sort (values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double elapsedSince (double start)
+{
+    return juce::Time::getMillisecondCounterHiRes() - start;
+}
+
+/** Runs show (long) and show (short) in turns, the first of each turn alternating, and records the
+    median time of the long one and the median ratio of the two. */
+template <typename Show>
+void measureInTurns (benchmark::State& state, LongTextFigures& figures, Show&& show)
+{
+    std::vector<double> longTimes, ratios;
+
+    for (auto _ : state)
+    {
+        double longMs = 0, shortMs = 0;
+
+        for (int side = 0; side < 2; ++side)
+        {
+            const auto useLong = (side == 0) == (state.iterations() % 2 == 0);
+            const auto started = juce::Time::getMillisecondCounterHiRes();
+            show (useLong);
+            (useLong ? longMs : shortMs) = elapsedSince (started);
+        }
+
+        longTimes.push_back (longMs);
+        ratios.push_back (longMs / juce::jmax (0.001, shortMs));
+    }
+
+    figures.longMs = median (longTimes);
+    figures.ratio = median (ratios);
+    std::sort (longTimes.begin(), longTimes.end());
+    state.counters["long_min_ms"] = longTimes.front();
+    state.counters["long_median_ms"] = figures.longMs;
+    state.counters["long_max_ms"] = longTimes.back();
+    state.counters["ratio"] = figures.ratio;
+}
+
+void paintPage (juce::Component& page)
+{
+    const auto image = page.createComponentSnapshot (page.getLocalBounds());
+    juce::ignoreUnused (image);
+}
+
+void changelogInTurns (benchmark::State& state)
+{
+    ChangelogPage page;
+    page.setSize (700, 690);
+
+    const auto longText = qvxfixture::HostileStore::makeLongChangelog ((int) state.range (0));
+    const auto shortText = qvxfixture::HostileStore::makeLongChangelog ((int) state.range (0) / 10);
+
+    measureInTurns (state, changelogFigures, [&] (bool useLong) {
+        page.buildClientChangelogText (useLong ? longText : shortText);
+        paintPage (page);
+    });
+}
+
+SystemReport::Inputs makeReportInputs (int numProducts)
+{
+    juce::Array<juce::var> software;
+
+    for (int i = 0; i < numProducts; ++i)
+        software.add (qvxfixture::CatalogGenerator::makeProduct (i));
+
+    auto* catalog = new juce::DynamicObject();
+    catalog->setProperty ("software", software);
+
+    SystemReport::Inputs inputs;
+    inputs.catalog = juce::var (catalog);
+    inputs.preferences = juce::JSON::parse (R"({ "onlineMode": "true", "scrollStepSize": "12" })");
+    return inputs;
+}
+
+void systemReportInTurns (benchmark::State& state)
+{
+    SystemReportPage page;
+    page.setSize (700, 690);
+
+    const auto longInputs = makeReportInputs ((int) state.range (0));
+    const auto shortInputs = makeReportInputs ((int) state.range (0) / 10);
+
+    measureInTurns (state, reportFigures, [&] (bool useLong) {
+        page.showReport (SystemReport::build (useLong ? longInputs : shortInputs));
+        paintPage (page);
+    });
+}
 
 /** One status shown and painted; milliseconds. */
 double showStatus (ProgressOverlay& overlay, const juce::String& title)
@@ -57,6 +171,8 @@ void showInTurns (benchmark::State& state)
 } // namespace
 
 BENCHMARK (showInTurns)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (50);
+BENCHMARK (changelogInTurns)->Arg (20000)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (10);
+BENCHMARK (systemReportInTurns)->Arg (5000)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (10);
 
 int main (int argc, char** argv)
 {
@@ -69,6 +185,12 @@ int main (int argc, char** argv)
         std::printf ("100 KB title / title as long as shown, on the overlay (median of the turns): %.2f (target at "
                      "most 1.50): %s\n",
                      medianRatio, medianRatio <= 1.5 ? "met" : "NOT met");
+
+    for (auto* figures : { &changelogFigures, &reportFigures })
+        if (figures->longMs > 0.0)
+            std::printf ("%s: %.0f ms (target at most 500), %.1f times the tenth of it (target at most 15): %s\n",
+                         figures->what, figures->longMs, figures->ratio,
+                         figures->longMs <= 500.0 && figures->ratio <= 15.0 ? "met" : "NOT met");
 
     benchmark::Shutdown();
     FontResource::deleteInstance();

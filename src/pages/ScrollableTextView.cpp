@@ -20,5 +20,10 @@ void ScrollableTextView::resized()
 
 void ScrollableTextView::setText (const juce::AttributedString& text)
 {
-    container->setText (text);
+    container->setText (TextBlocks (text));
+}
+
+void ScrollableTextView::setText (TextBlocks text)
+{
+    container->setText (std::move (text));
 }

@@ -18,6 +18,9 @@ public:
         height allows. */
     void setText (const juce::AttributedString& text);
 
+    /** The same for a text of any length, in blocks of lines. */
+    void setText (TextBlocks text);
+
     ScrollableTextContainerView& getContainer() noexcept { return *container; }
 
 private:

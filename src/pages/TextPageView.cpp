@@ -26,21 +26,17 @@ void TextPageView::resized()
     textView.setBounds (x0 + 19, 98, columnWidth, juce::jmax (getHeight() - 120, 0));
 }
 
-juce::AttributedString TextPageView::buildLineText (const juce::String& text, const LineStyle& styleLine)
+TextBlocks TextPageView::buildLineText (const juce::String& text, const LineStyle& styleLine)
 {
     juce::StringArray lines;
     lines.addTokens (text, "\n", "");
 
-    juce::AttributedString result;
-    result.setJustification (juce::Justification::left);
-    result.setWordWrap (juce::AttributedString::byWord);
-    result.setLineSpacing (0.0f);
-    result.setReadingDirection (juce::AttributedString::natural);
+    TextBlocks result;
 
     for (const auto& line : lines)
     {
         const auto styled = styleLine (line);
-        result.append (styled.text + "\n", styled.font, juce::Colour (textColour));
+        result.appendLine (styled.text, styled.font, juce::Colour (textColour));
     }
 
     return result;

@@ -30,7 +30,7 @@ public:
 
     /** The text split at every "\n" (empty lines kept, nothing trimmed, an empty text gives no
         lines), each line as styleLine makes it and followed by "\n", all in textColour. */
-    static juce::AttributedString buildLineText (const juce::String& text, const LineStyle& styleLine);
+    static TextBlocks buildLineText (const juce::String& text, const LineStyle& styleLine);
 
     /** Replaces the text view's whole text with buildLineText's and lays it out at once; the scroll
         position stays as far as the new text allows. */

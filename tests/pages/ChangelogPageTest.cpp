@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using qvxtest::readShownLines;
 
 namespace
@@ -96,4 +98,52 @@ TEST (ChangelogPage, MissingTitleOrChangelogGivesEmptyTexts)
     page.buildClientChangelogText ({});
     EXPECT_TRUE (page.textView.getContainer().getText().getText().isEmpty());
     EXPECT_EQ (page.textView.getContainer().getHeight(), 20); // both margins, nothing between
+}
+
+TEST (ChangelogPage, AChangelogOfTwentyThousandEntriesOpensWholeAndLaysOutWhatIsShown)
+{
+    juce::StringArray entries, shown;
+
+    for (int entry = 20000; entry >= 1; --entry)
+    {
+        const auto version = juce::String (entry / 100) + "." + juce::String (entry % 100) + ".0";
+        entries.add (version + " Release\n# Fixed #" + juce::String (entry) + "\n");
+        shown.add (version + " Release\n" + juce::String (juce::CharPointer_UTF8 ("\u2022 Fixed \u2022"))
+                   + juce::String (entry) + "\n\n");
+    }
+
+    ChangelogPage page;
+    page.setSize (700, 690);
+    page.buildClientChangelogText (entries.joinIntoString ("\n"));
+
+    const auto& content = page.textView.getContainer();
+    const auto& blocks = content.getText().getBlocks();
+    EXPECT_EQ (content.getText().getText(), shown.joinIntoString ({}));
+    EXPECT_EQ (content.getNumLines(), 60000);
+    EXPECT_EQ (content.getHeight(), 20 + 60000 * 18);
+    EXPECT_TRUE (std::all_of (blocks.begin(), blocks.end(), [] (auto& block) {
+        return block.numLines <= TextBlocks::linesPerBlock && block.text.getNumAttributes() <= block.numLines;
+    }));
+
+    // Opening lays out the last block (its lines are balanced) and those of the first screen; the
+    // end of the text is laid out once it is scrolled to, and drawn.
+    const auto drawsText = [&page] {
+        const auto image = page.textView.createComponentSnapshot (page.textView.getLocalBounds());
+
+        for (int y = 0; y < image.getHeight(); y += 2)
+            for (int x = 0; x < image.getWidth() - 20; ++x)
+                if (image.getPixelAt (x, y).getBrightness() > 0.5f)
+                    return true;
+
+        return false;
+    };
+
+    EXPECT_EQ (content.getNumBlocksLaidOut(), 1);
+    EXPECT_TRUE (drawsText());
+    EXPECT_LE (content.getNumBlocksLaidOut(), 3);
+
+    page.textView.setViewPosition (0, content.getHeight());
+    EXPECT_GT (page.textView.getViewPositionY(), 60000 * 18 - 600);
+    EXPECT_TRUE (drawsText());
+    EXPECT_LE (content.getNumBlocksLaidOut(), 5);
 }

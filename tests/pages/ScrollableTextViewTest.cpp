@@ -1,4 +1,5 @@
 #include "pages/ScrollableTextView.h"
+#include "theme/FontResource.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ TEST (ScrollableTextView, ContentIsAsTallAsItsTextAndFollowsTheViewWidth)
     auto& content = view.getContainer();
     const auto shortHeight = content.getHeight();
     EXPECT_EQ (content.getWidth(), 380);
-    EXPECT_EQ (shortHeight, (int) (20.0 + content.getTextLayout().getHeight()));
+    EXPECT_EQ (shortHeight, (int) (20.0 + content.getTextHeight()));
     EXPECT_GT (shortHeight, 3 * 18);
 
     // Shorter than the view: nothing scrolls.
@@ -71,7 +72,7 @@ TEST (ScrollableTextView, ContentIsAsTallAsItsTextAndFollowsTheViewWidth)
     view.setSize (15, 200);
     view.setText (textOfLines (7));
     EXPECT_EQ (content.getWidth(), 0);
-    EXPECT_GE (content.getTextLayout().getNumLines(), 7);
+    EXPECT_GE (content.getNumLines(), 7);
 }
 
 TEST (ScrollableTextView, NewTextKeepsTheScrollPositionAsFarAsItsHeightAllows)
@@ -89,4 +90,65 @@ TEST (ScrollableTextView, NewTextKeepsTheScrollPositionAsFarAsItsHeightAllows)
 
     view.setText (textOfLines (2));
     EXPECT_EQ (view.getViewPositionY(), 0);
+}
+
+TEST (ScrollableTextView, ALongTextInBlocksLooksExactlyLikeOneLayoutOfTheWholeText)
+{
+    // Lines in two faces over five blocks: some lines of the second block wrap at the view's width,
+    // in the third one breaks at a carriage return of its own and one ends in the "\r" of a "\r\n".
+    const auto regular = getRegularFont (18.0f), bold = getBoldFont (18.0f);
+    TextBlocks blocks;
+    juce::AttributedString whole;
+    whole.setJustification (juce::Justification::left);
+    whole.setWordWrap (juce::AttributedString::byWord);
+    whole.setLineSpacing (0.0f);
+
+    for (int i = 0; i < 5 * TextBlocks::linesPerBlock; ++i)
+    {
+        auto line = "Line " + juce::String (i);
+
+        if (i / TextBlocks::linesPerBlock == 1 && i % 7 == 3)
+            line << " runs on for a good while, far wider than the view, so that it wraps twice or more";
+        else if (i == 70)
+            line << " breaks\rhere";
+        else if (i == 71)
+            line << "\r";
+
+        const auto& font = i % 5 == 0 ? bold : regular;
+        blocks.appendLine (line, font, juce::Colours::white);
+        whole.append (line + "\n", font, juce::Colours::white);
+    }
+
+    ScrollableTextView view;
+    view.setSize (320, 300);
+    view.setText (blocks);
+
+    // Only what it needed to know its height has been laid out: the block that wraps, the block with
+    // its own line break and the last one.
+    auto& content = view.getContainer();
+    ASSERT_EQ (blocks.getBlocks().size(), 5u);
+    EXPECT_EQ (content.getNumBlocksLaidOut(), 3);
+
+    juce::TextLayout reference;
+    reference.createLayoutWithBalancedLineLengths (whole, 300.0f);
+    ASSERT_EQ (content.getHeight(), (int) (20.0f + reference.getHeight()));
+    EXPECT_EQ (content.getNumLines(), reference.getNumLines());
+
+    juce::Image expected (juce::Image::ARGB, content.getWidth(), content.getHeight(), true);
+    {
+        juce::Graphics g (expected);
+        reference.draw (g, { 0.0f, 10.0f, 300.0f, reference.getHeight() });
+    }
+
+    const auto drawn = content.createComponentSnapshot (content.getLocalBounds());
+    EXPECT_EQ (content.getNumBlocksLaidOut(), (int) blocks.getBlocks().size());
+    EXPECT_EQ (content.getHeight(), (int) (20.0f + reference.getHeight())) << "no block came out of its size";
+
+    int differing = 0;
+
+    for (int y = 0; y < drawn.getHeight(); ++y)
+        for (int x = 0; x < drawn.getWidth(); ++x)
+            differing += drawn.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
+
+    EXPECT_EQ (differing, 0);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pages/TextBlocks.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <vector>
@@ -63,6 +65,18 @@ inline std::vector<ShownLine> readShownLines (const juce::AttributedString& styl
         lines.push_back (line);
         start = end + 1;
     }
+
+    return lines;
+}
+
+/** The same for a text in blocks of whole lines. */
+inline std::vector<ShownLine> readShownLines (const TextBlocks& styled)
+{
+    std::vector<ShownLine> lines;
+
+    for (const auto& block : styled.getBlocks())
+        for (auto& line : readShownLines (block.text))
+            lines.push_back (line);
 
     return lines;
 }
