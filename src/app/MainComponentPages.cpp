@@ -200,9 +200,6 @@ void MainComponent::createSystemReport()
     inputs.catalog = libraryData;
     inputs.preferences = PreferenceStore::getInstance()->getAllPreferences();
 
-    if (currentAccount != nullptr)
-        inputs.secrets = { currentAccount->token, currentAccount->password };
-
     systemReportPage.showReport (SystemReport::build (inputs));
     showPage (PageIndex::systemReportPage);
 }

@@ -10,32 +10,16 @@ namespace
 const char* const productKeysLeftOut[] = { "changeLog",     "versionHistory", "additionalInfo", "productImage",
                                            "productManual", "price",          "titleShort",     "miniDesc" };
 
-/** A value the report must not show: a secret, or a text that holds a long one. */
-bool isSecretValue (const juce::var& value, const juce::StringArray& secrets)
-{
-    if (value.isObject() || value.isArray())
-        return false;
-
-    // A short secret could be any common word; only a long one is looked for inside a text.
-    const auto text = value.toString();
-
-    for (const auto& secret : secrets)
-        if (secret.isNotEmpty() && (text == secret || (secret.length() >= 8 && text.contains (secret))))
-            return true;
-
-    return false;
-}
-
-/** A property the report must not show: one named like a session token or a password, or one
-    whose value is secret. */
-bool isSecret (const juce::Identifier& name, const juce::var& value, const juce::StringArray& secrets)
+/** A property the report must not show: one named like a session token or a password. Only the
+    name counts: a value that happens to equal the password ("true", say) is as common as any. */
+bool isSecret (const juce::Identifier& name)
 {
     const auto key = name.toString().toLowerCase();
-    return key.contains ("token") || key.contains ("password") || isSecretValue (value, secrets);
+    return key.contains ("token") || key.contains ("password");
 }
 
-/** Removes the secret properties and array elements from value, at any depth. */
-void removeSecrets (juce::var& value, const juce::StringArray& secrets)
+/** Removes the secret properties from value, at any depth. */
+void removeSecrets (juce::var& value)
 {
     if (auto* object = value.getDynamicObject())
     {
@@ -43,26 +27,21 @@ void removeSecrets (juce::var& value, const juce::StringArray& secrets)
 
         for (int i = properties.size(); --i >= 0;)
         {
-            if (isSecret (properties.getName (i), properties.getValueAt (i), secrets))
+            if (isSecret (properties.getName (i)))
                 properties.remove (properties.getName (i));
             else
-                removeSecrets (*properties.getVarPointerAt (i), secrets);
+                removeSecrets (*properties.getVarPointerAt (i));
         }
     }
     else if (auto* array = value.getArray())
     {
-        for (int i = array->size(); --i >= 0;)
-        {
-            if (isSecretValue (array->getReference (i), secrets))
-                array->remove (i);
-            else
-                removeSecrets (array->getReference (i), secrets);
-        }
+        for (auto& element : *array)
+            removeSecrets (element);
     }
 }
 } // namespace
 
-juce::String describeInstallations (const juce::var& catalog, const juce::StringArray& secrets)
+juce::String describeInstallations (const juce::var& catalog)
 {
     // The catalog in hand is always an object; anything else has no products to describe.
     if (! catalog.isObject())
@@ -79,18 +58,18 @@ juce::String describeInstallations (const juce::var& catalog, const juce::String
     if (auto* object = copy.getDynamicObject())
         object->removeProperty ("bundles");
 
-    removeSecrets (copy, secrets);
+    removeSecrets (copy);
 
     return juce::JSON::toString (copy, false).removeCharacters ("\"{}[],");
 }
 
-juce::String describePreferences (const juce::var& preferences, const juce::StringArray& secrets)
+juce::String describePreferences (const juce::var& preferences)
 {
     juce::String block;
 
     if (auto* object = preferences.getDynamicObject())
         for (const auto& property : object->getProperties())
-            if (! isSecret (property.name, property.value, secrets))
+            if (! isSecret (property.name))
                 block << property.name.toString() << ": " << property.value.toString() << "\n";
 
     return block;
@@ -129,11 +108,11 @@ juce::String build (const Inputs& inputs)
         "Display Area " + machine.displayArea + " px",
         "",
         "===== Installations =====",
-        describeInstallations (inputs.catalog, inputs.secrets),
+        describeInstallations (inputs.catalog),
         "",
         "===== Preferences =====",
         "",
-        describePreferences (inputs.preferences, inputs.secrets),
+        describePreferences (inputs.preferences),
     };
 
     return lines.joinIntoString ("\n");

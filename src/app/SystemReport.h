@@ -23,11 +23,6 @@ struct Inputs
 
     /** The preference store's loaded object. */
     juce::var preferences;
-
-    /** Texts that must never appear in the report: the signed-in session's token and password. A
-        value that is one of them, or that holds one of 8 characters or more, is left out (with its
-        key), as is every key named like a token or a password. Empty texts are ignored. */
-    juce::StringArray secrets;
 };
 
 /** The report's lines joined with "\n"; section headings begin with "=====". */
@@ -35,9 +30,11 @@ juce::String build (const Inputs& inputs);
 
 /** The catalog's products ("software") without their long texts, prices and links, and without
     the bundles, as multi-line JSON with every quotation mark, brace, bracket and comma removed:
-    one "key: value" per line, indented by nesting. */
-juce::String describeInstallations (const juce::var& catalog, const juce::StringArray& secrets);
+    one "key: value" per line, indented by nesting. Keys named like a token or a password are left
+    out, at any depth. */
+juce::String describeInstallations (const juce::var& catalog);
 
-/** "key: value\n" for every preference, in the object's order. */
-juce::String describePreferences (const juce::var& preferences, const juce::StringArray& secrets);
+/** "key: value\n" for every preference, in the object's order, but those named like a token or a
+    password. */
+juce::String describePreferences (const juce::var& preferences);
 } // namespace SystemReport

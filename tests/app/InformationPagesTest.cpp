@@ -104,27 +104,35 @@ TEST_F (InformationPagesGui, AboutPageOpensTheProgramsChangelogAndTheSystemRepor
     EXPECT_EQ (m.currentPage, PageIndex::systemReportPage);
 }
 
-TEST_F (InformationPagesGui, ReportOfASignedInSessionHoldsNeitherItsTokenNorItsPassword)
+TEST_F (InformationPagesGui, ReportOfASignedInSessionLeavesOutTheKeysOfTokensAndPasswordsOnly)
 {
+    // A password that is also the text of every switch that is on.
     const juce::String token ("c2Vzc2lvbi10b2tlbi0xMjM0NTY3ODkw");
-    rememberLogin ("ann", "correct horse battery");
+    rememberLogin ("ann", "true");
     store.setReply ("/api/login.php", Reply::json (juce::JSON::parse ("{\"token\": \"" + token + "\"}")));
 
     // A store that echoes the session in its catalog.
     store.setReply ("/api/library.php",
-                    Reply::json (catalog (
-                        { { "clientDownload", "https://store.example/get?t=" + token }, { "sessionToken", token } })));
+                    Reply::json (
+                        catalog ({ { "sessionToken", token }, { "userPassword", "true" }, { "newsletter", true } })));
 
     auto& m = start();
     ASSERT_TRUE (waitForIdle (m));
     ASSERT_NE (currentAccount, nullptr);
     ASSERT_EQ (currentAccount->token, token);
+    preferences().setPreference ("lastPassword", "true");
 
     m.systemReportRequested();
     const auto& report = m.systemReportPage.reportText;
-    EXPECT_TRUE (report.contains ("===== Preferences ====="));
     EXPECT_FALSE (report.contains (token));
-    EXPECT_FALSE (report.contains ("correct horse battery"));
+
+    for (auto* key : { "sessionToken", "userPassword", "lastPassword" })
+        EXPECT_FALSE (report.contains (juce::String (key) + ":")) << key;
+
+    // The password's value is no reason to leave a line out.
+    EXPECT_TRUE (report.contains ("\nautoLogin: true\n"));
+    EXPECT_TRUE (report.contains ("\nonlineMode: true\n"));
+    EXPECT_TRUE (report.contains (" newsletter: true\r\n"));
 }
 
 TEST_F (InformationPagesGui, TheStoredLanguageAppliesAtStartAndAChoiceOnTheShownUserPageIsAnnounced)

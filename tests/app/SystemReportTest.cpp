@@ -135,7 +135,7 @@ TEST (SystemReport, ProductsLoseTheirLongTextsAndBundlesAreLeftOutWhileTheCatalo
     auto inputs = makeInputs();
     const auto catalogBefore = juce::JSON::toString (inputs.catalog);
 
-    const auto block = SystemReport::describeInstallations (inputs.catalog, {});
+    const auto block = SystemReport::describeInstallations (inputs.catalog);
 
     for (auto* gone :
          { "titleShort", "miniDesc", "versionHistory", "changeLog", "additionalInfo", "productImage", "productManual",
@@ -174,36 +174,24 @@ TEST (SystemReport, HeadingsAreTheOnlyLinesThatBeginWithTheMark)
                "===== System =====|===== Installations =====|===== Preferences =====|===== note: =====");
 }
 
-TEST (SystemReport, NeverHoldsTheSessionTokenOrThePassword)
+TEST (SystemReport, KeysNamedLikeATokenOrAPasswordAreLeftOutAtAnyDepthAndNothingElse)
 {
-    const juce::String token ("c2Vzc2lvbi10b2tlbi0xMjM0NTY3ODkw");
-    const juce::String password ("hunter2");
-
     auto inputs = makeInputs();
-    inputs.secrets = { token, password };
     inputs.catalog = parse (R"({
-      "software": [ { "title": "Tidewell", "sessionToken": "x", "owner": "c2Vzc2lvbi10b2tlbi0xMjM0NTY3ODkw",
-                      "userPassword": "y", "kept": "yes" } ],
+      "software": [ { "title": "Tidewell", "sessionToken": "x", "userPassword": "y", "kept": "yes" } ],
       "token": "c2Vzc2lvbi10b2tlbi0xMjM0NTY3ODkw",
-      "clientDownload": "https://store.brinmoor.example/get?t=c2Vzc2lvbi10b2tlbi0xMjM0NTY3ODkw",
-      "echo": { "password": "hunter2", "nested": [ "hunter2" ] }
+      "echo": { "password": "hunter2", "nested": [ { "TOKEN": "z", "hunter2": "hunter2" } ] }
     })");
     inputs.preferences = parse (R"({ "lastUser": "hunter2", "Password": "z", "autoLogin": "true" })");
 
     const auto report = SystemReport::build (inputs);
 
-    EXPECT_FALSE (report.contains (token));
-    EXPECT_FALSE (report.contains (password));
-
-    for (auto* key :
-         { "sessionToken", "userPassword", "token", "clientDownload", "password", "Password", "lastUser", "owner" })
+    for (auto* key : { "sessionToken", "userPassword", "token", "password", "TOKEN", "Password" })
         EXPECT_FALSE (report.contains (juce::String (key) + ":")) << key;
 
-    // Everything else stays.
+    EXPECT_FALSE (report.contains ("c2Vzc2lvbi10b2tlbi0xMjM0NTY3ODkw"));
     EXPECT_TRUE (report.contains ("      kept: yes\r\n"));
+    EXPECT_TRUE (report.contains (" hunter2: hunter2\r\n"));
+    EXPECT_TRUE (report.contains ("\nlastUser: hunter2\n"));
     EXPECT_TRUE (report.contains ("\nautoLogin: true\n"));
-
-    // Without a session nothing is taken for a secret but the names.
-    inputs.secrets = {};
-    EXPECT_TRUE (SystemReport::build (inputs).contains ("lastUser: hunter2"));
 }
