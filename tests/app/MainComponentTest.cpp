@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 /** The main component on its own or in its window, against the harness's store, which answers
@@ -280,16 +282,20 @@ TEST_F (MainComponentGui, ScrollStepComesFromThePreferenceForTheLibraryAndTheTwo
     auto& m = start (Launch::first);
     const auto reportStep = m.systemReportPage.textView.getVerticalScrollBar().getSingleStepSize();
 
-    // A hand-edited value outside the slider's 1..50 is held within it: 0 would stop the wheel and a
-    // negative step would scroll the wrong way.
+    // The value's leading whole number; a hand-edited one below 1 becomes 1 (0 would stop the wheel
+    // and a negative step would scroll the wrong way), one above the slider's 50 stays.
     for (auto [stored, step] : { std::pair<const char*, int> { "", 8 },
                                  { "20", 20 },
                                  { " 7 lines", 7 },
+                                 { "\t+12", 12 },
                                  { "x", 1 },
                                  { "0", 1 },
                                  { "-3", 1 },
                                  { "50", 50 },
-                                 { "51", 50 } })
+                                 { "51", 51 },
+                                 { "400px", 400 },
+                                 { "4294967304", std::numeric_limits<int>::max() },
+                                 { "-99999999999999999999", 1 } })
     {
         SCOPED_TRACE (stored);
         preferences().setPreference ("scrollStepSize", stored);
