@@ -12,7 +12,7 @@
 //   page (first screen painted), against one of 500. Targets: 500 ms and a ratio of at most 15.
 
 #include "CatalogGenerator.h"
-#include "HostileStore.h"
+#include "HostileContent.h"
 
 #include "app/ProgressOverlay.h"
 #include "app/SystemReport.h"
