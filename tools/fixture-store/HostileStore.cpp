@@ -384,24 +384,6 @@ bool isCatalogRequest (const LoggedRequest& request)
 {
     return request.path == "/api/library.php";
 }
-
-//==============================================================================
-constexpr int longChangelogEntries = 20000;
-constexpr int longChangelogRecords = 3;
-const char* const updateBombPath = "/files/QVX Stackard Mac.zip";
-
-std::string makeLongChangelogCatalog (juce::var catalog)
-{
-    const auto changelog = makeLongChangelog (longChangelogEntries);
-
-    changeEveryRecord (catalog, [&changelog] (juce::DynamicObject& record, int index) {
-        if (index < longChangelogRecords)
-            record.setProperty ("changeLog", changelog);
-    });
-
-    catalog.getDynamicObject()->setProperty ("clientChangelog", changelog);
-    return juce::JSON::toString (catalog, true).toStdString();
-}
 } // namespace
 
 std::string claimEntrySize (std::string zip, const juce::String& nameEnd, juce::uint32 size)
@@ -597,26 +579,7 @@ std::function<void (const LoggedRequest&, Reply&)> makeReplyFilter (const juce::
         };
 
     if (kind == "update-bomb")
-        return [] (const LoggedRequest& request, Reply& reply) {
-            if (isCatalogRequest (request) && reply.status == 200)
-            {
-                auto catalog = juce::JSON::parse (juce::String::fromUTF8 (reply.body.data(), (int) reply.body.size()));
-
-                if (auto* object = catalog.getDynamicObject())
-                {
-                    object->setProperty ("latestClientVersion", "1.0.4");
-                    object->setProperty ("minClientVersion", "1.0.0");
-                    object->setProperty ("clientDownload",
-                                         "http://" + request.headers.getValue ("Host", {})
-                                             + juce::String (updateBombPath).replace (" ", "%20"));
-                    reply.body = juce::JSON::toString (catalog, true).toStdString();
-                }
-            }
-            else if (request.path == updateBombPath)
-            {
-                reply = Reply::bytes (getUpdateBomb(), "application/zip");
-            }
-        };
+        return alterForUpdateBomb;
 
     return nullptr;
 }
