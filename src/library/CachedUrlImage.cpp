@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <system_error>
 
 namespace
 {
@@ -68,14 +67,6 @@ juce::Image decodeCacheFile (const juce::File& cacheFile)
     return cacheFile.loadFileAsData (bytes) ? ImageDecoding::decode (bytes.getData(), bytes.getSize()) : juce::Image();
 }
 
-/** The image of the program or else of the cache file, decoded; invalid when neither decodes. It
-    only reads, so any thread may call it; what to do about a cache file that does not decode is
-    left to the message thread. */
-juce::Image decodeStoredImage (const juce::String& cacheFileName, const juce::File& cacheFile)
-{
-    auto builtIn = decodeBuiltInThumbnail (cacheFileName);
-    return builtIn.isValid() ? builtIn : decodeCacheFile (cacheFile);
-}
 } // namespace
 
 CachedUrlImage::CachedUrlImage()
@@ -245,9 +236,6 @@ juce::Image CachedUrlImage::findSourceAgain() const
 
 void CachedUrlImage::paint (juce::Graphics& g)
 {
-    // An image decoded ahead is taken as it is; one that was not (or did not decode) is decoded now.
-    finishDecodingAhead();
-
     if (decodeWhenDrawn)
     {
         decodeWhenDrawn = false;
@@ -267,56 +255,11 @@ void CachedUrlImage::paint (juce::Graphics& g)
     juce::ImageComponent::paint (g);
 }
 
-void CachedUrlImage::decodeAhead()
-{
-    if (! decodeWhenDrawn || aheadDecoding.valid())
-        return;
-
-    try
-    {
-        aheadDecoding =
-            std::async (std::launch::async, [name = cacheFileName, file = cacheFolder.getChildFile (cacheFileName)] {
-                return decodeStoredImage (name, file);
-            });
-    }
-    catch (const std::system_error&)
-    {
-        // No thread to be had: the drawing decodes the image, as it does for every other row.
-    }
-}
-
-void CachedUrlImage::finishDecodingAhead()
-{
-    if (! decodeWhenDrawn || ! aheadDecoding.valid())
-        return;
-
-    // Taken once: the future is left empty, and a decoding that threw counts as none.
-    auto decoding = std::move (aheadDecoding);
-    juce::Image decoded;
-
-    try
-    {
-        decoded = decoding.get();
-    }
-    catch (const std::exception&)
-    {
-    }
-
-    if (decoded.isValid())
-    {
-        decodeWhenDrawn = false;
-        imageLoaded (&transfer, decoded);
-    }
-}
-
 bool CachedUrlImage::beginLookUp (const juce::String& address)
 {
     if (hasImage())
         return false;
 
-    // An image decoded ahead for another address is not this one's (its thread is waited for: a
-    // single image's decoding).
-    aheadDecoding = {};
     decodeWhenDrawn = false;
     imageName = address;
     cacheFolder = getCacheFolder();

@@ -5,8 +5,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <future>
-
 /** A library row's product image. It finds the image of a catalog address in the first place that
     has it: a thumbnail built into the program, the image cache on disk, or (online, for http and
     https addresses) the address itself, fetched on a transfer of its own while a spinner turns.
@@ -58,25 +56,6 @@ public:
 
     /** True while a found image waits for the view's first drawing to be decoded. */
     bool isImageWaitingForDrawing() const noexcept { return decodeWhenDrawn; }
-
-    /** Starts decoding the image that waits for the view's first drawing on a thread of its own,
-        so that the drawing only takes the result. For the few rows in view when a list is about to
-        show: drawn one after the other, they would decode their images one after the other on
-        the message thread, while the list's first drawing waits. Does nothing when no image
-        waits or its decoding has started. The image decoded stays at its own size until the
-        drawing fits it to the view (the list's other rows decode theirs when drawn, and hold
-        nothing until then). */
-    void decodeAhead();
-
-    /** True while an image decoded ahead waits for the view's first drawing (or is still being
-        decoded). */
-    bool isDecodingAhead() const noexcept { return aheadDecoding.valid(); }
-
-    /** Shows the image decoded ahead now, fitted to the view, instead of at the view's first
-        drawing (waiting for its thread if need be): for a row that left the view before it was
-        drawn, so that its image is not held at its own size. One that did not decode is left to
-        the drawing, which deals with it as with any stored image that does not decode. */
-    void finishDecodingAhead();
 
     /** True once an image with a size is shown. */
     bool hasImage() const { return ! sourceSize.isEmpty(); }
@@ -148,7 +127,6 @@ private:
     bool sourceStored = false; // the shown image can be decoded again from the thumbnail or the cache
 
     bool decodeWhenDrawn = false;
-    std::future<juce::Image> aheadDecoding;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CachedUrlImage)
 };

@@ -161,32 +161,6 @@ void LibraryContent::moved()
 {
     if (hasRowsToBuild())
         buildWaitingRowsDownTo (getViewBottom());
-
-    decodeImagesInViewAhead();
-}
-
-void LibraryContent::decodeImagesInViewAhead()
-{
-    if (! buildsRowsBelowViewLater)
-        return;
-
-    auto* viewport = findParentComponentOfClass<juce::Viewport>();
-
-    if (viewport == nullptr || viewport->getViewedComponent() != this)
-        return;
-
-    // The view in this component's own place (see getViewBottom).
-    const juce::Rectangle<int> view (0, -getY(), getWidth(), viewport->getMaximumVisibleHeight());
-
-    for (auto* row : items)
-    {
-        auto& image = row->productImage;
-
-        if (row->isVisible() && (image.getBounds() + row->getPosition()).intersects (view))
-            image.decodeAhead();
-        else if (image.isDecodingAhead())
-            image.finishDecodingAhead(); // left the view before it was drawn (a quick scroll)
-    }
 }
 
 void LibraryContent::parentSizeChanged()
@@ -309,7 +283,6 @@ void LibraryContent::rebuildRows (const juce::var& catalog)
         filterBuiltRows();
 
     resized();
-    decodeImagesInViewAhead();
 
     if (hasRowsToBuild())
         scheduleWaitingRows();
@@ -464,12 +437,7 @@ void LibraryContent::handleAsyncUpdate()
     while (isPreparingRows() && juce::Time::getMillisecondCounterHiRes() - start < sliceMs)
     {
         const auto& [record, isBundle] = toPrepare[nextToPrepare++];
-        auto* row = preparedItems.add (createRow (record, isBundle, preferences));
-
-        // The rows prepared reach down to the view's bottom: those the filter lists are the rows
-        // that will show, and their images are decoded while the store answers and the scan runs.
-        if (buildsRowsBelowViewLater && LibraryFilter::isListed (record, isBundle, filterId))
-            row->productImage.decodeAhead();
+        preparedItems.add (createRow (record, isBundle, preferences));
     }
 
     if (! isPreparingRows())

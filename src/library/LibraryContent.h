@@ -135,13 +135,6 @@ private:
         viewport with a view (then every row is built at once). */
     int getViewBottom() const;
 
-    /** While rows below the view are built later (the program's list): has the listed rows whose
-        image the viewport's view reaches decode their images ahead, side by side on threads of their
-        own, rather than one after the other as each is drawn. Only those: an image decoded ahead
-        is held at its own size until its row is drawn, and a row that has left the view undrawn
-        (a quick scroll) shows its image fitted at once. */
-    void decodeImagesInViewAhead();
-
     /** How many of records (in the list's order) a rebuild builds at once under the current
         filter: those that reach down to viewBottom. */
     size_t countRecordsBuiltAtOnce (const std::vector<std::pair<juce::var, bool>>& records, int viewBottom) const;

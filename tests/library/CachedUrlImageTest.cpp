@@ -506,7 +506,7 @@ TEST_F (CachedUrlImageTest, AnImageTheCacheCannotTakeIsKeptAtItsOwnSize)
     folder.deleteFile();
 }
 
-TEST_F (CachedUrlImageTest, AStoredImageLookedUpForDrawingIsDecodedAtTheFirstDrawingOrAheadAndFetchedOnlyWhenMissing)
+TEST_F (CachedUrlImageTest, AStoredImageLookedUpForDrawingIsDecodedAtTheFirstDrawingAndFetchedOnlyWhenMissing)
 {
     const auto thumbnail = juce::String ("https://www.brinmoor.example/images/products/tidewell.png");
     const auto cached = serveImage ("/images/cached.png", juce::Colours::blue);
@@ -520,7 +520,7 @@ TEST_F (CachedUrlImageTest, AStoredImageLookedUpForDrawingIsDecodedAtTheFirstDra
     struct Case
     {
         juce::String address;
-        bool waits;         // found, decoded only when drawn (or ahead, when asked)
+        bool waits;         // found, decoded only when drawn
         juce::Colour shown; // once drawn (and fetched where needed)
     };
 
@@ -531,74 +531,54 @@ TEST_F (CachedUrlImageTest, AStoredImageLookedUpForDrawingIsDecodedAtTheFirstDra
         { missing, false, juce::Colours::blue },
     };
 
-    for (const auto ahead : { false, true })
+    // The cache as at the first pass: the fetches of the last one wrote their images.
+    cacheFileOf (cached).replaceWithData (red.getData(), red.getDataSize());
+    cacheFileOf (damaged).replaceWithData (red.getData(), red.getDataSize());
+    cacheFileOf (missing).deleteFile();
+
+    for (const auto& c : cases)
     {
-        // The cache as at the first pass: the fetches of the last one wrote their images.
-        cacheFileOf (cached).replaceWithData (red.getData(), red.getDataSize());
-        cacheFileOf (damaged).replaceWithData (red.getData(), red.getDataSize());
-        cacheFileOf (missing).deleteFile();
+        SCOPED_TRACE (c.address);
+        store.clearRequests();
 
-        for (const auto& c : cases)
-        {
-            SCOPED_TRACE (c.address + (ahead ? " decoded ahead" : " decoded when drawn"));
-            store.clearRequests();
-
-            auto view = makeView();
-            view->lookUpImageWhenDrawn (c.address);
-            view->lookUpImageWhenDrawn (c.address); // the row refreshes again before it is drawn
-
-            EXPECT_FALSE (view->hasImage());
-            EXPECT_EQ (view->isImageWaitingForDrawing(), c.waits);
-            EXPECT_EQ (view->spinner.isVisible(), ! c.waits) << "a missing image is fetched at once";
-
-            if (c.address == damaged)
-                cacheFileOf (damaged).replaceWithText ("cut short");
-
-            if (ahead)
-            {
-                view->decodeAhead();
-                view->decodeAhead(); // asked again: one decoding
-                EXPECT_EQ (view->isDecodingAhead(), c.waits) << "only an image that waits is decoded ahead";
-                EXPECT_FALSE (view->hasImage()) << "the drawing shows it";
-            }
-
-            // Drawn: decoded in time for this drawing.
-            const auto drawn = view->createComponentSnapshot (view->getLocalBounds());
-            EXPECT_FALSE (view->isImageWaitingForDrawing());
-            EXPECT_FALSE (view->isDecodingAhead());
-
-            if (c.waits && c.address != damaged)
-            {
-                EXPECT_TRUE (view->hasImage());
-                EXPECT_EQ (drawn.getPixelAt (50, 30), shownColour (*view)) << "drawn with its image";
-                EXPECT_FALSE (view->sourceImage.isValid()) << "only the image fitted to the view is kept";
-            }
-
-            ASSERT_TRUE (qvxtest::pumpUntil ([&] { return view->hasImage(); }));
-            ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
-
-            if (! c.shown.isTransparent())
-            {
-                EXPECT_EQ (shownColour (*view), c.shown);
-            }
-
-            EXPECT_EQ (store.getNumRequests(), c.waits && c.address != damaged ? 0u : 1u);
-        }
-    }
-
-    // Another address while one waits (its decoding ahead under way): the new one is looked up.
-    for (const auto ahead : { false, true })
-    {
         auto view = makeView();
-        view->lookUpImageWhenDrawn (cached);
+        view->lookUpImageWhenDrawn (c.address);
+        view->lookUpImageWhenDrawn (c.address); // the row refreshes again before it is drawn
 
-        if (ahead)
-            view->decodeAhead();
+        EXPECT_FALSE (view->hasImage());
+        EXPECT_EQ (view->isImageWaitingForDrawing(), c.waits);
+        EXPECT_EQ (view->spinner.isVisible(), ! c.waits) << "a missing image is fetched at once";
 
-        view->lookUpImageWhenDrawn (thumbnail);
-        EXPECT_FALSE (view->isDecodingAhead()) << "the other address's image is dropped";
-        view->createComponentSnapshot (view->getLocalBounds());
-        EXPECT_EQ (view->imageName, thumbnail);
-        EXPECT_EQ (view->getSourceSize(), juce::Rectangle<int> (200, 120));
+        if (c.address == damaged)
+            cacheFileOf (damaged).replaceWithText ("cut short");
+
+        // Drawn: decoded in time for this drawing.
+        const auto drawn = view->createComponentSnapshot (view->getLocalBounds());
+        EXPECT_FALSE (view->isImageWaitingForDrawing());
+
+        if (c.waits && c.address != damaged)
+        {
+            EXPECT_TRUE (view->hasImage());
+            EXPECT_EQ (drawn.getPixelAt (50, 30), shownColour (*view)) << "drawn with its image";
+            EXPECT_FALSE (view->sourceImage.isValid()) << "only the image fitted to the view is kept";
+        }
+
+        ASSERT_TRUE (qvxtest::pumpUntil ([&] { return view->hasImage(); }));
+        ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
+
+        if (! c.shown.isTransparent())
+        {
+            EXPECT_EQ (shownColour (*view), c.shown);
+        }
+
+        EXPECT_EQ (store.getNumRequests(), c.waits && c.address != damaged ? 0u : 1u);
     }
+
+    // Another address while one waits: the new one is looked up.
+    auto view = makeView();
+    view->lookUpImageWhenDrawn (cached);
+    view->lookUpImageWhenDrawn (thumbnail);
+    view->createComponentSnapshot (view->getLocalBounds());
+    EXPECT_EQ (view->imageName, thumbnail);
+    EXPECT_EQ (view->getSourceSize(), juce::Rectangle<int> (200, 120));
 }
