@@ -187,7 +187,10 @@ TEST_F (LibraryItemGui, TheFilterListOpeningFromTheKeyboardTakesTheHighlightFrom
     ASSERT_TRUE (settlesAt (first, LibraryItemStatus::hovered));
     ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ! first.isTimerRunning(); })) << "a highlighted row rests";
 
-    // Return on the focused filter box opens its list; the pointer stays where it is.
+    // Return on the focused filter box opens its list; the pointer stays where it is. JUCE closes a
+    // menu of a program that is not the active one within moments, so the box takes the focus first.
+    window.filterBox.grabKeyboardFocus();
+    ASSERT_TRUE (qvxtest::pumpUntil ([] { return juce::Process::isForegroundProcess(); }));
     window.filterBox.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     ASSERT_TRUE (
         qvxtest::pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }));
