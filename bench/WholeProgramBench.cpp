@@ -18,11 +18,14 @@
 //              rebuilt library was painted
 //
 // With QVX_BENCH_OFFLINE set, the measured starts are in offline mode: the library comes from the
-// cached catalog without the store's answer.
+// cached catalog without the store's answer. QVX_BENCH_COMPARE=<program> starts another build of the
+// program (one from before a change) in the same turns; its figures carry the suffix "_other".
 //
-// Counters are medians over the runs. Environment: QVX_BENCH_PRODUCTS (500), QVX_BENCH_RUNS (5),
-// QVX_BENCH_SETTLE_MS (9000), QVX_BENCH_IDLE_MS (5000). Every run's values go to standard error,
-// with each of the program's marks (app/BenchMarks.h) in milliseconds from its start.
+// Counters are medians over the runs; the P3 ratios are taken pair by pair (each start of the
+// program against the bare window's start next to it) and given as min / median / max. Environment:
+// QVX_BENCH_PRODUCTS (the catalog sizes, "50,500,5000"), QVX_BENCH_RUNS (5), QVX_BENCH_SETTLE_MS
+// (9000), QVX_BENCH_IDLE_MS (5000). Every run's values go to standard error, with each of the
+// program's marks (app/BenchMarks.h) in milliseconds from its start.
 
 #include "BenchProcesses.h"
 #include "CatalogGenerator.h"
@@ -37,6 +40,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <thread>
 
 using namespace benchprocess;
@@ -194,11 +199,11 @@ public:
         return sample;
     }
 
-    Sample runProgram (int run)
+    Sample runProgram (int run, const char* binary = QVX_APP_BINARY, const std::string& what = "app")
     {
         Sample sample;
-        const auto name = "app-" + std::to_string (run);
-        auto app = startProgram (QVX_APP_BINARY, name, sample);
+        const auto name = what + "-" + std::to_string (run);
+        auto app = startProgram (binary, name, sample);
         const auto library = waitForMark (marksFile (name), "libraryPainted", app, 300000);
 
         if (library.ms < 0)
@@ -361,28 +366,65 @@ void WholeProgram (benchmark::State& state)
         return;
     }
 
-    std::vector<Sample> bare, app;
+    std::vector<Sample> bare, app, other;
+    const auto* otherBinary = std::getenv ("QVX_BENCH_COMPARE");
     int run = 0;
 
     for (auto _ : state)
     {
-        // In turns, the order alternating, so that a slow moment of the machine hits both alike.
-        if (run % 2 == 0)
-            bare.push_back (rig.runBareWindow (run)), app.push_back (rig.runProgram (run));
-        else
-            app.push_back (rig.runProgram (run)), bare.push_back (rig.runBareWindow (run));
+        // In turns, the order rotating, so that a slow moment of the machine hits each alike.
+        std::vector<std::function<void()>> starts {
+            [&] { bare.push_back (rig.runBareWindow (run)); },
+            [&] { app.push_back (rig.runProgram (run)); },
+        };
+
+        if (otherBinary != nullptr)
+            starts.push_back ([&] { other.push_back (rig.runProgram (run, otherBinary, "other")); });
+
+        std::rotate (starts.begin(), starts.begin() + run % (int) starts.size(), starts.end());
+
+        for (auto& start : starts)
+            start();
 
         report ("bare", run, bare.back());
         report ("app", run, app.back());
+
+        if (! other.empty())
+            report ("other", run, other.back());
+
         state.SetIterationTime (std::max (0.0, app.back().shownMs) / 1000.0);
 
-        if (! app.back().error.empty() || ! bare.back().error.empty())
+        for (auto* samples : { &bare, &app, &other })
         {
-            state.SkipWithError ((app.back().error + bare.back().error).c_str());
-            return;
+            if (! samples->empty() && ! samples->back().error.empty())
+            {
+                state.SkipWithError (samples->back().error.c_str());
+                return;
+            }
         }
 
         ++run;
+    }
+
+    // Pair by pair: a slow moment of the machine slows both starts of a pair alike.
+    const auto ratios = [&] (const std::string& name, const std::vector<Sample>& samples, double Sample::*value) {
+        std::vector<double> values;
+
+        for (size_t i = 0; i < samples.size() && i < bare.size(); ++i)
+            values.push_back (samples[i].*value / bare[i].firstPaintMs);
+
+        state.counters[name + "_min"] = percentile (values, 0.0);
+        state.counters[name + "_median"] = median (values);
+        state.counters[name + "_max"] = percentile (values, 1.0);
+    };
+
+    ratios ("P3_paint_ratio", app, &Sample::firstPaintMs);
+    ratios ("P3_library_ratio", app, &Sample::shownMs);
+
+    if (! other.empty())
+    {
+        ratios ("P3_paint_ratio_other", other, &Sample::firstPaintMs);
+        ratios ("P3_library_ratio_other", other, &Sample::shownMs);
     }
 
     const auto medianOf = [] (const std::vector<Sample>& samples, double Sample::*value) {
@@ -413,8 +455,6 @@ void WholeProgram (benchmark::State& state)
     state.counters["bare_paint_ms"] = bareFirst;
     state.counters["app_paint_ms"] = medianOf (app, &Sample::firstPaintMs);
     state.counters["app_library_ms"] = medianOf (app, &Sample::shownMs);
-    state.counters["P3_paint_ratio"] = medianOf (app, &Sample::firstPaintMs) / bareFirst;
-    state.counters["P3_library_ratio"] = medianOf (app, &Sample::shownMs) / bareFirst;
     state.counters["start_cpu_ratio"] = medianOf (app, &Sample::startCpuMs) / bareCpu;
     state.counters["bare_idle_cpu_pct"] = bareIdle;
     state.counters["P4_idle_cpu_pct"] = medianOf (app, &Sample::idleCpuPercent);
@@ -428,16 +468,27 @@ void WholeProgram (benchmark::State& state)
     state.counters["rescan_frame_max_ms"] = median (longest);
     state.counters["rescan_frames_over_100ms"] = median (slow);
     state.counters["idle_frame_ms"] = medianOf (app, &Sample::idleFrameMs);
+
+    if (! other.empty())
+    {
+        state.counters["P4_idle_cpu_pct_other"] = medianOf (other, &Sample::idleCpuPercent);
+        state.counters["app_rss_MB_other"] = medianOf (other, &Sample::residentMb);
+    }
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
-    benchmark::RegisterBenchmark ("WholeProgram", WholeProgram)
-        ->Arg (getSetting ("QVX_BENCH_PRODUCTS", 500))
-        ->Iterations (getSetting ("QVX_BENCH_RUNS", 5))
-        ->UseManualTime()
-        ->Unit (benchmark::kMillisecond);
+    const auto* sizes = std::getenv ("QVX_BENCH_PRODUCTS");
+    std::istringstream list (sizes != nullptr && *sizes != 0 ? sizes : "50,500,5000");
+
+    for (std::string size; std::getline (list, size, ',');)
+        if (std::atoi (size.c_str()) > 0)
+            benchmark::RegisterBenchmark ("WholeProgram", WholeProgram)
+                ->Arg (std::atoi (size.c_str()))
+                ->Iterations (getSetting ("QVX_BENCH_RUNS", 5))
+                ->UseManualTime()
+                ->Unit (benchmark::kMillisecond);
 
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

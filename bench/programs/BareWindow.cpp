@@ -25,11 +25,14 @@ class BareWindow : public juce::DocumentWindow
 public:
     BareWindow()
         : DocumentWindow ("QVX Bare Window", juce::Colour (mainWindowBackgroundColour),
-                          juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, true)
+                          juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, false)
     {
+        // The X window is made once, as the program makes its own: on the desktop from the start,
+        // the switch to the native title bar would make it a second time.
         setUsingNativeTitleBar (true);
         setContentOwned (new BareContent(), true);
         centreWithSize (getWidth(), getHeight());
+        addToDesktop();
         setVisible (true);
     }
 
