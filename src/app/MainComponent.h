@@ -262,9 +262,11 @@ public:
 
     LoginHintBubble loginHint;
     bool loginHintShown = false;
-    bool beingDestroyed = false; // set first thing in the destructor
-    bool rowsPrepared = false;   // the rows of the catalog in hand were asked for after the first drawing
-    int loginHintDelayMs = 3000; // from a completed scan to the hint
+    bool beingDestroyed = false;         // set first thing in the destructor
+    bool windowDrawn = false;            // the first drawing is done (the rows of the catalog in hand may be prepared)
+    bool waitingForStartCatalog = false; // the start's catalog is still being parsed
+    bool scanWhenStartCatalogLoaded = false; // a scan was asked for before it was
+    int loginHintDelayMs = 3000;             // from a completed scan to the hint
     bool downloadCodePending = false;
     bool keepAliveInFlight = false;
     StoredLogin::Credentials sentLogin; // the login fields as typed when the login in flight was sent
@@ -278,7 +280,16 @@ public:
 
 private:
     void switchToPage (PageView* current, PageView* next);
+
+    /** The catalog to start from: taken at once when it is parsed already, else when it is. */
     void loadCatalog();
+
+    /** While the start's catalog is awaited: takes it (waiting for its parse if need be) into hand,
+        unless the store's answer came first, and starts the scan asked for meanwhile. */
+    void takeLoadedStartCatalog();
+
+    /** After the first drawing: prepares the rows of the catalog in hand, unless there are rows. */
+    void prepareRows();
 
     /** Adds the progress overlay as the topmost child when it is not showing, then sets its texts. */
     void showProgress (const juce::String& text, const juce::String& detail = {});

@@ -1,6 +1,7 @@
 #include "app/MainComponent.h"
 
 #include "core/BenchMarkLog.h"
+#include "core/WeakCallAsync.h"
 #include "settings/PreferenceStore.h"
 #include "store/AccountRecord.h"
 #include "store/CatalogData.h"
@@ -12,27 +13,66 @@
 
 void MainComponent::loadCatalog()
 {
-    // Parsed while the window was being built when the application started the loading.
-    libraryData = takeStartCatalog();
+    // The application parses the catalog on a thread of its own while the window is built. A
+    // large one is not waited for: the window shows without it, and it comes into hand when it is
+    // parsed (takeLoadedStartCatalog), unless the store's answer has come first.
+    waitingForStartCatalog = whenStartCatalogLoaded ([self = juce::WeakReference<juce::Component> (this)] {
+        callAsyncWhileAlive (self,
+                             [] (juce::Component& c) { static_cast<MainComponent&> (c).takeLoadedStartCatalog(); });
+    });
+
+    if (! waitingForStartCatalog)
+        libraryData = takeStartCatalog();
+}
+
+void MainComponent::takeLoadedStartCatalog()
+{
+    if (! waitingForStartCatalog)
+        return;
+
+    waitingForStartCatalog = false;
+    auto catalog = takeStartCatalog();
+
+    // The store's answer is newer than the cached copy.
+    if (! libraryData.isVoid())
+        return;
+
+    libraryData = std::move (catalog);
+
+    if (std::exchange (scanWhenStartCatalogLoaded, false))
+        rescanCatalog();
+
+    prepareRows();
 }
 
 void MainComponent::paintOverChildren (juce::Graphics&)
 {
-    // The rows of the catalog in hand are built while the store answers and the scan runs, so the
-    // scanned catalog only refreshes them rather than building hundreds of rows while the user
-    // waits. Only once the window has been drawn: building them before would hold that up.
-    if (rowsPrepared)
+    if (windowDrawn)
         return;
 
-    rowsPrepared = true;
+    windowDrawn = true;
+    prepareRows();
+}
 
-    // A scan that has ended before the first drawing has built the rows already.
-    if (libraryPage.content.items.isEmpty() && ! libraryPage.content.hasRowsToBuild())
+void MainComponent::prepareRows()
+{
+    // The rows of the catalog in hand are built while the store answers and the scan runs, so the
+    // scanned catalog only refreshes them rather than building hundreds of rows while the user
+    // waits. Only once the window has been drawn: building them before would hold that up. A scan
+    // that has ended by then has built the rows already.
+    if (windowDrawn && libraryPage.content.items.isEmpty() && ! libraryPage.content.hasRowsToBuild())
         libraryPage.content.prepareRows (libraryData);
 }
 
 void MainComponent::rescanCatalog()
 {
+    // The catalog the start has not yet parsed is scanned once it is.
+    if (waitingForStartCatalog && libraryData.isVoid())
+    {
+        scanWhenStartCatalogLoaded = true;
+        return;
+    }
+
     installationAnalyzer.startAnalysis (libraryData);
 }
 

@@ -197,6 +197,7 @@ void MainComponent::showProductChangelog (const juce::var& product)
 
 void MainComponent::showClientChangelog()
 {
+    takeLoadedStartCatalog();
     changelogPage.buildClientChangelogText (libraryData["clientChangelog"].toString());
     showPage (PageIndex::changelogPage);
 }
@@ -211,6 +212,7 @@ void MainComponent::createSystemReport()
     SystemReport::Inputs inputs;
     inputs.created = juce::Time::getCurrentTime();
     inputs.machine = SessionRules::describeThisMachine();
+    takeLoadedStartCatalog();
     inputs.catalog = libraryData;
     inputs.preferences = PreferenceStore::getInstance()->getAllPreferences();
 

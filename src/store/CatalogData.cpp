@@ -9,6 +9,7 @@
 
 #include <future>
 #include <mutex>
+#include <utility>
 
 namespace
 {
@@ -157,6 +158,8 @@ struct StartCatalog
 {
     std::mutex lock;
     std::future<juce::var> loading;
+    bool loaded = false;
+    std::function<void()> onLoaded;
 };
 
 StartCatalog& getStartCatalog()
@@ -171,8 +174,37 @@ void startLoadingStartCatalog()
     auto& start = getStartCatalog();
     const std::lock_guard<std::mutex> lock (start.lock);
 
-    if (! start.loading.valid())
-        start.loading = std::async (std::launch::async, [] { return loadCatalog(); });
+    if (start.loading.valid())
+        return;
+
+    start.loaded = false;
+    start.loading = std::async (std::launch::async, [&start] {
+        auto catalog = loadCatalog();
+        std::function<void()> onLoaded;
+
+        {
+            const std::lock_guard<std::mutex> loadedLock (start.lock);
+            start.loaded = true;
+            onLoaded = std::exchange (start.onLoaded, nullptr);
+        }
+
+        if (onLoaded != nullptr)
+            onLoaded();
+
+        return catalog;
+    });
+}
+
+bool whenStartCatalogLoaded (std::function<void()> onLoaded)
+{
+    auto& start = getStartCatalog();
+    const std::lock_guard<std::mutex> lock (start.lock);
+
+    if (! start.loading.valid() || start.loaded)
+        return false;
+
+    start.onLoaded = std::move (onLoaded);
+    return true;
 }
 
 juce::var takeStartCatalog()

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 // The catalog (LibraryData): the store's answer to the catalog request, one JSON object with the
 // products under "software" and the bundles under "bundles". The program starts from the catalog
 // built into it, replaced by the copy cached in "library.conf" when that file holds one.
@@ -40,6 +42,12 @@ juce::var loadCatalog();
     being built; takeStartCatalog collects it. Called once at start, before anything writes the
     cache. */
 void startLoadingStartCatalog();
+
+/** While the loading startLoadingStartCatalog started is still under way: keeps onLoaded, which
+    the loader's thread calls once it has loaded the catalog (takeStartCatalog then hands it out
+    without waiting), and answers true. False, keeping nothing, when no loading was started, its
+    catalog is loaded already or was taken. */
+bool whenStartCatalogLoaded (std::function<void()> onLoaded);
 
 /** The catalog startLoadingStartCatalog loaded (waiting for it when it is not ready yet), handed
     out once; loadCatalog() itself when no loading was started or its result was taken already. */

@@ -1,10 +1,64 @@
 #include "support/MainComponentHarness.h"
 
+#include "settings/DataFolders.h"
+#include "store/CatalogData.h"
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace
 {
-/** The library filled by the main component after each scan, against the harness's store. */
+/** The catalog cache as a named pipe: the start's loader waits in its read until the test hands
+    the text over (a text of less than the pipe's 64 KB). Handed over unasked after 20 s, so that a
+    start that waits for the loader ends (and fails) instead of hanging. The pipe is held open from
+    the start, so the text reaches the loader even after a new cache has been written over it. */
+class HeldCacheFile
+{
+public:
+    explicit HeldCacheFile (const juce::String& text)
+        : file (getLibraryCacheFile())
+    {
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+
+        // Opened for reading and writing, the pipe's opening waits for nobody.
+        if (::mkfifo (file.getFullPathName().toRawUTF8(), 0600) == 0)
+            pipe = ::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CLOEXEC);
+
+        writer = std::thread ([this, text] {
+            handedUnasked = ! asked.wait (20000);
+            [[maybe_unused]] const auto written = ::write (pipe, text.toRawUTF8(), text.getNumBytesAsUTF8());
+            ::close (pipe);
+        });
+    }
+
+    ~HeldCacheFile()
+    {
+        hand();
+        writer.join();
+        file.deleteFile();
+
+        // A loading the program did not take is not left to the next test.
+        takeStartCatalog();
+    }
+
+    bool isMade() const { return pipe >= 0; }
+    void hand() { asked.signal(); }
+
+    std::atomic<bool> handedUnasked { false };
+
+private:
+    const juce::File file;
+    int pipe = -1;
+    juce::WaitableEvent asked;
+    std::thread writer;
+};
+
 class MainComponentLibraryGui : public qvxtest::MainComponentHarness
 {
 protected:
@@ -15,6 +69,23 @@ protected:
         m.refreshLibrary();
         return qvxtest::pumpUntil (
             [&m, before] { return m.libraryData.getDynamicObject() != before.getDynamicObject() && waitForIdle (m); });
+    }
+
+    /** The built-in catalog as the cache holds it, with a product of its own to tell it by. */
+    static juce::String cachedCatalogText()
+    {
+        auto cached = catalog();
+        cached["software"][0].getDynamicObject()->setProperty ("title", "Only In The Cache");
+        return juce::JSON::toString (cached);
+    }
+
+    static bool rowsShow (MainComponent& m, const juce::String& title)
+    {
+        for (auto& record : m.libraryPage.content.getRecords())
+            if (record["title"].toString() == title)
+                return true;
+
+        return false;
     }
 
     /** True when the rows are the catalog's bundles, then its products, each sharing its record. */
@@ -165,4 +236,70 @@ TEST_F (MainComponentLibraryGui, LoginHintComesOnceAfterTheScanAsAWhiteBubble)
     EXPECT_TRUE (m.loginHintShown);
     EXPECT_TRUE (m.loginHint.isOpaque()) << "no compositor here: a white box, never a black one";
     EXPECT_EQ (m.loginHint.getFadeOutLength(), 0);
+}
+
+TEST_F (MainComponentLibraryGui, TheWindowShowsWithoutWaitingForTheStartCatalogWhoseRowsFollow)
+{
+    // The store answers once the test has looked.
+    auto held = qvxfixture::Reply::json (catalog());
+    held.stallAfterBytes = 0;
+    store.setReply ("/api/library.php", held);
+
+    HeldCacheFile cache (cachedCatalogText());
+    ASSERT_TRUE (cache.isMade());
+    startLoadingStartCatalog();
+
+    auto& m = openWindow();
+    EXPECT_TRUE (m.libraryData.isVoid());
+    ASSERT_TRUE (waitForRequests ("/api/library.php", 1));
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return m.windowDrawn; }));
+    EXPECT_FALSE (m.libraryPage.content.isPreparingRows());
+
+    cache.hand();
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return isJsonObject (m.libraryData); }));
+    EXPECT_FALSE (cache.handedUnasked) << "the window was built while the cache was held";
+
+    // Drawn already: the rows of the cached catalog are prepared as soon as it is in hand.
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ! m.libraryPage.content.isPreparingRows(); }));
+    ASSERT_FALSE (m.libraryPage.content.getPreparedRows().isEmpty());
+
+    store.releaseStalls();
+    ASSERT_TRUE (waitForIdle (m));
+    EXPECT_TRUE (rowsShareTheCatalog (m));
+    EXPECT_FALSE (rowsShow (m, "Only In The Cache"));
+}
+
+TEST_F (MainComponentLibraryGui, AnOfflineStartScansTheStartCatalogOnceItIsParsed)
+{
+    preferences().setPreference ("onlineMode", "false");
+    HeldCacheFile cache (cachedCatalogText());
+    ASSERT_TRUE (cache.isMade());
+    startLoadingStartCatalog();
+
+    auto& m = start();
+    EXPECT_FALSE (m.installationAnalyzer.isThreadRunning());
+    cache.hand();
+
+    ASSERT_TRUE (waitForIdle (m));
+    EXPECT_FALSE (cache.handedUnasked);
+    EXPECT_TRUE (rowsShareTheCatalog (m));
+    EXPECT_TRUE (rowsShow (m, "Only In The Cache"));
+    EXPECT_TRUE (requestsTo ("/api/library.php").empty());
+}
+
+TEST_F (MainComponentLibraryGui, AStartCatalogParsedAfterTheStoreAnsweredIsDropped)
+{
+    HeldCacheFile cache (cachedCatalogText());
+    ASSERT_TRUE (cache.isMade());
+    startLoadingStartCatalog();
+
+    auto& m = start();
+    ASSERT_TRUE (waitForIdle (m));
+    const auto shown = m.libraryData;
+
+    cache.hand();
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ! m.waitingForStartCatalog; }));
+    EXPECT_EQ (m.libraryData.getDynamicObject(), shown.getDynamicObject());
+    EXPECT_FALSE (rowsShow (m, "Only In The Cache"));
+    EXPECT_TRUE (rowsShareTheCatalog (m));
 }
