@@ -4,7 +4,6 @@
 
 #include "QvxFonts.h"
 
-#include <atomic>
 #include <future>
 #include <mutex>
 
@@ -86,9 +85,6 @@ struct FontLoading
 {
     std::mutex lock;
     std::future<void> done;
-
-    /** Set by waitForFonts: the loader stops loading glyphs ahead. */
-    std::atomic<bool> wanted { false };
 };
 
 FontLoading& getFontLoading()
@@ -98,50 +94,15 @@ FontLoading& getFontLoading()
 }
 } // namespace
 
-void loadCommonGlyphs (const std::atomic<bool>& stop)
-{
-    // Most common first: the faces and characters of the first screens (the texts in regular, the
-    // rows' titles in semi-bold, the buttons in bold).
-    const auto letters = juce::String (" etaoinsrhldcumfpgwybvkxjqz") + "ETAOINSRHLDCUMFPGWYBVKXJQZ" + "0123456789";
-    const auto marks = juce::String (".,:-()/'&+%!?\"") + juce::String::charToString ((juce::juce_wchar) 0x20ac);
-
-    auto& fonts = *FontResource::getInstance();
-
-    const std::pair<juce::Typeface*, juce::String> faces[] = {
-        { fonts.regular.get(), letters + marks },
-        { fonts.semiBold.get(), letters + marks },
-        { fonts.bold.get(), letters },
-    };
-
-    for (const auto& [face, characters] : faces)
-        if (! loadGlyphs (*face, characters, stop))
-            return;
-}
-
-bool loadGlyphs (juce::Typeface& face, const juce::String& characters, const std::atomic<bool>& stop)
-{
-    for (auto c : characters)
-    {
-        if (stop)
-            return false;
-
-        // Measuring a character loads its glyph (JUCE's typefaces load on first use).
-        face.getStringWidth (juce::String::charToString (c));
-    }
-
-    return true;
-}
-
 void startLoadingFonts()
 {
     auto& loading = getFontLoading();
     const std::lock_guard<std::mutex> lock (loading.lock);
 
     if (! loading.done.valid())
-        loading.done = std::async (std::launch::async, [&loading] {
+        loading.done = std::async (std::launch::async, [] {
             FontResource::getInstance();
             getIconTypeface();
-            loadCommonGlyphs (loading.wanted);
         });
 }
 
@@ -151,7 +112,6 @@ void waitForFonts()
 
     {
         auto& loading = getFontLoading();
-        loading.wanted = true;
         const std::lock_guard<std::mutex> lock (loading.lock);
         done = std::move (loading.done);
     }

@@ -2,8 +2,6 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-#include <atomic>
-
 /** The program's own fonts: the eight embedded Open Sans faces as typefaces, made once and shared.
 
     Created lazily under its creation lock (JUCE's singleton holder, whose instance pointer is atomic,
@@ -55,17 +53,5 @@ juce::Font getIconFont (float height);
     before anything of it may resolve a font: JUCE's list of faces is no object for two threads. */
 void startLoadingFonts();
 
-/** Waits until what startLoadingFonts started is done (returns at once when nothing was started).
-    The loader goes on, while nobody waits for it, to load the glyphs that the first screens draw
-    (loadCommonGlyphs): it stops at the next glyph once this is called. */
+/** Waits until what startLoadingFonts started is done (returns at once when nothing was started). */
 void waitForFonts();
-
-/** Loads the outlines and kerning of the common characters into the regular, semi-bold and bold
-    faces, most common first, until stop is set. JUCE loads a glyph on its first drawing, and with
-    it its kerning against every other character of the face: a start's first screens spent a
-    fifth of their drawing on that. Only for a thread that has the faces to itself. */
-void loadCommonGlyphs (const std::atomic<bool>& stop);
-
-/** Loads the glyphs of characters into face, in order, checking stop before each; false when it
-    stopped before the end. */
-bool loadGlyphs (juce::Typeface& face, const juce::String& characters, const std::atomic<bool>& stop);

@@ -224,39 +224,3 @@ TEST (FontResource, FacesMadeOnTheLoaderThreadAreTheOnesLaterCallersDrawWith)
     EXPECT_TRUE (drawsSomething (getRegularFont (20.0f), "Open"));
     EXPECT_TRUE (drawsSomething (getIconFont (20.0f), IconGlyphs::text (IconGlyphs::tick)));
 }
-
-TEST (FontResource, GlyphsLoadedAheadMeasureAsOnFirstUseAndTheLoadingStopsWhenAsked)
-{
-    // Two faces of the same font: one loads its glyphs ahead, the other as they are measured.
-    const auto ahead = juce::Typeface::createSystemTypefaceFor (QvxFonts::OpenSansRegular_ttf,
-                                                                (size_t) QvxFonts::OpenSansRegular_ttfSize);
-    const auto onFirstUse = juce::Typeface::createSystemTypefaceFor (QvxFonts::OpenSansRegular_ttf,
-                                                                     (size_t) QvxFonts::OpenSansRegular_ttfSize);
-    const std::atomic<bool> never { false };
-    EXPECT_TRUE (loadGlyphs (*ahead, "AVTWYaeorvwy.,'0123456789 ", never));
-
-    // Kerned pairs included, both ways round.
-    for (const auto* text : { "AVATAR", "To Wa Ty", "y.r,", "'A'", "0123 456", "VA.Ay" })
-        EXPECT_FLOAT_EQ (ahead->getStringWidth (text), onFirstUse->getStringWidth (text)) << text;
-
-    // The stop is looked at before every glyph: set during the third load, nothing follows.
-    struct CountingTypeface : juce::CustomTypeface
-    {
-        bool loadGlyphIfPossible (juce::juce_wchar c) override
-        {
-            addGlyph (c, {}, 0.5f);
-
-            if (++loads == 3)
-                stop = true;
-
-            return true;
-        }
-
-        int loads = 0;
-        std::atomic<bool> stop { false };
-    };
-
-    CountingTypeface counting;
-    EXPECT_FALSE (loadGlyphs (counting, "abcdef", counting.stop));
-    EXPECT_EQ (counting.loads, 3);
-}
