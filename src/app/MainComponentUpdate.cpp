@@ -68,6 +68,11 @@ void MainComponent::checkClientVersion (const juce::var& cacheCopy)
                     + " is ready for installation. Do you want to run the installer (recommended)?",
                 "Yes", "No", "Don't show this again");
 
+            // A box closed without a button (the window closed under it) is no answer: nothing is
+            // stored, and the offer stands.
+            if (answer == Dialogs::dismissed)
+                break;
+
             if (answer == 1 && installClientUpdate (archive))
             {
                 quitApplication();

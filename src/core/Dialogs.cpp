@@ -47,6 +47,20 @@ int AlertWindowDialogs::showYesNoCancel (Icon icon, const juce::String& title, c
                                          const juce::String& button1, const juce::String& button2,
                                          const juce::String& button3)
 {
-    return juce::AlertWindow::showYesNoCancelBox (toJuce (icon), title, message, button1, button2, button3, nullptr,
-                                                  nullptr);
+    // JUCE's box answers 0 for its third button and for a box closed without one alike; built here
+    // with the same look, the third button answers a value of its own.
+    constexpr int thirdButton = 3;
+    std::unique_ptr<juce::AlertWindow> box (
+        juce::LookAndFeel::getDefaultLookAndFeel().createAlertWindow (title, message,
+                                                                      button1.isEmpty() ? "Yes" : button1,
+                                                                      button2.isEmpty() ? "No" : button2,
+                                                                      button3.isEmpty() ? "Cancel" : button3,
+                                                                      toJuce (icon), 3, nullptr));
+
+    for (auto* child : box->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getCommandID() == 0)
+            button->setCommandToTrigger (nullptr, thirdButton, false);
+
+    const auto answer = box->runModalLoop();
+    return answer == thirdButton ? 0 : (answer == 1 || answer == 2 ? answer : dismissed);
 }

@@ -21,6 +21,9 @@ public:
 
     virtual ~Dialogs() = default;
 
+    /** What showYesNoCancel answers for a box that no button closed. */
+    static constexpr int dismissed = -1;
+
     /** Shows a message and returns at once. An empty buttonText means "OK". */
     virtual void showMessageAsync (Icon icon, const juce::String& title, const juce::String& message,
                                    const juce::String& buttonText = {}) = 0;
@@ -30,8 +33,10 @@ public:
     virtual bool showOkCancel (Icon icon, const juce::String& title, const juce::String& message,
                                const juce::String& button1 = {}, const juce::String& button2 = {}) = 0;
 
-    /** Asks with three buttons and waits: 1 for the first, 2 for the second, 0 for the third (and for
-        a dismissed box). Empty button texts mean "Yes", "No" and "Cancel". */
+    /** Asks with three buttons and waits: 1 for the first, 2 for the second, 0 for the third (also
+        chosen with Escape), and dismissed for a box that closed without a button (its window was
+        closed, or the program quit while it was open). Empty button texts mean "Yes", "No" and
+        "Cancel". */
     virtual int showYesNoCancel (Icon icon, const juce::String& title, const juce::String& message,
                                  const juce::String& button1 = {}, const juce::String& button2 = {},
                                  const juce::String& button3 = {}) = 0;

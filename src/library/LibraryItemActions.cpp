@@ -40,7 +40,8 @@ void LibraryItem::confirmFreewareEula (int versionIndex)
                                             LibraryItemActionRules::getFreewareLicenceNotice(), "I agree",
                                             "Agreed, but don't show this again", "Cancel");
 
-        if (safeThis == nullptr || answer == 0)
+        // "Cancel", or a box closed without an answer.
+        if (safeThis == nullptr || (answer != 1 && answer != 2))
             return;
 
         if (answer == 2)

@@ -138,14 +138,16 @@ TEST_F (ClientUpdateSessionGui, AnswersToTheOfferOfACachedUpdate)
         bool installable;
         int answer;
         int quits;
-        bool installed, muted;
+        bool installed, muted, answered;
     };
 
+    // A box that closed without a button (the window was closed under it) is no answer.
     const Case cases[] = {
-        { "Yes", true, 1, 1, true, false },
-        { "Yes, but the installation fails", false, 1, 0, false, false },
-        { "No", true, 2, 0, false, false },
-        { "Don't show this again", true, 0, 0, false, true },
+        { "Yes", true, 1, 1, true, false, false },
+        { "Yes, but the installation fails", false, 1, 0, false, false, true },
+        { "No", true, 2, 0, false, false, true },
+        { "Don't show this again", true, 0, 0, false, true, true },
+        { "closed without an answer", true, Dialogs::dismissed, 0, false, false, false },
     };
 
     for (auto& c : cases)
@@ -168,17 +170,17 @@ TEST_F (ClientUpdateSessionGui, AnswersToTheOfferOfACachedUpdate)
         EXPECT_EQ (quits, c.quits);
         EXPECT_EQ (installedVersionFile().existsAsFile(), c.installed);
         EXPECT_EQ (preferences().getPreference ("muteClientUpdateNotifications"), c.muted ? "true" : "");
-        EXPECT_EQ (m.updateOfferAnswered, c.quits == 0);
+        EXPECT_EQ (m.updateOfferAnswered, c.answered);
         EXPECT_TRUE (requestsTo ("/files/update.zip").empty()) << "a cached package is not fetched again";
 
         if (c.quits == 0)
         {
-            // No second offer in this run.
+            // No second offer in this run once answered; asked again when not.
             const auto asked = dialogs.asked.size();
             m.refreshLibrary();
             ASSERT_TRUE (waitForRequests ("/api/library.php", 2));
             ASSERT_TRUE (waitForIdle (m));
-            EXPECT_EQ (dialogs.asked.size(), asked);
+            EXPECT_EQ (dialogs.asked.size(), asked + (c.answered ? 0 : 1));
         }
 
         main = nullptr;

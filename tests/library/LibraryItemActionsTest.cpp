@@ -323,6 +323,7 @@ TEST_F (LibraryItemActions, TheFreewareQuestionComesOnlyBeforeAFirstInstallation
         { "free, I agree", "false", "true", false, 1, true, true, false },
         { "free, don't show again", "false", "1", false, 2, true, true, true },
         { "free, cancelled", "false", "true", false, 0, true, false, false },
+        { "free, closed without an answer", "false", "true", false, Dialogs::dismissed, true, false, false },
         { "no freeware key, cancelled", "false", "", false, 0, true, false, false },
         { "freeware as text, agreed", "false", "\"no\"", false, 1, true, true, false },
     };

@@ -60,7 +60,7 @@ public:
     ~ScriptedDialogs() override;
 
     /** Answers the next questions in order: for okCancel 1 means OK and 0 Cancel; for yesNoCancel
-        the JUCE result (1, 2 or 0). Unscripted questions are answered 0. */
+        1, 2, 0 or Dialogs::dismissed. Unscripted questions are answered 0. */
     void answer (std::initializer_list<int> answers);
 
     /** Runs while a question is asked (the box is "open"), before it returns its answer. */
