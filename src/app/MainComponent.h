@@ -5,6 +5,7 @@
 #include "app/LoginHintBubble.h"
 #include "app/ProgressOverlay.h"
 #include "core/LatestTextThrottle.h"
+#include "installations/ClientUpdateCheck.h"
 #include "installations/InstallationAnalyzer.h"
 #include "library/LibraryPage.h"
 #include "net/AsyncUrl.h"
@@ -225,6 +226,10 @@ public:
     AsyncUrl libraryTransfer;
     AsyncUrl keepAliveTransfer;
     AsyncUrl clientUpdateTransfer;
+
+    /** Reads a downloaded update package through, off the message thread; until its verdict the
+        package is not offered. */
+    ClientUpdateCheck clientUpdateCheck;
 
     juce::TextButton mainMenuButton;
     juce::TextButton userButton;

@@ -21,15 +21,19 @@ void MainComponent::checkClientVersion (const juce::var& cacheCopy)
     state.online = isPreferenceOn ("onlineMode");
     state.downloading = clientUpdateTransfer.isThreadRunning();
 
-    // Only a complete package counts: a download in progress has only its ".part" file there, and
-    // a file that is no package (one an earlier version kept from a broken download) goes.
+    // Only a complete package counts: a download in progress has only its ".part" file there, one
+    // whose bytes are still being read through counts once they passed (its download was read
+    // through once; a start reads only the zip's directory), and a file that is no package (one an
+    // earlier version kept from a broken download, or one that claims more than an update may
+    // hold) goes.
     state.cachedVersion = findNewestCachedClientUpdate();
     const auto archive = getCachedClientUpdateFile();
+    const auto checking = clientUpdateCheck.isChecking (archive);
 
-    if (archive.existsAsFile() && ! isClientUpdatePackage (archive))
+    if (archive.existsAsFile() && ! checking && ! holdsClientUpdatePackage (archive))
         discardClientUpdate (archive);
 
-    if (! archive.existsAsFile())
+    if (! archive.existsAsFile() || checking)
         state.cachedVersion = "0.0.0";
 
     state.targetExists = SessionRules::getClientUpdateTarget (state.latestVersion).existsAsFile();
@@ -143,12 +147,25 @@ void MainComponent::downloadFinished (AsyncUrl* transfer)
     // The package waits in the installer cache; the next catalog answer offers it. A download can
     // be complete as far as the transfer knows (a "Content-Length" of 0, or one shorter than what
     // the server sent) and still be no package: that one goes, and the next answer fetches again.
-    const auto archive = clientUpdateTransfer.getTargetFile();
-
-    if (! isClientUpdatePackage (archive))
-    {
+    // The zip's directory tells at once; the package's bytes are read through on a thread.
+    const auto discard = [] (const juce::File& archive) {
         juce::Logger::writeToLog (juce::String (ProgramInfo::updateDialogTitle)
                                   + " discarded: the download is no update package: " + archive.getFullPathName());
         discardClientUpdate (archive);
+    };
+
+    const auto archive = clientUpdateTransfer.getTargetFile();
+
+    if (! holdsClientUpdatePackage (archive))
+    {
+        discard (archive);
+        return;
     }
+
+    clientUpdateCheck.onChecked = [discard] (const juce::File& checked, bool isPackage) {
+        if (! isPackage)
+            discard (checked);
+    };
+
+    clientUpdateCheck.check (archive);
 }

@@ -21,6 +21,38 @@ void showUpdateWarning (const juce::String& text)
 {
     Dialogs::get().showMessageAsync (Dialogs::Icon::warning, ProgramInfo::updateDialogTitle, text);
 }
+
+/** What an entry claims to unpack to. juce::ZipFile reads the 32-bit field as a signed number, so
+    sizes from 2 GB up would come out negative. */
+juce::int64 getClaimedSize (const juce::ZipFile::ZipEntry& entry)
+{
+    return (juce::int64) (juce::uint32) entry.uncompressedSize;
+}
+
+juce::int64 getClaimedTotal (const juce::ZipFile& zip)
+{
+    juce::int64 total = 0;
+
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+        total += getClaimedSize (*zip.getEntry (i));
+
+    return total;
+}
+
+/** The package's index in zip when the archive's directory is one of an update package, else -1. */
+int findPackageEntry (const juce::File& archive, const juce::ZipFile& zip)
+{
+    if (archive.getFileExtension() != ".zip" || ! archive.existsAsFile())
+        return -1;
+
+    const auto index = zip.getIndexOfFileName (ProgramInfo::updatePackageName);
+    const auto* entry = zip.getEntry (index);
+
+    if (entry == nullptr || entry->isSymbolicLink || getClaimedTotal (zip) > maxClientUpdateBytes)
+        return -1;
+
+    return index;
+}
 } // namespace
 
 juce::String findNewestCachedClientUpdate()
@@ -53,31 +85,44 @@ juce::File getCachedClientUpdateFile()
     return juce::File (getClientUpdateArchive (findNewestCachedClientUpdate()));
 }
 
+bool holdsClientUpdatePackage (const juce::File& archive)
+{
+    const juce::ZipFile zip (archive);
+    return findPackageEntry (archive, zip) >= 0;
+}
+
 bool isClientUpdatePackage (const juce::File& archive)
 {
-    if (archive.getFileExtension() != ".zip" || ! archive.existsAsFile())
-        return false;
-
     juce::ZipFile zip (archive);
-    const auto index = zip.getIndexOfFileName (ProgramInfo::updatePackageName);
-    const auto* entry = zip.getEntry (index);
+    const auto index = findPackageEntry (archive, zip);
 
-    if (entry == nullptr || entry->isSymbolicLink)
+    if (index < 0)
         return false;
 
-    // The central directory can be whole while the package's bytes are not: read them through.
     std::unique_ptr<juce::InputStream> package (zip.createStreamForEntry (index));
 
     if (package == nullptr)
         return false;
 
+    // One byte more than claimed is enough to tell a package that holds more (a bomb that lies).
+    const auto claimed = getClaimedSize (*zip.getEntry (index));
     juce::HeapBlock<char> buffer (65536);
     juce::int64 total = 0;
 
-    for (int numRead; (numRead = package->read (buffer.get(), 65536)) > 0;)
-        total += numRead;
+    while (total <= claimed)
+    {
+        if (juce::Thread::currentThreadShouldExit())
+            return false;
 
-    return total == entry->uncompressedSize;
+        const auto numRead = package->read (buffer.get(), (int) juce::jmin ((juce::int64) 65536, claimed + 1 - total));
+
+        if (numRead <= 0)
+            break;
+
+        total += numRead;
+    }
+
+    return total == claimed;
 }
 
 void discardClientUpdate (const juce::File& archive)
@@ -95,6 +140,16 @@ bool installClientUpdate (const juce::File& archive)
 {
     if (archive.getFileExtension() != ".zip" || ! archive.existsAsFile())
         return false;
+
+    // Unpacked on the message thread: an archive that claims more than an update may hold is not
+    // unpacked at all.
+    if (const auto claimed = getClaimedTotal (juce::ZipFile (archive)); claimed > maxClientUpdateBytes)
+    {
+        showUpdateWarning ("The update archive unpacks to " + juce::File::descriptionOfSizeInBytes (claimed)
+                           + ", more than the " + juce::String (maxClientUpdateBytes >> 20) + " MB"
+                           + " an update may take.");
+        return false;
+    }
 
     // Removed with everything in it on every way out of this function.
     const TemporaryFolder temporary (clientUpdateFolderPrefix);

@@ -4,7 +4,7 @@
 
 // The program's own update: "QVX Stackard Mac.zip" in the installer cache's folder "QVX Stackard",
 // one folder per downloaded version, holding the package "QVX Stackard.pkg". Everything here runs
-// on the message thread.
+// on the message thread, but isClientUpdatePackage.
 
 /** The name of the temporary folders that installClientUpdate unpacks into starts with this. */
 inline constexpr const char* clientUpdateFolderPrefix = "qvx-update";
@@ -17,10 +17,22 @@ juce::String findNewestCachedClientUpdate();
     folder does not exist. */
 juce::File getCachedClientUpdateFile();
 
-/** True when archive is an update package: a ".zip" file that opens as a zip and holds the package
-    "QVX Stackard.pkg" at its top, whose bytes decompress whole. A download that stopped at a
-    "Content-Length" of 0, or at one shorter than what the server sent, ends up complete in its
-    transfer's eyes but is no such zip. */
+/** The most an update archive may unpack to, all its entries together. The program's own package
+    is tens of MB; one that claims more is taken for a zip bomb and never unpacked, since the
+    installation unpacks it on the message thread. */
+constexpr juce::int64 maxClientUpdateBytes = (juce::int64) 256 << 20;
+
+/** True when archive looks like an update package by the zip's directory alone: a ".zip" file that
+    opens as a zip, holds the package "QVX Stackard.pkg" at its top (no link), and whose entries
+    claim at most maxClientUpdateBytes together. Quick: nothing is decompressed. A download that
+    stopped at a "Content-Length" of 0, or at one shorter than what the server sent, ends up
+    complete in its transfer's eyes but is no such zip. */
+bool holdsClientUpdatePackage (const juce::File& archive);
+
+/** holdsClientUpdatePackage, and the package's bytes decompress to exactly the size its entry
+    claims (the central directory can be whole while they are not). Reads the package through, at
+    most one byte beyond that size: work for a thread of its own, which it leaves early (answering
+    false) when that juce::Thread is asked to exit. */
 bool isClientUpdatePackage (const juce::File& archive);
 
 /** Deletes a cached update archive that is no package, and its version folder when that is left
@@ -29,7 +41,8 @@ void discardClientUpdate (const juce::File& archive);
 
 /** Unpacks the archive into a temporary folder of its own and installs its "QVX Stackard.pkg" with
     administrator rights; the folder is removed afterwards. True when the installer succeeded.
-    An archive that is empty or cannot be extracted, and an installer that failed (also a refused
+    An archive that claims more than maxClientUpdateBytes (refused before anything is unpacked),
+    one that is empty or cannot be extracted, and an installer that failed (also a refused
     password), are shown in a warning "QVX Stackard update"; a file that is no ".zip", a missing
     archive and an archive without the package at its top fail without a message. */
 bool installClientUpdate (const juce::File& archive);

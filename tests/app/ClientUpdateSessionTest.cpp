@@ -1,4 +1,5 @@
 #include "DemoStore.h"
+#include "HostileContent.h"
 #include "platform/InstallerPlatform.h"
 #include "platform/SystemInfo.h"
 #include "settings/DataFolders.h"
@@ -8,6 +9,8 @@
 #include "store/StoredLogin.h"
 #include "support/StoreSessionFixture.h"
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -58,6 +61,8 @@ TEST_F (ClientUpdateSessionGui, UpdateDownloadsIntoItsVersionFolderAndIsOfferedW
     ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return ! m.clientUpdateTransfer.isThreadRunning(); }));
     EXPECT_EQ (target.getSize(), size);
     ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return m.versionButton.getButtonText() == "Version 1.0.3"; }));
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ! m.clientUpdateCheck.isChecking (target); }));
+    EXPECT_TRUE (target.existsAsFile()) << "read through and found whole";
 
     // The next answer offers it; "No" is the last word for this run.
     dialogs.answer ({ 2 });
@@ -128,6 +133,82 @@ TEST_F (ClientUpdateSessionGui, ADownloadThatIsNoPackageIsDiscardedAndNeverOffer
     ASSERT_TRUE (waitForIdle (m));
     EXPECT_TRUE (dialogs.asked.empty());
     EXPECT_FALSE (target.exists());
+}
+
+namespace
+{
+/** bytes with the start of the package's compressed data zeroed (it follows the 46-byte local
+    header of the archive's only entry): the zip's directory stays whole, the package unreadable. */
+std::string damagePackage (std::string bytes)
+{
+    std::fill (bytes.begin() + 46, bytes.begin() + 100, '\0');
+    return bytes;
+}
+} // namespace
+
+TEST_F (ClientUpdateSessionGui, AnUpdateThatClaimsMoreThanAnUpdateMayHoldIsDiscardedAtOnceAndNeverUnpacked)
+{
+    store.setReply ("/files/update.zip", Reply::bytes (qvxfixture::HostileStore::getUpdateBomb()));
+    store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.0.0", "1.0.4")));
+    const auto target = updateFolder().getChildFile ("1.0.4/QVX Stackard Mac.zip");
+
+    // Its zip's directory tells: nothing is read through, nothing is offered.
+    auto& m = start();
+    ASSERT_TRUE (waitForRequests ("/files/update.zip", 1));
+    ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return ! m.clientUpdateTransfer.isThreadRunning(); }));
+    ASSERT_TRUE (waitForTimerTick (m));
+    EXPECT_FALSE (target.getParentDirectory().exists());
+    EXPECT_FALSE (m.clientUpdateCheck.isChecking (target));
+
+    m.refreshLibrary();
+    ASSERT_TRUE (waitForRequests ("/files/update.zip", 2));
+    ASSERT_TRUE (waitForIdle (m));
+    EXPECT_TRUE (dialogs.asked.empty());
+}
+
+TEST_F (ClientUpdateSessionGui, ADownloadIsReadThroughOnceOnAThreadAndAStartReadsOnlyTheZipsDirectory)
+{
+    const auto bytes = updatePackageBytes ("1.0.4");
+    store.setReply ("/files/update.zip", Reply::bytes (bytes));
+    store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.0.0", "1.0.4")));
+    const auto target = updateFolder().getChildFile ("1.0.4/QVX Stackard Mac.zip");
+
+    auto& m = start();
+    ASSERT_TRUE (waitForRequests ("/files/update.zip", 1));
+    ASSERT_TRUE (
+        qvxtest::pumpUntil ([&] { return target.existsAsFile() && ! m.clientUpdateCheck.isChecking (target); }));
+
+    // A finished download whose package's bytes are damaged: the window does not wait for the read.
+    // The package stays, unoffered, until the check's verdict, then goes (and is not fetched again
+    // here).
+    store.setReply ("/files/update.zip", Reply::notFound());
+    ASSERT_TRUE (target.replaceWithData (damagePackage (bytes).data(), bytes.size()));
+    m.downloadFinished (&m.clientUpdateTransfer);
+    EXPECT_TRUE (m.clientUpdateCheck.isChecking (target));
+    EXPECT_TRUE (target.existsAsFile());
+
+    m.refreshLibrary();
+    ASSERT_TRUE (waitForRequests ("/api/library.php", 2));
+    ASSERT_TRUE (waitForIdle (m));
+    EXPECT_TRUE (dialogs.asked.empty());
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ! m.clientUpdateCheck.isChecking (target); }));
+    EXPECT_FALSE (target.exists());
+    main = nullptr;
+
+    // A start does not read a cached package through: the same damage behind a whole directory is
+    // offered (and its installation would report it).
+    store.clearRequests();
+    store.setReply ("/files/update.zip", Reply::notFound());
+    target.getParentDirectory().createDirectory();
+    ASSERT_TRUE (target.replaceWithData (damagePackage (bytes).data(), bytes.size()));
+    dialogs.answer ({ 2 });
+
+    auto& restarted = start();
+    ASSERT_TRUE (waitForIdle (restarted));
+    ASSERT_EQ (dialogs.asked.size(), 1u);
+    EXPECT_EQ (dialogs.asked[0].kind, "yesNoCancel");
+    EXPECT_TRUE (target.existsAsFile());
+    EXPECT_FALSE (restarted.clientUpdateCheck.isChecking (target));
 }
 
 TEST_F (ClientUpdateSessionGui, AnswersToTheOfferOfACachedUpdate)

@@ -1,4 +1,5 @@
 #include "installations/ClientUpdate.h"
+#include "HostileStore.h"
 #include "platform/InstallerPlatform.h"
 #include "settings/DataFolders.h"
 #include "support/InstallerFixtures.h"
@@ -132,25 +133,59 @@ TEST_F (ClientUpdate, OnlyAWholeZipHoldingThePackageIsAnUpdatePackage)
 
     good.copyFileTo (good.withFileExtension (".ZIP"));
 
+    // Zips that claim more than an update may hold: the hostile store's bomb (one entry of 4 GB), and
+    // the package beside an entry that claims 300 MB; and a package that holds more than it claims.
+    const auto& bomb = qvxfixture::HostileStore::getUpdateBomb();
+    const auto content = updateContent();
+    qvxtest::writeTextFile (content.getChildFile ("Extras/readme.txt"), "read me");
+    const auto withExtra = cacheUpdate ("1.0.11", content);
+    juce::MemoryBlock extraBytes;
+    ASSERT_TRUE (withExtra.loadFileAsData (extraBytes));
+    const auto claimingExtra =
+        qvxfixture::HostileStore::claimEntrySize (std::string (static_cast<const char*> (extraBytes.getData()),
+                                                               extraBytes.getSize()),
+                                                  "readme.txt", 300u << 20);
+    const auto lying =
+        qvxfixture::HostileStore::claimEntrySize (std::string (static_cast<const char*> (bytes.getData()),
+                                                               bytes.getSize()),
+                                                  "QVX Stackard.pkg", 100);
+
+    // A package is an update when its zip's directory says so (quick) and when its bytes, read
+    // through, are what the directory claims.
     const struct
     {
         const char* what;
         juce::File archive;
-        bool isPackage;
+        bool holdsPackage, isPackage;
     } cases[] = {
-        { "a whole update", good, true },
-        { "a download of Content-Length 0", write ("1.0.5", "", 0), false },
-        { "a download cut to half its length", write ("1.0.6", bytes.getData(), bytes.getSize() / 2), false },
-        { "cut before the zip's end record", write ("1.0.7", bytes.getData(), bytes.getSize() - 22), false },
-        { "the package's bytes damaged", write ("1.0.8", damaged.getData(), damaged.getSize()), false },
-        { "the package in a folder", cacheUpdate ("1.0.9", updateContent ("Packages/QVX Stackard.pkg")), false },
-        { "no zip at all", write ("1.0.10", "<html>Not found</html>", 22), false },
-        { "not named .zip", good.withFileExtension (".ZIP"), false },
-        { "missing", good.getSiblingFile ("missing.zip"), false },
+        { "a whole update", good, true, true },
+        { "a download of Content-Length 0", write ("1.0.5", "", 0), false, false },
+        { "a download cut to half its length", write ("1.0.6", bytes.getData(), bytes.getSize() / 2), false, false },
+        { "cut before the zip's end record", write ("1.0.7", bytes.getData(), bytes.getSize() - 22), false, false },
+        { "the package's bytes damaged", write ("1.0.8", damaged.getData(), damaged.getSize()), true, false },
+        { "the package in a folder", cacheUpdate ("1.0.9", updateContent ("Packages/QVX Stackard.pkg")), false, false },
+        { "no zip at all", write ("1.0.10", "<html>Not found</html>", 22), false, false },
+        { "not named .zip", good.withFileExtension (".ZIP"), false, false },
+        { "missing", good.getSiblingFile ("missing.zip"), false, false },
+        { "a package of 4 GB", write ("1.0.12", bomb.data(), bomb.size()), false, false },
+        { "the package beside another entry", withExtra, true, true },
+        { "an entry beside it claims 300 MB", write ("1.0.13", claimingExtra.data(), claimingExtra.size()), false,
+          false },
+        { "a package that holds more than it claims", write ("1.0.14", lying.data(), lying.size()), true, false },
     };
 
     for (auto& c : cases)
+    {
+        EXPECT_EQ (holdsClientUpdatePackage (c.archive), c.holdsPackage) << c.what;
         EXPECT_EQ (isClientUpdatePackage (c.archive), c.isPackage) << c.what;
+    }
+
+    // Unpacking a bomb is refused before anything is written.
+    EXPECT_FALSE (installClientUpdate (cacheFolder().getChildFile ("1.0.12/QVX Stackard Mac.zip")));
+    ASSERT_EQ (dialogs.asked.size(), 1u);
+    EXPECT_EQ (dialogs.asked[0].message,
+               "The update archive unpacks to 3.7 GB, more than the 256 MB an update may take.");
+    EXPECT_TRUE (machine.leftInTemporaryFolder().isEmpty());
 
     // What is no package goes with its version folder, unless something else is in it.
     const auto cut = cacheFolder().getChildFile ("1.0.6/QVX Stackard Mac.zip");
