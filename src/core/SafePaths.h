@@ -23,5 +23,5 @@ juce::File getLiteralChildFile (const juce::File& folder, const juce::String& re
 /** The same file as juce::File (path), made without JUCE's parsing when path is in the form that
     parsing leaves as it is (starts with "/", no "//", no "./", no trailing "/"): the plug-in scan
     makes thousands of files from paths it joined itself, and the parse's searches through the text
-    took a third of the scan's time. Any other path is parsed by juce::File. Any thread. */
+    would be a large part of the scan's work. Any other path is parsed by juce::File. Any thread. */
 juce::File fileOfAbsolutePath (const juce::String& path);

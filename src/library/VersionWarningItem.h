@@ -17,8 +17,8 @@ public:
         "A note of caution: Previous versions and legacy installers can possibly cause issues on modern systems, "
         "refuse to work, and can interfere with session recall.\n\rOnly use this function if necessary.";
 
-    /** One look for the notes of every row: a look is a table of some two hundred colours, and
-        the notes of hundreds of rows each had their own. */
+    /** One look for the notes of every row: a look is a table of some two hundred colours, and a
+        library has hundreds of rows. */
     juce::SharedResourcePointer<LookAndFeelCustom> look;
     juce::Label cautionLabel;
 

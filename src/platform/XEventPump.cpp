@@ -24,7 +24,8 @@ XEventPump::XEventPump (juce::Component& window)
 
 void XEventPump::checkAtFrame()
 {
-    // One look at the old pace is soon enough.
+    // One look per interval is soon enough for a click or a focus change; every frame would gain
+    // nothing a user can see.
     const auto now = juce::Time::getMillisecondCounter();
 
     if (now - lastCheck < checkIntervalMs)

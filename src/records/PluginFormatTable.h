@@ -56,7 +56,7 @@ const PluginFormat* find (const juce::String& key);
 
 /** The record keys of the format with this key, made once for the whole program; nullptr for a
     key of no format. The scan's threads look keys up this way: copies of the same identifiers,
-    made and dropped on every thread at once, fought over their shared reference counts. */
+    made and dropped on every thread at once, would fight over their shared reference counts. */
 const PluginFormatRecordKeys* findRecordKeys (const juce::String& key);
 
 /** The record keys of the format with this key; for a key of no format, identifiers made now. */

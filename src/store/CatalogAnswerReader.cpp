@@ -66,7 +66,7 @@ bool CatalogAnswerReader::readNextAnswer()
     job.response = {};
 
     // The answer goes to the window before its cache is written: the window scans it meanwhile,
-    // and formatting and syncing the cache of a large catalog took as long as the parse. Nothing
+    // and formatting and syncing the cache of a large catalog is as much work as the parse. Nothing
     // reads the cache before the next start, and the destructor waits for this write.
     // Only a catalog that lists products replaces the cache.
     const auto cached = answer.failure.isEmpty() && answer.hasProducts;

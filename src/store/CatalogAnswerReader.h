@@ -13,7 +13,7 @@
     (SessionRules::readCatalogAnswer), hands the answer to the message thread and, when it is a
     catalog, then writes the cache file (writeLibraryCache). An answer may be tens of megabytes (the
     transfer takes up to AsyncUrl::maxAnswerBytes); parsing it and writing its cache on the message
-    thread froze the window for seconds.
+    thread would hold the window still meanwhile.
 
     Answers are read one at a time in the order given, so their results and their cache files come
     in that order too. A reader that is destroyed delivers nothing more; its destructor waits for

@@ -17,7 +17,7 @@ constexpr size_t maxLibraryCacheBytes = (size_t) 128 << 20;
 /** The most entries a catalog may list, products and bundles together. A maker's catalog lists
     tens (the built-in one thirteen); this leaves room for a store hundreds of times that size and
     refuses what can only be a broken or hostile answer: every entry becomes a record and a library
-    row, and a million tiny ones (20 MB of text) exhausted the memory while the rows were built. */
+    row, and a few megabytes of text can list a million tiny entries, more rows than memory holds. */
 constexpr int maxCatalogEntries = 25000;
 
 /** The number of entries in the lists directly inside the top-level value of JSON text (a list

@@ -6,8 +6,8 @@
 
     Where the desktop can show semi-transparent windows (a compositing window manager), it is JUCE's
     bubble as it is: drawn with its shadow, fading out when its time is up. Elsewhere the transparent
-    pixels of a window show as black (on an X server without a compositor the whole bubble came out as
-    a black box, and so did the snapshot window that a fade puts in its place), so there the bubble is
+    pixels of a window show as black (on an X server without a compositor the whole bubble comes out as
+    a black box, and so does the snapshot window that a fade puts in its place), so there the bubble is
     an opaque box in its background colour, without shadow, that appears and disappears at once.
     Nothing of it outlives it: a fade under way ends with it.
 

@@ -11,7 +11,7 @@
     whole life, and while any such listener exists the Desktop asks the X server where the pointer is
     ten times a second, whether anything is on the screen or not. The program's text boxes sit on
     pages that are closed most of the time (the login page, the folders page, the progress overlay):
-    kept as plain editors, they woke an idle program ten times a second for nothing.
+    kept as plain editors, they would wake an idle program ten times a second for nothing.
 
     The box keeps its text and the hint shown when it is empty; everything else about the editor
     (font, borders, colours, password character, read-only, key listeners) is set by the set-up
