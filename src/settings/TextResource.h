@@ -5,6 +5,10 @@
 /** The user-interface texts by key and language. The table is built into the program (English
     only); the current language starts as "en" and is changed from the user page. Message thread
     only; the instance is created lazily under its creation lock and deleted at shutdown.
+
+    Only texts that follow the language choice are keys here: those of the login, about and user
+    pages and the user button's "Login", which a language change sets again. Every other text is a
+    literal where it is used, since nothing would set it again.
 */
 class TextResource
 {
