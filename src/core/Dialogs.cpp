@@ -45,7 +45,7 @@ bool AlertWindowDialogs::showOkCancel (Icon icon, const juce::String& title, con
 
 int AlertWindowDialogs::showYesNoCancel (Icon icon, const juce::String& title, const juce::String& message,
                                          const juce::String& button1, const juce::String& button2,
-                                         const juce::String& button3)
+                                         const juce::String& button3, juce::Component* associated)
 {
     // JUCE's box answers 0 for its third button and for a box closed without one alike; built here
     // with the same look, the third button answers a value of its own.
@@ -55,7 +55,7 @@ int AlertWindowDialogs::showYesNoCancel (Icon icon, const juce::String& title, c
                                                                       button1.isEmpty() ? "Yes" : button1,
                                                                       button2.isEmpty() ? "No" : button2,
                                                                       button3.isEmpty() ? "Cancel" : button3,
-                                                                      toJuce (icon), 3, nullptr));
+                                                                      toJuce (icon), 3, associated));
 
     for (auto* child : box->getChildren())
         if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getCommandID() == 0)

@@ -2,6 +2,11 @@
 
 #include <juce_core/juce_core.h>
 
+namespace juce
+{
+class Component;
+}
+
 /** The one way the program shows alerts and asks questions.
 
     The real implementation uses JUCE's alert windows (the questions are modal and run a nested
@@ -36,10 +41,11 @@ public:
     /** Asks with three buttons and waits: 1 for the first, 2 for the second, 0 for the third (also
         chosen with Escape), and dismissed for a box that closed without a button (its window was
         closed, or the program quit while it was open). Empty button texts mean "Yes", "No" and
-        "Cancel". */
+        "Cancel". A box with an associated component is centred over it, otherwise over the
+        program's active window. */
     virtual int showYesNoCancel (Icon icon, const juce::String& title, const juce::String& message,
                                  const juce::String& button1 = {}, const juce::String& button2 = {},
-                                 const juce::String& button3 = {}) = 0;
+                                 const juce::String& button3 = {}, juce::Component* associated = nullptr) = 0;
 
     /** The dialogs in use: the alert windows unless a test installed others. */
     static Dialogs& get();
@@ -57,5 +63,5 @@ public:
     bool showOkCancel (Icon, const juce::String&, const juce::String&, const juce::String&,
                        const juce::String&) override;
     int showYesNoCancel (Icon, const juce::String&, const juce::String&, const juce::String&, const juce::String&,
-                         const juce::String&) override;
+                         const juce::String&, juce::Component*) override;
 };

@@ -38,7 +38,7 @@ void LibraryItem::confirmFreewareEula (int versionIndex)
             Dialogs::get().showYesNoCancel (Dialogs::Icon::info,
                                             "Please confirm the freeware End User License Agreement (EULA)",
                                             LibraryItemActionRules::getFreewareLicenceNotice(), "I agree",
-                                            "Agreed, but don't show this again", "Cancel");
+                                            "Agreed, but don't show this again", "Cancel", this);
 
         // "Cancel", or a box closed without an answer.
         if (safeThis == nullptr || (answer != 1 && answer != 2))

@@ -91,3 +91,22 @@ TEST (DialogsGui, ThreeButtonQuestionTellsItsThirdButtonFromABoxClosedWithoutAnA
     const ActOnAlert cancelling (click ("Cancel"));
     EXPECT_EQ (dialogs.showYesNoCancel (Dialogs::Icon::none, "Title", "Message"), 0);
 }
+
+TEST (DialogsGui, AQuestionAboutAComponentIsCentredOverIt)
+{
+    // A row-like strip low on the screen, away from the screen's centre.
+    juce::Component row;
+    row.setBounds (100, 700, 500, 80);
+    row.addToDesktop (0);
+    row.setVisible (true);
+
+    AlertWindowDialogs alertWindows;
+    juce::Point<int> boxCentre;
+    const ActOnAlert answering ([&] (juce::AlertWindow& box) {
+        boxCentre = box.getScreenBounds().getCentre();
+        findButton (box, "Cancel")->triggerClick();
+    });
+
+    EXPECT_EQ (alertWindows.showYesNoCancel (Dialogs::Icon::info, "Title", "Message", "Yes", "No", "Cancel", &row), 0);
+    EXPECT_LE (boxCentre.getDistanceFrom (row.getScreenBounds().getCentre()), 2) << boxCentre.toString();
+}

@@ -355,6 +355,7 @@ TEST_F (LibraryItemActions, TheFreewareQuestionComesOnlyBeforeAFirstInstallation
             EXPECT_EQ (box.title, "Please confirm the freeware End User License Agreement (EULA)");
             EXPECT_EQ (box.buttons, juce::StringArray ({ "I agree", "Agreed, but don't show this again", "Cancel" }));
             EXPECT_EQ (box.message, LibraryItemActionRules::getFreewareLicenceNotice());
+            EXPECT_EQ (box.associated, static_cast<juce::Component*> (&r)) << "the question belongs to its row";
         }
 
         EXPECT_EQ (r.busy, c.downloads) << c.name;

@@ -99,8 +99,9 @@ bool ScriptedDialogs::showOkCancel (Icon icon, const juce::String& title, const 
 
 int ScriptedDialogs::showYesNoCancel (Icon icon, const juce::String& title, const juce::String& message,
                                       const juce::String& button1, const juce::String& button2,
-                                      const juce::String& button3)
+                                      const juce::String& button3, juce::Component* associated)
 {
-    return nextAnswer ({ "yesNoCancel", icon, title, message, juce::StringArray (button1, button2, button3) });
+    return nextAnswer (
+        { "yesNoCancel", icon, title, message, juce::StringArray (button1, button2, button3), associated });
 }
 } // namespace qvxtest

@@ -54,6 +54,7 @@ public:
         Icon icon;
         juce::String title, message;
         juce::StringArray buttons;
+        juce::Component* associated = nullptr;
     };
 
     ScriptedDialogs();
@@ -72,7 +73,7 @@ public:
     bool showOkCancel (Icon, const juce::String&, const juce::String&, const juce::String&,
                        const juce::String&) override;
     int showYesNoCancel (Icon, const juce::String&, const juce::String&, const juce::String&, const juce::String&,
-                         const juce::String&) override;
+                         const juce::String&, juce::Component*) override;
 
 private:
     int nextAnswer (const Asked& question);
