@@ -337,6 +337,11 @@ AsyncUrl::Answer AsyncUrl::openStream (const juce::URL& address, bool post, int 
 
         if (usePost && redirectKeepsMethod (answer.status))
         {
+            // The form (a login's password among it) goes to the origin it was meant for, or to
+            // none: a redirect elsewhere that would repeat it is refused like any other.
+            if (! isSameOrigin (current.toString (false), next))
+                break;
+
             const auto names = current.getParameterNames();
             const auto values = current.getParameterValues();
 

@@ -16,7 +16,10 @@ class IdleWatchdog;
     - Text requests and downloads are POST requests that carry the address's parameters as form
       data, with a 30000 ms connection time-out; image requests are plain GETs (a local file address
       is read directly). Each request is one CurlStream of the platform layer.
-    - Redirects are followed by the transfer itself, up to 5, and never from https to plain http.
+    - Redirects are followed by the transfer itself, up to 5, only to where the store itself may be
+      (https, or plain http to a loopback host) and never from https to plain http. A form is sent
+      again (307, 308) only to the same origin (scheme, host and port); after 301, 302 and 303 the
+      request continues as a GET without it.
     - A download is written to "<target>.part" and renamed to its target only when the answer was
       complete (no stream error, a status below 300 and, when the server sent "Content-Length", that
       many bytes); otherwise the partial file is removed and the failure reported. A previous file at

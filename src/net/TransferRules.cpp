@@ -54,6 +54,34 @@ juce::String getOrigin (const juce::String& address)
     return address.substring (0, authorityEnd);
 }
 
+/** The authority of an absolute address: what stands between "://" and the path. */
+juce::String getAuthority (const juce::String& address)
+{
+    return getOrigin (address).fromFirstOccurrenceOf ("://", false, false);
+}
+
+/** The host of an authority without user information, in lower case ("[::1]" keeps its brackets). */
+juce::String getHost (const juce::String& authority)
+{
+    if (authority.startsWithChar ('['))
+        return authority.upToFirstOccurrenceOf ("]", true, false).toLowerCase();
+
+    return authority.upToFirstOccurrenceOf (":", false, false).toLowerCase();
+}
+
+/** The port of an authority, or the scheme's own when it names none. */
+juce::String getPort (const juce::String& scheme, const juce::String& authority)
+{
+    const auto afterHost = authority.startsWithChar ('[') ? authority.fromFirstOccurrenceOf ("]", false, false)
+                                                          : authority.fromFirstOccurrenceOf (":", true, false);
+    const auto port = afterHost.fromFirstOccurrenceOf (":", false, false);
+
+    if (port.isNotEmpty())
+        return juce::String (port.getIntValue());
+
+    return scheme == "https" ? "443" : "80";
+}
+
 juce::String withoutQueryAndFragment (const juce::String& address)
 {
     return address.upToFirstOccurrenceOf ("#", false, false).upToFirstOccurrenceOf ("?", false, false);
@@ -89,6 +117,24 @@ bool redirectKeepsMethod (int statusCode)
     return statusCode == 307 || statusCode == 308;
 }
 
+bool isLoopbackHost (const juce::String& host)
+{
+    if (host.equalsIgnoreCase ("localhost") || host == "[::1]")
+        return true;
+
+    juce::StringArray octets;
+    octets.addTokens (host, ".", "");
+
+    if (octets.size() != 4 || octets[0] != "127")
+        return false;
+
+    for (auto& octet : octets)
+        if (octet.isEmpty() || octet.length() > 3 || ! octet.containsOnly (digitChars) || octet.getIntValue() > 255)
+            return false;
+
+    return true;
+}
+
 juce::String resolveRedirectAddress (const juce::String& currentAddress, const juce::String& location)
 {
     const auto trimmed = location.trim();
@@ -122,7 +168,28 @@ juce::String resolveRedirectAddress (const juce::String& currentAddress, const j
     if (currentScheme == "https" && nextScheme != "https")
         return {};
 
+    // Credentials before the host would only disguise where the request goes.
+    const auto authority = getAuthority (next);
+
+    if (authority.containsChar ('@'))
+        return {};
+
+    if (nextScheme == "http" && ! isLoopbackHost (getHost (authority)))
+        return {};
+
     return next;
+}
+
+bool isSameOrigin (const juce::String& firstAddress, const juce::String& secondAddress)
+{
+    const auto scheme = getScheme (firstAddress);
+
+    if (! isWebScheme (scheme) || scheme != getScheme (secondAddress))
+        return false;
+
+    const auto first = getAuthority (firstAddress), second = getAuthority (secondAddress);
+
+    return getHost (first) == getHost (second) && getPort (scheme, first) == getPort (scheme, second);
 }
 
 juce::String getContentDispositionExtension (const juce::String& headerValue)

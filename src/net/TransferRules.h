@@ -15,11 +15,21 @@ bool isRedirectStatus (int statusCode);
     and curl do. */
 bool redirectKeepsMethod (int statusCode);
 
+/** True for a host that is this machine's loopback: "localhost", an IPv4 address of 127.0.0.0/8
+    written as four decimal numbers, or "[::1]". */
+bool isLoopbackHost (const juce::String& host);
+
 /** The absolute address that a redirect from currentAddress with this "Location" value leads to,
     or an empty text when it must not be followed: no location, control characters or blanks in it,
-    a scheme other than http or https, or a step from https down to plain http (which would send the
-    request and its answer in the clear). Relative locations are resolved against currentAddress. */
+    user information before the host, a scheme other than http or https, a step from https down to
+    plain http, or plain http to a host that is not a loopback host (which would send the request
+    and its answer in the clear; the store's own address is held to the same rule). Relative
+    locations are resolved against currentAddress. */
 juce::String resolveRedirectAddress (const juce::String& currentAddress, const juce::String& location);
+
+/** True when two absolute http or https addresses have the same scheme, host and port (an absent
+    port is the scheme's own); schemes and hosts are compared without case. */
+bool isSameOrigin (const juce::String& firstAddress, const juce::String& secondAddress);
 
 /** The extension (without the dot) of the file name that a "Content-Disposition" value names in its
     "filename" or "filename*" parameter, when it is a plain one: letters and digits only. Anything

@@ -1,5 +1,7 @@
 #include "store/StoreEndpoints.h"
 
+#include "net/TransferRules.h"
+
 #include <cstdlib>
 
 namespace
@@ -43,24 +45,6 @@ struct StoreAddresses
 };
 
 StoreAddresses addresses;
-
-bool isLoopbackHost (const juce::String& host)
-{
-    if (host.equalsIgnoreCase ("localhost") || host == "[::1]")
-        return true;
-
-    juce::StringArray octets;
-    octets.addTokens (host, ".", "");
-
-    if (octets.size() != 4 || octets[0] != "127")
-        return false;
-
-    for (auto& octet : octets)
-        if (octet.isEmpty() || octet.length() > 3 || ! octet.containsOnly ("0123456789") || octet.getIntValue() > 255)
-            return false;
-
-    return true;
-}
 
 bool isValidHostName (const juce::String& host)
 {

@@ -532,6 +532,96 @@ TEST_F (AsyncUrlFixture, RedirectsAreFollowedUpToFiveAndNeverToOtherSchemes)
     }
 }
 
+TEST_F (AsyncUrlFixture, RedirectsGoOnlyWhereTheStoreMayBeAndTheFormOnlyToItsOrigin)
+{
+    // Another origin on this machine: another port, and the same store under another host name.
+    // Linux connects 0.0.0.0 to the loopback, so a request to that non-loopback host is seen too.
+    FixtureStore other;
+    ASSERT_TRUE (other.isRunning());
+
+    const auto port = juce::String (store.getPort());
+    const auto otherTarget = other.getAddress ("/target");
+    const auto anyAddressTarget = "http://0.0.0.0:" + port + "/target";
+    const auto localhostTarget = "http://localhost:" + port + "/target";
+
+    store.setReply ("/target", Reply::text ("here"));
+    other.setReply ("/target", Reply::text ("there"));
+
+    struct Row
+    {
+        int status;
+        juce::String location;
+        AsyncUrl::Mode mode;
+        juce::String kind, text;
+        juce::StringArray storeRequests, otherRequests; // "METHOD path" for each, and "+form" when it carried the form
+    };
+
+    const Row rows[] = {
+        // the same origin: 307 and 308 repeat the form
+        { 307, "/target", AsyncUrl::Mode::text, "finished", "here", { "POST /from +form", "POST /target +form" }, {} },
+        { 308,
+          store.getAddress ("/target"),
+          AsyncUrl::Mode::text,
+          "finished",
+          "here",
+          { "POST /from +form", "POST /target +form" },
+          {} },
+        // another port, another host name, a host that is no loopback: the form goes nowhere else
+        { 307, otherTarget, AsyncUrl::Mode::text, "failed", "307", { "POST /from +form" }, {} },
+        { 308,
+          otherTarget,
+          AsyncUrl::Mode::download,
+          "failed",
+          AsyncUrl::networkErrorMessage,
+          { "POST /from +form" },
+          {} },
+        { 307, localhostTarget, AsyncUrl::Mode::text, "failed", "307", { "POST /from +form" }, {} },
+        { 307, anyAddressTarget, AsyncUrl::Mode::text, "failed", "307", { "POST /from +form" }, {} },
+        // a plain GET elsewhere, without the form, as before; never to plain http off the loopback
+        { 302, otherTarget, AsyncUrl::Mode::text, "finished", "there", { "POST /from +form" }, { "GET /target" } },
+        { 303, otherTarget, AsyncUrl::Mode::download, "downloaded", {}, { "POST /from +form" }, { "GET /target" } },
+        { 301, localhostTarget, AsyncUrl::Mode::text, "finished", "here", { "POST /from +form", "GET /target" }, {} },
+        { 302, anyAddressTarget, AsyncUrl::Mode::text, "failed", "302", { "POST /from +form" }, {} },
+        { 301, anyAddressTarget, AsyncUrl::Mode::image, "image", {}, { "GET /from" }, {} },
+    };
+
+    const auto describe = [] (const std::vector<qvxfixture::LoggedRequest>& requests) {
+        juce::StringArray lines;
+
+        for (auto& request : requests)
+            lines.add (request.method + " " + request.path + (request.form.empty() ? "" : " +form"));
+
+        return lines.joinIntoString (", ");
+    };
+
+    const auto target = scratch / "installer.zip";
+
+    for (auto& row : rows)
+    {
+        SCOPED_TRACE (juce::String (row.status) + " " + row.location);
+        recorder.results.clear();
+        store.clearRequests();
+        other.clearRequests();
+        target.deleteFile();
+        store.setReply ("/from", Reply::redirect (row.location, row.status));
+
+        const auto from = address ("/from").withParameter ("username", "ann").withParameter ("password", "secret");
+
+        if (row.mode == AsyncUrl::Mode::text)
+            transfer.start (from);
+        else if (row.mode == AsyncUrl::Mode::download)
+            transfer.download (from, target);
+        else
+            transfer.loadImage (from);
+
+        ASSERT_TRUE (recorder.waitForResults());
+        EXPECT_EQ (recorder.last().kind, row.kind);
+        EXPECT_EQ (recorder.last().text, row.text);
+        EXPECT_EQ (describe (store.getRequests()), row.storeRequests.joinIntoString (", "));
+        EXPECT_EQ (describe (other.getRequests()), row.otherRequests.joinIntoString (", "));
+    }
+}
+
 TEST_F (AsyncUrlFixture, HttpsRedirectsNeverLeadToPlainHttp)
 {
     const auto certificate = scratch / "store.pem";

@@ -36,6 +36,19 @@ TEST (TransferRules, RedirectTargets)
         { "http://store.example/a", "", "" },
         { "http://store.example/a", "/with space", "" },
         { "http://store.example/a", "/line\r\nInjected: 1", "" },
+
+        // plain http only to a loopback host, as for the store's own address
+        { "http://127.0.0.1:8080/a", "http://localhost:9/b", "http://localhost:9/b" },
+        { "http://127.0.0.1:8080/a", "http://[::1]:9/b", "http://[::1]:9/b" },
+        { "http://127.0.0.1:8080/a", "http://127.255.0.1/b", "http://127.255.0.1/b" },
+        { "http://127.0.0.1:8080/a", "http://0.0.0.0:8080/b", "" },
+        { "http://127.0.0.1:8080/a", "http://192.0.2.1:8080/login.php", "" },
+        { "http://127.0.0.1:8080/a", "//store.example/b", "" },
+        { "http://127.0.0.1:8080/a", "http://127.1/b", "" },
+        { "http://127.0.0.1:8080/a", "http://127.0.0.1.example/b", "" },
+        { "http://store.example/a", "/b", "" },
+        { "http://127.0.0.1:8080/a", "http://127.0.0.1@store.example/b", "" },
+        { "https://store.example/a", "https://user:pw@store.example/b", "" },
     };
 
     for (auto& row : rows)
@@ -58,6 +71,35 @@ TEST (TransferRules, RedirectStatusesAndMethods)
     EXPECT_FALSE (redirectKeepsMethod (301));
     EXPECT_FALSE (redirectKeepsMethod (302));
     EXPECT_FALSE (redirectKeepsMethod (303));
+}
+
+TEST (TransferRules, SameOrigin)
+{
+    struct Row
+    {
+        const char *first, *second;
+        bool same;
+    };
+
+    const Row rows[] = {
+        { "http://127.0.0.1:8080/api/login.php", "http://127.0.0.1:8080/other?x=1", true },
+        { "https://store.example/a", "HTTPS://Store.Example:443/b", true },
+        { "http://127.0.0.1/a", "http://127.0.0.1:80/b", true },
+        { "http://[::1]:9/a", "http://[::1]:9", true },
+        { "http://127.0.0.1:8080/a", "http://127.0.0.1:8081/a", false },
+        { "http://127.0.0.1:8080/a", "http://localhost:8080/a", false },
+        { "http://127.0.0.1:8080/a", "https://127.0.0.1:8080/a", false },
+        { "https://store.example/a", "https://store.example.evil.example/a", false },
+        { "https://store.example/a", "https://store.example:8443/a", false },
+        { "file:///a", "file:///a", false },
+    };
+
+    for (auto& row : rows)
+    {
+        SCOPED_TRACE (juce::String (row.first) + " " + row.second);
+        EXPECT_EQ (isSameOrigin (row.first, row.second), row.same);
+        EXPECT_EQ (isSameOrigin (row.second, row.first), row.same);
+    }
 }
 
 TEST (TransferRules, ContentDispositionChangesOnlyTheFilesOwnExtension)

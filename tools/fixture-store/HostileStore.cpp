@@ -433,9 +433,9 @@ std::string makeBlackPng (int width, int height)
 
 juce::StringArray getKinds()
 {
-    return { "many",         "long-texts",     "wrong-types",    "bad-utf8",   "endless",          "flood",
-             "huge",         "endless-images", "huge-images",    "zip-bombs",  "file-over-folder", "huge-image-size",
-             "huge-catalog", "login-statuses", "long-changelog", "update-bomb" };
+    return { "many",         "long-texts",     "wrong-types",    "bad-utf8",    "endless",          "flood",
+             "huge",         "endless-images", "huge-images",    "zip-bombs",   "file-over-folder", "huge-image-size",
+             "huge-catalog", "login-statuses", "long-changelog", "update-bomb", "cross-origin-307" };
 }
 
 int getNumProducts (const juce::String& kind)
@@ -580,6 +580,9 @@ std::function<void (const LoggedRequest&, Reply&)> makeReplyFilter (const juce::
 
     if (kind == "update-bomb")
         return alterForUpdateBomb;
+
+    if (kind == "cross-origin-307")
+        return alterForCrossOrigin307;
 
     return nullptr;
 }

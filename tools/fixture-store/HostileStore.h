@@ -37,6 +37,8 @@ namespace qvxfixture
       entries each.
     - "update-bomb": the catalog names a newer client, whose update archive is a zip of 4 MB that
       holds a package of 4 GB (zeros).
+    - "cross-origin-307": every login is answered 307 to another origin (this store under the host
+      0.0.0.0, at a path under crossOriginPath), where the user name and password must never go.
 */
 namespace HostileStore
 {
