@@ -1,6 +1,7 @@
 #include "core/SafePaths.h"
 
 #include <string_view>
+#include <sys/stat.h>
 
 bool isSafePathComponent (const juce::String& name)
 {
@@ -67,4 +68,12 @@ juce::File fileOfAbsolutePath (const juce::String& path)
         && text.find ("//") == std::string_view::npos && text.find ("./") == std::string_view::npos;
 
     return alreadyParsed ? juce::File::createFileWithoutCheckingPath (path) : juce::File (path);
+}
+
+bool existsAsFile (const juce::File& file)
+{
+    const auto& path = file.getFullPathName();
+    struct stat info;
+
+    return path.isNotEmpty() && ::stat (path.toRawUTF8(), &info) == 0 && ! S_ISDIR (info.st_mode);
 }

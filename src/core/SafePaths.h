@@ -25,3 +25,8 @@ juce::File getLiteralChildFile (const juce::File& folder, const juce::String& re
     makes thousands of files from paths it joined itself, and the parse's searches through the text
     would be a large part of the scan's work. Any other path is parsed by juce::File. Any thread. */
 juce::File fileOfAbsolutePath (const juce::String& path);
+
+/** As file.existsAsFile() (an entry there that is not a folder), with one look at the file system
+    where JUCE makes two: the plug-in scan asks it of every cached installer and configuration file.
+    Any thread. */
+bool existsAsFile (const juce::File& file);

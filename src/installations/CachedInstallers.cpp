@@ -42,14 +42,16 @@ void findCachedInstallers (const juce::var& record, const juce::String& installe
         if (! isSafePathComponent (version))
             continue;
 
-        const juce::File versionFolder (productFolder.getFullPathName() + "/" + version);
+        // Ten or so versions for every product of a scan: the paths skip JUCE's parse, and the
+        // installer is looked at once.
+        const auto versionFolder = fileOfAbsolutePath (productFolder.getFullPathName() + "/" + version);
 
         if (! versionFolder.isDirectory())
             continue;
 
-        const juce::File installer (versionFolder.getFullPathName() + "/" + title + ".zip");
+        const auto installer = fileOfAbsolutePath (versionFolder.getFullPathName() + "/" + title + ".zip");
 
-        if (installer.existsAsFile())
+        if (existsAsFile (installer))
             object->setProperty (getCachedInstallerKey (version), installer.getFullPathName());
     }
 }

@@ -128,9 +128,9 @@ bool InstallationAnalyzer::scanPlugin (const juce::var& record, const ScanSettin
 
     if (isSafePathComponent (title))
     {
-        const juce::File configFile (settings.makerFolder + title + ".conf");
+        const auto configFile = fileOfAbsolutePath (settings.makerFolder + title + ".conf");
 
-        if (configFile.existsAsFile())
+        if (existsAsFile (configFile))
             if (auto* object = record.getDynamicObject())
                 object->setProperty (configFileKey, configFile.getFullPathName());
     }
@@ -173,7 +173,7 @@ void InstallationAnalyzer::run()
     const auto installerCacheFolder = getInstallerCacheFolder();
     const juce::File globalConfigFile (settings.makerFolder + "global.conf");
 
-    if (globalConfigFile.existsAsFile())
+    if (existsAsFile (globalConfigFile))
         library.getDynamicObject()->setProperty ("globalPluginConfigurationFile", globalConfigFile.getFullPathName());
 
     if (threadShouldExit())

@@ -256,6 +256,18 @@ private:
 
     bool startsWith (std::string_view prefix) const { return text.substr (position, prefix.size()) == prefix; }
 
+    /** The first position from from on whose character is one of chars, or npos. A plain loop:
+        std::string_view::find_first_of calls memchr once for every character it passes. */
+    size_t findFirstOf (std::string_view chars, size_t from) const
+    {
+        for (auto i = from; i < text.size(); ++i)
+            for (auto c : chars)
+                if (text[i] == c)
+                    return i;
+
+        return std::string_view::npos;
+    }
+
     /** Moves past the next occurrence of s; false when there is none. */
     bool skipPast (std::string_view s)
     {
@@ -319,7 +331,7 @@ private:
             if (startsWith ("<!"))
             {
                 // A document type, with or without declarations of its own; nothing of it is used.
-                const auto close = text.find_first_of ("[>", position);
+                const auto close = findFirstOf ("[>", position);
 
                 if (close == std::string_view::npos)
                     return false;
@@ -343,7 +355,7 @@ private:
     {
         const auto closing = startsWith ("</");
         const auto nameStart = position + (closing ? 2 : 1);
-        const auto nameEnd = text.find_first_of (" \t\r\n/>", nameStart);
+        const auto nameEnd = findFirstOf (" \t\r\n/>", nameStart);
 
         if (nameEnd == std::string_view::npos || nameEnd == nameStart)
             return false;
