@@ -6,11 +6,8 @@
 #include "core/Utf8Text.h"
 #include "core/WeakCallAsync.h"
 #include "net/DownloadFileWriter.h"
-#include "net/IdleWatchdog.h"
 #include "net/TransferRules.h"
 #include "platform/CurlStream.h"
-
-#include <system_error>
 
 namespace
 {
@@ -18,10 +15,9 @@ namespace
 // arrived, so the step adapts: it doubles while steps arrive quickly and halves when one is slow, so
 // that a fast link is read in large steps (few calls, few hand-overs to the file writer) and a slow
 // one still shows its progress several times a second. Steps of a megabyte at most stay in the
-// processor's caches on their way to the file; larger ones make a fast download slower. Cancelling
-// does not wait for a step: it aborts the connection itself. The smallest step is small enough that
-// even a very slow link completes one well within the idle time-out, which looks only at completed
-// steps.
+// processor's caches on their way to the file; larger ones make a fast download slower. Neither
+// cancelling nor the idle time-out waits for a step: the connection sees every byte arrive, and a
+// cancel aborts it.
 constexpr int smallestStepBytes = 1 << 12;
 constexpr int largestStepBytes = 1 << 20;
 constexpr double quickStepMs = 50.0;
@@ -244,23 +240,7 @@ void AsyncUrl::run()
         response.clear();
     }
 
-    // The flag is set before the stream is aborted; every new stream is checked against it under
-    // the stream lock, which the abort takes too, so no stream opened afterwards escapes it.
     timedOut = false;
-
-    try
-    {
-        idleWatchdog = std::make_unique<IdleWatchdog> (idleTimeout.load(), minimumProgressBytes, [this] {
-            timedOut = true;
-            abortStream();
-        });
-    }
-    catch (const std::system_error&)
-    {
-        // No thread for the watch: without it a stalled server would hold the transfer for ever.
-        postStartFailure();
-        return;
-    }
 
     switch (getMode())
     {
@@ -270,7 +250,6 @@ void AsyncUrl::run()
     }
 
     // Also when nothing was posted (a cancelled transfer).
-    endIdleWatch();
     runFinished = true;
 }
 
@@ -285,12 +264,13 @@ bool AsyncUrl::connectOnce (const juce::URL& address, bool post, int timeoutMs, 
     if (timeoutMs > 0)
         stream->setConnectionTimeout (timeoutMs);
 
+    stream->setIdleTimeout (idleTimeout.load());
     auto* connection = stream.get();
 
     {
         const juce::ScopedLock sl (streamLock);
 
-        if (shouldStop() || timedOut)
+        if (shouldStop())
             return false;
 
         currentStream = std::move (stream);
@@ -300,15 +280,12 @@ bool AsyncUrl::connectOnce (const juce::URL& address, bool post, int timeoutMs, 
         return openStreamProgressCallback (this, bytesSent, totalBytes);
     };
 
-    if (! connection->connect (progress) || shouldStop() || timedOut)
+    if (! connection->connect (progress) || shouldStop())
     {
+        timedOut = connection->hasStalled();
         releaseStream();
         return false;
     }
-
-    // The headers arrived: the server is alive.
-    if (idleWatchdog != nullptr)
-        idleWatchdog->restart();
 
     answer.opened = true;
     answer.status = connection->getStatusCode();
@@ -369,13 +346,7 @@ void AsyncUrl::releaseStream()
     }
 }
 
-void AsyncUrl::endIdleWatch()
-{
-    // Joins the watch's thread; an abort it makes from now on finds no stream.
-    idleWatchdog.reset();
-}
-
-AsyncUrl::BodyEnd AsyncUrl::readBody (juce::InputStream& stream, juce::int64 maxBytes,
+AsyncUrl::BodyEnd AsyncUrl::readBody (CurlStream& stream, juce::int64 maxBytes,
                                       const std::function<bool (const char*, int)>& consume)
 {
     // An announced length over the limit is refused before anything is read.
@@ -386,16 +357,16 @@ AsyncUrl::BodyEnd AsyncUrl::readBody (juce::InputStream& stream, juce::int64 max
     juce::HeapBlock<char> buffer ((size_t) step);
     juce::int64 total = 0;
 
-    while (! shouldStop() && ! timedOut)
+    while (! shouldStop())
     {
         const auto started = juce::Time::getMillisecondCounterHiRes();
         const auto numRead = stream.read (buffer.get(), step);
 
         if (numRead <= 0)
+        {
+            timedOut = stream.hasStalled();
             return shouldStop() || timedOut ? BodyEnd::interrupted : BodyEnd::ended;
-
-        if (idleWatchdog != nullptr)
-            idleWatchdog->received ((size_t) numRead);
+        }
 
         total += numRead;
 
@@ -435,7 +406,6 @@ void AsyncUrl::runTextRequest()
     }
 
     releaseStream();
-    endIdleWatch();
 
     if (shouldStop())
         return;
@@ -490,7 +460,6 @@ void AsyncUrl::runDownload()
     if (! answer.opened || answer.status >= 300)
     {
         releaseStream();
-        endIdleWatch();
         postDownloadFailure (networkErrorMessage);
         return;
     }
@@ -529,7 +498,6 @@ void AsyncUrl::runDownload()
     }
 
     releaseStream();
-    endIdleWatch();
 
     if (shouldStop())
     {
@@ -593,7 +561,6 @@ void AsyncUrl::runImageRequest()
             data.reset();
 
         releaseStream();
-        endIdleWatch();
     }
 
     if (shouldStop())

@@ -7,7 +7,6 @@
 #include <memory>
 
 class CurlStream;
-class IdleWatchdog;
 
 /** The program's one HTTP transport: one text request, file download or image request at a time,
     on a thread of its own named "url", with every result delivered to the listeners on the message
@@ -26,10 +25,9 @@ class IdleWatchdog;
       the target stays until the new one replaces it. "Content-Disposition" may only change the
       target's own extension, to a plain one.
     - A redirect that is not followed (refused, or a sixth one) counts as a failed answer.
-    - A transfer that receives less than minimumProgressBytes for idleTimeoutMs (from the request,
-      or since the last progress) ends as a failure: a server that stops sending, or drips its
-      answer, cannot keep it open for ever. The time is idle time: a long transfer that keeps
-      receiving is never cut.
+    - A transfer that receives nothing at all for idleTimeoutMs (from the request, or since the
+      last byte that arrived) ends as a failure: a server that stops sending cannot keep it open
+      for ever. The time is idle time: a slow or long transfer that keeps receiving is never cut.
     - A text answer or an image is read into memory only up to maxAnswerBytes; a longer one fails
       (an endless answer would otherwise fill the memory). Downloads go to a file and have no limit.
     - A transfer that cannot have its threads (the system has none left) fails at once, as one
@@ -82,9 +80,8 @@ public:
     static constexpr int maxRedirects = 5;
     static constexpr const char* networkErrorMessage = "Network Error, failed to download file.";
 
-    /** The idle time-out: a transfer ends when less than minimumProgressBytes arrived for this long. */
+    /** The idle time-out: a transfer ends when nothing arrived for this long. */
     static constexpr int idleTimeoutMs = 30000;
-    static constexpr int minimumProgressBytes = 1024;
 
     /** The longest text answer or image read into memory; a real catalog is a few hundred KB. */
     static constexpr juce::int64 maxAnswerBytes = (juce::int64) 64 << 20;
@@ -160,9 +157,7 @@ private:
     bool connectOnce (const juce::URL& address, bool post, int timeoutMs, Answer& answer);
     void releaseStream();
 
-    BodyEnd readBody (juce::InputStream& stream, juce::int64 maxBytes,
-                      const std::function<bool (const char*, int)>& consume);
-    void endIdleWatch();
+    BodyEnd readBody (CurlStream& stream, juce::int64 maxBytes, const std::function<bool (const char*, int)>& consume);
 
     void runTextRequest();
     void runDownload();
@@ -186,7 +181,7 @@ private:
 
     std::atomic<juce::int64> bytesDownloaded { 0 }, contentLength { 0 };
     std::atomic<bool> cancelled { false };
-    std::atomic<bool> timedOut { false };
+    bool timedOut = false; // the transfer's own thread's
     std::atomic<int> idleTimeout { idleTimeoutMs };
     std::atomic<juce::int64> answerLimit { maxAnswerBytes };
     std::atomic<bool> runFinished { true };
@@ -194,8 +189,6 @@ private:
 
     juce::CriticalSection streamLock;
     std::unique_ptr<CurlStream> currentStream;
-
-    std::unique_ptr<IdleWatchdog> idleWatchdog; // exists while the transfer's thread runs
 
     std::unique_ptr<ExitWatcher> exitWatcher;
 

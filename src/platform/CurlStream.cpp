@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -14,9 +15,6 @@ namespace
 /** What libcurl hands over at once at most. Pieces of about a hundred kilobytes stay in the
     processor's caches on their way to the reader; much larger ones make a fast download slower. */
 constexpr long receiveBufferBytes = 128 * 1024;
-
-/** An answer slower than this, for as long as the connection time-out, has stalled. */
-constexpr long lowestBytesPerSecond = 100;
 
 /** How long one wait on the connection lasts at most before libcurl looks at its timers again. */
 constexpr int pollMs = 1000;
@@ -53,6 +51,8 @@ std::string makeFormBody (const juce::URL& address)
 //==============================================================================
 struct CurlStream::Transfer
 {
+    using Clock = std::chrono::steady_clock;
+
     Transfer (const juce::URL& address, bool usePost)
         : target (address.toString (! usePost).toStdString())
         , post (usePost)
@@ -109,10 +109,7 @@ struct CurlStream::Transfer
                 && curl_easy_setopt (easy, CURLOPT_POSTFIELDS, formBody.c_str()) == CURLE_OK;
 
         if (ok && timeoutMs > 0)
-            ok = curl_easy_setopt (easy, CURLOPT_CONNECTTIMEOUT_MS, (long) timeoutMs) == CURLE_OK
-                && curl_easy_setopt (easy, CURLOPT_LOW_SPEED_LIMIT, lowestBytesPerSecond) == CURLE_OK
-                && curl_easy_setopt (easy, CURLOPT_LOW_SPEED_TIME, (long) juce::jmax (1, (timeoutMs + 999) / 1000))
-                    == CURLE_OK;
+            ok = curl_easy_setopt (easy, CURLOPT_CONNECTTIMEOUT_MS, (long) timeoutMs) == CURLE_OK;
 
         return ok;
     }
@@ -145,10 +142,31 @@ struct CurlStream::Transfer
             if (done || satisfied())
                 return;
 
+            auto waitMs = pollMs;
+
+            if (idleTimeoutMs > 0)
+            {
+                const auto idleLeft = idleTimeoutMs - millisecondsSince (lastArrival);
+
+                if (idleLeft <= 0)
+                {
+                    stalled = true;
+                    end (CURLE_OPERATION_TIMEDOUT);
+                    return;
+                }
+
+                waitMs = (int) juce::jmin ((juce::int64) pollMs, idleLeft);
+            }
+
             // Returns when the connection has something for libcurl, when one of its timers is
             // due, or at once when cancel() wakes it.
-            curl_multi_poll (multi, nullptr, 0, pollMs, nullptr);
+            curl_multi_poll (multi, nullptr, 0, waitMs, nullptr);
         }
+    }
+
+    static juce::int64 millisecondsSince (Clock::time_point then)
+    {
+        return (juce::int64) std::chrono::duration_cast<std::chrono::milliseconds> (Clock::now() - then).count();
     }
 
     void end (CURLcode code)
@@ -184,6 +202,8 @@ struct CurlStream::Transfer
         if (t.cancelled)
             return 0; // ends the transfer
 
+        t.lastArrival = Clock::now();
+
         // Straight into the reader's buffer where it waits; only the rest is kept.
         const auto direct = juce::jmin (length, t.destinationFree);
 
@@ -202,6 +222,7 @@ struct CurlStream::Transfer
     {
         auto& t = *static_cast<Transfer*> (context);
         const auto length = size * count;
+        t.lastArrival = Clock::now();
         const auto line = decodeUtf8 (data, length).trimCharactersAtEnd ("\r\n");
 
         if (line.startsWithIgnoreCase ("HTTP/"))
@@ -262,6 +283,11 @@ struct CurlStream::Transfer
     curl_slist* requestHeaders = nullptr;
     bool added = false;
     int timeoutMs = 0;
+
+    // Every byte of the answer, header or body, counts as a sign of life.
+    int idleTimeoutMs = 0;
+    Clock::time_point lastArrival;
+    bool stalled = false;
     char errorText[CURL_ERROR_SIZE];
 
     ProgressCallback progress;
@@ -296,6 +322,16 @@ void CurlStream::setConnectionTimeout (int milliseconds)
     transfer->timeoutMs = milliseconds;
 }
 
+void CurlStream::setIdleTimeout (int milliseconds)
+{
+    transfer->idleTimeoutMs = milliseconds;
+}
+
+bool CurlStream::hasStalled() const
+{
+    return transfer->stalled;
+}
+
 bool CurlStream::connect (ProgressCallback progress)
 {
     auto& t = *transfer;
@@ -309,6 +345,7 @@ bool CurlStream::connect (ProgressCallback progress)
 
     t.added = true;
     t.progress = std::move (progress);
+    t.lastArrival = Transfer::Clock::now();
     t.pump ([&t] { return t.headersComplete; });
 
     if (! t.headersComplete)

@@ -18,8 +18,9 @@
     - Redirects are never followed here: the caller looks at each one (the status and "Location"
       are in the answer). Only http and https are spoken; TLS certificates and host names are
       always checked.
-    - With a connection time-out, connecting may take that long, and an answer that then delivers
-      less than 100 bytes a second for that long ends the transfer as an error.
+    - With a connection time-out, connecting may take that long. With an idle time-out, a transfer
+      that receives nothing at all (no byte of the headers or the body) for that long, from the
+      request on, ends as an error and hasStalled(); a slow answer that keeps arriving is never cut.
     - cancel() may be called from any other thread while connect() or read() runs: the transfer is
       aborted and the call returns at once, as a failure. The caller keeps the stream alive while
       another thread may cancel it.
@@ -35,6 +36,12 @@ public:
 
     /** 0 (the default) waits as long as the system does. Set before connect(). */
     void setConnectionTimeout (int milliseconds);
+
+    /** 0 (the default) waits for the next byte for ever. Set before connect(). */
+    void setIdleTimeout (int milliseconds);
+
+    /** True when the transfer ended because nothing arrived for the idle time-out. */
+    bool hasStalled() const;
 
     /** Told how many bytes of the request body have been sent; answering false abandons the
         request. */

@@ -52,6 +52,14 @@ std::string distinctBody (size_t n)
     return body;
 }
 
+/** A transfer of a path in a mode and the result it ends with. */
+struct PathRow
+{
+    const char* path;
+    AsyncUrl::Mode mode;
+    juce::String kind, text;
+};
+
 struct AsyncUrlFixture : public ::testing::Test
 {
     void SetUp() override
@@ -61,6 +69,17 @@ struct AsyncUrlFixture : public ::testing::Test
     }
 
     juce::URL address (const juce::String& path) const { return juce::URL (store.getAddress (path)); }
+
+    /** Starts a transfer of the mode (a download into target). */
+    void startIn (AsyncUrl::Mode mode, const juce::URL& url, const juce::File& target)
+    {
+        if (mode == AsyncUrl::Mode::text)
+            transfer.start (url);
+        else if (mode == AsyncUrl::Mode::download)
+            transfer.download (url, target);
+        else
+            transfer.loadImage (url);
+    }
 
     qvxtest::ScratchFolder scratch;
     FixtureStore store;
@@ -607,12 +626,7 @@ TEST_F (AsyncUrlFixture, RedirectsGoOnlyWhereTheStoreMayBeAndTheFormOnlyToItsOri
 
         const auto from = address ("/from").withParameter ("username", "ann").withParameter ("password", "secret");
 
-        if (row.mode == AsyncUrl::Mode::text)
-            transfer.start (from);
-        else if (row.mode == AsyncUrl::Mode::download)
-            transfer.download (from, target);
-        else
-            transfer.loadImage (from);
+        startIn (row.mode, from, target);
 
         ASSERT_TRUE (recorder.waitForResults());
         EXPECT_EQ (recorder.last().kind, row.kind);
@@ -814,30 +828,16 @@ TEST_F (AsyncUrlFixture, ATransferThatReceivesNothingForTheIdleTimeEnds)
     auto stalls = Reply::text (juce::String::repeatedString ("x", 5000));
     stalls.stallAfterBytes = 10;
 
-    // One byte every 20 ms: the answer that kept "Fetching..." on the screen for ever.
-    auto drips = Reply::text (juce::String::repeatedString ("x", 5000));
-    drips.dripIntervalMs = 20;
-
     auto silent = Reply::text ("late");
     silent.delayMs = 20000;
 
     store.setReply ("/stalls", stalls);
-    store.setReply ("/drips", drips);
     store.setReply ("/silent", silent);
 
-    struct Row
-    {
-        const char* path;
-        AsyncUrl::Mode mode;
-        juce::String kind, text;
-    };
-
-    const Row rows[] = {
+    const PathRow rows[] = {
         { "/stalls", AsyncUrl::Mode::text, "failed", AsyncUrl::timedOutMessage },
-        { "/drips", AsyncUrl::Mode::text, "failed", AsyncUrl::timedOutMessage },
         { "/silent", AsyncUrl::Mode::text, "failed", AsyncUrl::timedOutMessage },
         { "/stalls", AsyncUrl::Mode::download, "failed", AsyncUrl::networkErrorMessage },
-        { "/drips", AsyncUrl::Mode::download, "failed", AsyncUrl::networkErrorMessage },
         { "/silent", AsyncUrl::Mode::download, "failed", AsyncUrl::networkErrorMessage },
         { "/silent", AsyncUrl::Mode::image, "image", {} },
     };
@@ -849,12 +849,7 @@ TEST_F (AsyncUrlFixture, ATransferThatReceivesNothingForTheIdleTimeEnds)
         SCOPED_TRACE (juce::String (row.path) + " " + juce::String ((int) row.mode));
         recorder.results.clear();
 
-        if (row.mode == AsyncUrl::Mode::text)
-            transfer.start (address (row.path));
-        else if (row.mode == AsyncUrl::Mode::download)
-            transfer.download (address (row.path), target);
-        else
-            transfer.loadImage (address (row.path));
+        startIn (row.mode, address (row.path), target);
 
         ASSERT_TRUE (recorder.waitForResults (1, 10000));
         EXPECT_EQ (recorder.last().kind, row.kind);
@@ -878,4 +873,56 @@ TEST_F (AsyncUrlFixture, ATransferThatReceivesNothingForTheIdleTimeEnds)
     EXPECT_EQ (recorder.last().kind, "finished");
     EXPECT_EQ (recorder.last().text.length(), 40000);
     EXPECT_GT (juce::Time::getMillisecondCounter() - started, 900u) << "the answer took less than its drips";
+}
+
+TEST_F (AsyncUrlFixture, ASlowLinkIsNeverCutWhileBytesKeepArriving)
+{
+    // 2 MB at full speed, so that the reads wait for large steps, then 4 bytes every 100 ms: far
+    // less than a kilobyte in the idle time, but never silent for it. The same drip that falls
+    // silent after a few of them stalls.
+    constexpr int idleMs = 2000;
+    constexpr juce::int64 fastBytes = 2 << 20, drippedBytes = 25 * 4;
+    transfer.setLimits (idleMs, AsyncUrl::maxAnswerBytes);
+
+    Reply drips;
+    drips.generatedBytes = fastBytes + drippedBytes;
+    drips.dripAfterBytes = fastBytes;
+    drips.dripIntervalMs = 100;
+    drips.dripBytes = 4;
+
+    auto fallsSilent = drips;
+    fallsSilent.stallAfterBytes = fastBytes + 5 * 4;
+
+    store.setReply ("/drips", drips);
+    store.setReply ("/falls-silent", fallsSilent);
+
+    const PathRow rows[] = {
+        { "/drips", AsyncUrl::Mode::text, "finished", {} },
+        { "/drips", AsyncUrl::Mode::download, "downloaded", {} },
+        { "/falls-silent", AsyncUrl::Mode::text, "failed", AsyncUrl::timedOutMessage },
+        { "/falls-silent", AsyncUrl::Mode::download, "failed", AsyncUrl::networkErrorMessage },
+    };
+
+    const auto target = scratch / "installer.zip";
+
+    for (auto& row : rows)
+    {
+        SCOPED_TRACE (juce::String (row.path) + " " + juce::String ((int) row.mode));
+        recorder.results.clear();
+        target.deleteFile();
+
+        startIn (row.mode, address (row.path), target);
+
+        ASSERT_TRUE (recorder.waitForResults (1, 60000));
+        EXPECT_EQ (recorder.last().kind, row.kind);
+
+        if (row.kind == "finished")
+            EXPECT_EQ (recorder.last().text.length(), fastBytes + drippedBytes);
+        else
+            EXPECT_EQ (recorder.last().text, row.text);
+
+        EXPECT_EQ (target.getSize(), row.kind == "downloaded" ? fastBytes + drippedBytes : 0);
+    }
+
+    store.releaseStalls();
 }

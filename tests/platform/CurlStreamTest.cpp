@@ -173,14 +173,15 @@ TEST_F (CurlStreamFixture, NoConnectionAndAStalledAnswerFail)
     EXPECT_TRUE (closed.isError());
     EXPECT_TRUE (closed.getErrorMessage().isNotEmpty());
 
-    // An answer that does not come within the time-out ends the request.
+    // An answer that does not come within the idle time-out ends the request.
     auto late = Reply::text ("late");
     late.delayMs = 60000;
     store.setReply ("/late", late);
     CurlStream slow (address ("/late"), true);
-    slow.setConnectionTimeout (1000);
+    slow.setIdleTimeout (1000);
     EXPECT_FALSE (slow.connect());
     EXPECT_TRUE (slow.isError());
+    EXPECT_TRUE (slow.hasStalled());
 
     store.releaseStalls();
 }

@@ -347,9 +347,10 @@ struct FixtureStore::Impl
         const auto announced = reply.declaredLength >= 0 ? reply.declaredLength : realLength;
         const auto sendUpTo = reply.cutAfterBytes >= 0 ? std::min (reply.cutAfterBytes, realLength) : realLength;
         const auto stallAt = reply.stallAfterBytes;
+        const auto dripFrom = reply.dripAfterBytes;
 
         response.set_content_provider ((size_t) announced, contentType,
-                                       [this, body, generated, sendUpTo, stallAt, ticket, drip, dripBytes,
+                                       [this, body, generated, sendUpTo, stallAt, ticket, drip, dripBytes, dripFrom,
                                         stalled = false] (size_t offset, size_t length,
                                                           httplib::DataSink& sink) mutable {
                                            const auto position = (juce::int64) offset;
@@ -373,7 +374,11 @@ struct FixtureStore::Impl
                                            if (stallAt >= 0 && ! stalled)
                                                end = std::min (end, stallAt);
 
-                                           if (drip > 0)
+                                           if (drip > 0 && position < dripFrom)
+                                           {
+                                               end = std::min (end, dripFrom);
+                                           }
+                                           else if (drip > 0)
                                            {
                                                if (! pause (drip))
                                                    return false;

@@ -60,9 +60,11 @@ struct Reply
         for as long as the client reads it. */
     bool endless = false;
 
-    /** When above 0, the body goes out dripBytes at a time, this many milliseconds apart. */
+    /** When above 0, the body goes out dripBytes at a time, this many milliseconds apart: all of it,
+        or what follows its first dripAfterBytes, which go out at full speed. */
     int dripIntervalMs = 0;
     int dripBytes = 1;
+    juce::int64 dripAfterBytes = 0;
 
     static Reply text (const juce::String& text, int status = 200, const juce::String& contentType = "text/plain");
     static Reply json (const juce::var& value, int status = 200);

@@ -435,7 +435,7 @@ juce::StringArray getKinds()
 {
     return { "many",         "long-texts",     "wrong-types",    "bad-utf8",    "endless",          "flood",
              "huge",         "endless-images", "huge-images",    "zip-bombs",   "file-over-folder", "huge-image-size",
-             "huge-catalog", "login-statuses", "long-changelog", "update-bomb", "cross-origin-307" };
+             "huge-catalog", "login-statuses", "long-changelog", "update-bomb", "cross-origin-307", "drip" };
 }
 
 int getNumProducts (const juce::String& kind)
@@ -449,6 +449,10 @@ int getNumProducts (const juce::String& kind)
     // Every row fetches its image at once: 200 MB each stays bounded with a few rows.
     if (kind == "huge-images")
         return 20;
+
+    // The demo's own products, which have installers.
+    if (kind == "drip")
+        return 5;
 
     return 500;
 }
@@ -583,6 +587,9 @@ std::function<void (const LoggedRequest&, Reply&)> makeReplyFilter (const juce::
 
     if (kind == "cross-origin-307")
         return alterForCrossOrigin307;
+
+    if (kind == "drip")
+        return alterForDrip;
 
     return nullptr;
 }

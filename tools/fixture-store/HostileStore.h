@@ -39,6 +39,8 @@ namespace qvxfixture
       holds a package of 4 GB (zeros).
     - "cross-origin-307": every login is answered 307 to another origin (this store under the host
       0.0.0.0, at a path under crossOriginPath), where the user name and password must never go.
+    - "drip": the catalog answer and every installer download are 8 MB at full speed, then 800 KB
+      at about 20 KB a second (HostileContent.h); installers keep their content.
 */
 namespace HostileStore
 {
