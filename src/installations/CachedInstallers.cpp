@@ -4,6 +4,11 @@
 #include "records/RecordKeys.h"
 #include "settings/DataFolders.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 juce::String getCachedInstallerKey (const juce::String& version)
 {
     return "cachedInstaller_" + version.replace (".", "_");
@@ -29,9 +34,22 @@ void findCachedInstallers (const juce::var& record, const juce::String& installe
         return;
 
     const auto productFolder = fileOfAbsolutePath (installerCacheFolder + title);
+    const auto& productPath = productFolder.getFullPathName();
 
-    if (! productFolder.exists())
+    // The product's folder is opened once and each version is looked up in it by name: by its
+    // whole path, the system would walk every folder above it again for each of the product's
+    // versions. A folder that is there but cannot be opened is looked into by whole paths.
+    const auto folder = ::open (productPath.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    if (folder < 0 && (errno == ENOENT || errno == ENOTDIR || ! productFolder.exists()))
         return;
+
+    struct stat info;
+    const auto lookUp = [&] (const juce::String& name) {
+        return (folder >= 0 ? ::fstatat (folder, name.toRawUTF8(), &info, 0)
+                            : ::stat ((productPath + "/" + name).toRawUTF8(), &info))
+            == 0;
+    };
 
     const auto& history = record[historyKey];
 
@@ -39,19 +57,16 @@ void findCachedInstallers (const juce::var& record, const juce::String& installe
     {
         const auto version = history[i].toString();
 
-        if (! isSafePathComponent (version))
+        if (! isSafePathComponent (version) || ! lookUp (version) || ! S_ISDIR (info.st_mode))
             continue;
 
-        // Ten or so versions for every product of a scan: the paths skip JUCE's parse, and the
-        // installer is looked at once.
-        const auto versionFolder = fileOfAbsolutePath (productFolder.getFullPathName() + "/" + version);
+        const auto installer = version + "/" + title + ".zip";
 
-        if (! versionFolder.isDirectory())
-            continue;
-
-        const auto installer = fileOfAbsolutePath (versionFolder.getFullPathName() + "/" + title + ".zip");
-
-        if (existsAsFile (installer))
-            object->setProperty (getCachedInstallerKey (version), installer.getFullPathName());
+        if (lookUp (installer) && ! S_ISDIR (info.st_mode))
+            object->setProperty (getCachedInstallerKey (version),
+                                 fileOfAbsolutePath (productPath + "/" + installer).getFullPathName());
     }
+
+    if (folder >= 0)
+        ::close (folder);
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 namespace
 {
 class CachedInstallersTest : public ::testing::Test
@@ -89,4 +91,22 @@ TEST_F (CachedInstallersTest, NothingWithoutAProductFolder)
     const juce::var bareRecord (bare);
     findCachedInstallers (bareRecord);
     EXPECT_TRUE (cachedKeys (bareRecord).isEmpty());
+}
+
+TEST_F (CachedInstallersTest, AProductFolderThatCannotBeOpenedIsStillLookedInto)
+{
+    const auto installer = qvxtest::PluginTree::makeCachedInstaller ("Verb Pro", "1.2.0");
+    const auto r = record ("Verb Pro", { "1.2.0", "1.1.0" });
+
+    // A process without a free descriptor cannot open the folder (a folder its user may search but
+    // not read cannot be opened either); the versions are then looked for by their whole paths.
+    rlimit limit;
+    ASSERT_EQ (::getrlimit (RLIMIT_NOFILE, &limit), 0);
+    auto none = limit;
+    none.rlim_cur = 0;
+    ASSERT_EQ (::setrlimit (RLIMIT_NOFILE, &none), 0);
+    findCachedInstallers (r);
+    ASSERT_EQ (::setrlimit (RLIMIT_NOFILE, &limit), 0);
+
+    EXPECT_EQ (cachedKeys (r), juce::StringArray ("cachedInstaller_1_2_0=" + installer.getFullPathName()));
 }
