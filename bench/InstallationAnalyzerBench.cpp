@@ -4,7 +4,8 @@
 //
 // AnalyzerScan times startAnalysis until the completion is delivered on the message thread, and
 // right after each scan its baseline: a plain one-thread loop over the same paths (stat for each
-// place the scan looks, open and read for each information file), without parsing, preferences,
+// place the scan looks; open, fstat and read for each information file, whose type and size the
+// scan must know before it reads a file a bundle's maker put there), without parsing, preferences,
 // messages or copies. Each round does it twice, with the process free on every core and with it
 // held to one core, so the two see the same load. PreferenceRead times one getPreference, and
 // StatusCheck the two file-system calls every read makes to see whether the file changed. The
@@ -220,12 +221,16 @@ struct Machine
         {
             const auto fd = ::open (path.c_str(), O_RDONLY | O_CLOEXEC);
 
-            if (fd >= 0)
+            if (fd < 0)
+                continue;
+
+            if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode))
             {
                 const auto bytes = ::read (fd, buffer, sizeof (buffer));
                 found += bytes > 0 ? (size_t) bytes : 0;
-                ::close (fd);
             }
+
+            ::close (fd);
         }
 
         return found;
