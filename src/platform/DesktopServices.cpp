@@ -15,6 +15,30 @@ extern char** environ;
 
 namespace
 {
+/** Calls its function once after a delay, like juce::Timer::callAfterDelay, but is also deleted when
+    JUCE shuts down before it fired (callAfterDelay's own timer stays allocated then). */
+class OneShotTimer final : private juce::Timer, private juce::DeletedAtShutdown
+{
+public:
+    static void start (int delayMs, std::function<void()> call) { new OneShotTimer (delayMs, std::move (call)); }
+
+private:
+    OneShotTimer (int delayMs, std::function<void()> callToMake)
+        : call (std::move (callToMake))
+    {
+        startTimer (delayMs);
+    }
+
+    void timerCallback() override
+    {
+        auto toCall = std::move (call);
+        delete this;
+        toCall();
+    }
+
+    std::function<void()> call;
+};
+
 DesktopServices* replacementServices = nullptr;
 } // namespace
 
@@ -132,7 +156,7 @@ void SystemDesktopServices::startOpener (const juce::String& argument, LaunchRes
             once (started);
     };
 
-    juce::Timer::callAfterDelay (failureWindowMs, [tell] { tell (true); });
+    OneShotTimer::start (failureWindowMs, [tell] { tell (true); });
 
     std::thread ([pid, tell] {
         int status = 0;
