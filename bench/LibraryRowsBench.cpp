@@ -5,7 +5,8 @@
 // HOME of the benchmark's own.
 //
 // Targets: a rescan of 500 rows within one frame of 100 ms, and no step that grows faster than the
-// number of rows (compare N = 100 and N = 500 per row).
+// number of rows (compare N = 100 and N = 500 per row). It also counts the heap the first build's
+// rows hold (the catalog's records not included), per row.
 
 #include "BenchProcesses.h"
 #include "CatalogGenerator.h"
@@ -18,6 +19,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 namespace
 {
@@ -34,6 +37,12 @@ juce::var makeCatalog (int numProducts)
     return juce::var (catalog);
 }
 
+/** The bytes in use on the heap of the message thread (glibc's main arena). */
+double heapBytesInUse()
+{
+    return (double) mallinfo2().uordblks;
+}
+
 double elapsedSince (double start)
 {
     return juce::Time::getMillisecondCounterHiRes() - start;
@@ -43,7 +52,7 @@ void LibraryRows (benchmark::State& state)
 {
     PreferenceStore::getInstance()->setPreference ("onlineMode", "false");
     const auto numProducts = (int) state.range (0);
-    double build = 0, rescan = 0, refresh = 0, draw = 0;
+    double build = 0, rescan = 0, refresh = 0, draw = 0, heap = 0;
 
     for (auto _ : state)
     {
@@ -61,9 +70,12 @@ void LibraryRows (benchmark::State& state)
             content.setSize (690, content.getListHeight());
         };
 
+        const auto catalog = makeCatalog (numProducts);
+        const auto heapBefore = heapBytesInUse();
         auto start = juce::Time::getMillisecondCounterHiRes();
-        show (makeCatalog (numProducts));
+        show (catalog);
         build += elapsedSince (start);
+        heap += heapBytesInUse() - heapBefore;
 
         const auto copy = makeCatalog (numProducts);
         start = juce::Time::getMillisecondCounterHiRes();
@@ -88,6 +100,7 @@ void LibraryRows (benchmark::State& state)
     state.counters["refresh_ms"] = refresh / runs;
     state.counters["draw_ms"] = draw / runs;
     state.counters["build_us_per_row"] = 1000.0 * build / runs / numProducts;
+    state.counters["heap_bytes_per_row"] = heap / runs / numProducts;
 }
 } // namespace
 
