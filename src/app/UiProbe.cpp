@@ -29,6 +29,19 @@ public:
 
     void addLabel (const juce::String& name, const juce::Label& label) { add (name, label, label.getText()); }
 
+    /** A widget that a row makes only once it needs it: not listed before. */
+    void addButton (const juce::String& name, const std::unique_ptr<juce::TextButton>& button)
+    {
+        if (button != nullptr)
+            addButton (name, *button);
+    }
+
+    void addLabel (const juce::String& name, const std::unique_ptr<juce::Label>& label)
+    {
+        if (label != nullptr)
+            addLabel (name, *label);
+    }
+
     void addEditor (const juce::String& name, const juce::TextEditor& editor)
     {
         // A password stays in the program.

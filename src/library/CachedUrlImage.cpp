@@ -76,13 +76,12 @@ CachedUrlImage::CachedUrlImage()
     spinner.squareColour = juce::Colour (0xff777777);
     addChildComponent (spinner);
     spinner.repaint();
-
-    transfer.addListener (this);
 }
 
 CachedUrlImage::~CachedUrlImage()
 {
-    transfer.removeListener (this);
+    if (transfer != nullptr)
+        transfer->removeListener (this);
 
     // A place freed here is taken later, not now: a list that deletes all its rows would otherwise
     // start each waiting fetch only to cancel it a moment after.
@@ -96,6 +95,17 @@ CachedUrlImage::~CachedUrlImage()
 
         juce::MessageManager::callAsync (startWaitingFetches);
     }
+}
+
+AsyncUrl& CachedUrlImage::getTransfer()
+{
+    if (transfer == nullptr)
+    {
+        transfer = std::make_unique<AsyncUrl>();
+        transfer->addListener (this);
+    }
+
+    return *transfer;
 }
 
 int CachedUrlImage::getNumRunningFetches()
@@ -129,7 +139,7 @@ void CachedUrlImage::startFetch()
     fetchState = FetchState::running;
     ++runningFetches;
 
-    transfer.loadImage (juce::URL (imageName));
+    getTransfer().loadImage (juce::URL (imageName));
     spinner.setVisible (true);
 
     if (! spinner.isTimerRunning())
@@ -303,7 +313,7 @@ bool CachedUrlImage::showStoredImage()
     if (! found.isValid())
         return false;
 
-    imageLoaded (&transfer, found);
+    takeImage (found);
     return true;
 }
 
@@ -365,9 +375,12 @@ bool CachedUrlImage::writeToCache (const juce::Image& received) const
 
 void CachedUrlImage::imageLoaded (AsyncUrl* sender, const juce::Image& received)
 {
-    if (sender != &transfer)
-        return;
+    if (sender != nullptr && sender == transfer.get())
+        takeImage (received);
+}
 
+void CachedUrlImage::takeImage (const juce::Image& received)
+{
     endFetch();
 
     // Nothing arrived: no file, and the next refresh of the row looks again.
@@ -383,7 +396,7 @@ void CachedUrlImage::imageLoaded (AsyncUrl* sender, const juce::Image& received)
 
 void CachedUrlImage::requestFailed (AsyncUrl* sender, const juce::String&)
 {
-    if (sender != &transfer)
+    if (sender == nullptr || sender != transfer.get())
         return;
 
     endFetch();

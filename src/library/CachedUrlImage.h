@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 /** A library row's product image. It finds the image of a catalog address in the first place that
     has it: a thumbnail built into the program, the image cache on disk, or (online, for http and
     https addresses) the address itself, fetched on a transfer of its own while a spinner turns.
@@ -82,8 +84,12 @@ public:
     juce::File cacheFolder;
     juce::String cacheFileName;
 
-    /** Declared last, so its thread has ended before anything above goes. */
-    AsyncUrl transfer;
+    /** The view's transfer, made for its first fetch (most views find their image in the
+        program or the cache). */
+    AsyncUrl& getTransfer();
+
+    /** Declared last, so its thread has ended before anything above goes; null until a fetch. */
+    std::unique_ptr<AsyncUrl> transfer;
 
 private:
     enum class FetchState
@@ -103,6 +109,10 @@ private:
     /** Takes address as the one to show; false when there is nothing to look up (an image is shown
         already, or the address names no image the view can show). */
     bool beginLookUp (const juce::String& address);
+
+    /** Ends a fetch, if one runs, and shows what it or the program or the cache gave (nothing
+        when received is invalid). */
+    void takeImage (const juce::Image& received);
 
     /** Shows the image of the program or the cache; false when neither has one that decodes. */
     bool showStoredImage();

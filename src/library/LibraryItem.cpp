@@ -47,9 +47,6 @@ LibraryItem::Looks::Looks()
 
 LibraryItem::LibraryItem()
 {
-    installer.addListener (this);
-    uninstaller.addListener (this);
-
     addAndMakeVisible (background);
 
     setUpLabel (titleLabel, getSemiBoldFont (18.0f), juce::Justification::centredLeft);
@@ -60,43 +57,9 @@ LibraryItem::LibraryItem()
     statusIconLabel.setJustificationType (juce::Justification::centred);
     statusIconLabel.setMinimumHorizontalScale (1.0f);
     statusIconLabel.setColour (juce::Label::textColourId, juce::Colour (0xff4dd2ff));
-    setUpLabel (statusLabel, getRegularFont (18.0f), juce::Justification::centredLeft);
 
-    for (auto* label : { &titleLabel, &descriptionLabel, &versionLabel, &statusIconLabel, &statusLabel })
+    for (auto* label : { &titleLabel, &descriptionLabel, &versionLabel, &statusIconLabel })
         addAndMakeVisible (label);
-
-    cancelButton.setLookAndFeel (&symbolLook);
-    cancelButton.setButtonText (IconGlyphs::text (IconGlyphs::cross));
-    setButtonColours (installButton, iconButtonFace, white);
-
-    // The cancel button shows only while the installer download runs (updateStatus).
-    cancelButton.addListener (this);
-    addChildComponent (cancelButton);
-    installButton.addListener (this);
-    addAndMakeVisible (installButton);
-
-    eulaButton.setLookAndFeel (&smallLook);
-    eulaButton.setButtonText ("EULA");
-    eulaButton.setTooltip ("End User License Agreement");
-    eulaButton.addListener (this);
-    addAndMakeVisible (eulaButton);
-    eulaButton.setVisible (false);
-
-    setButtonColours (priceButton, juce::Colour (0xff2e7f9a), white);
-
-    updateButton.setTooltip ("Update to latest version");
-    updateButton.setLookAndFeel (&symbolLook);
-    updateButton.setButtonText (IconGlyphs::text (IconGlyphs::refresh));
-
-    menuButton.setLookAndFeel (&symbolLook);
-    menuButton.setButtonText (IconGlyphs::text (IconGlyphs::wrench));
-    menuButton.setTriggeredOnMouseDown (true);
-
-    for (auto* button : { &priceButton, &updateButton, &menuButton })
-    {
-        button->addListener (this);
-        addAndMakeVisible (button);
-    }
 
     // Above the image, so the image's clicks open the information menu.
     addAndMakeVisible (productImage);
@@ -105,14 +68,127 @@ LibraryItem::LibraryItem()
     imageButton.addListener (this);
     addAndMakeVisible (imageButton);
 
-    installerDownload.addListener (this);
-
-    // Work that starts says so, whoever started it; the pointer's moves over the widgets too.
-    installerDownload.addChangeListener (this);
-    installer.addChangeListener (this);
-    uninstaller.addChangeListener (this);
+    // The pointer's moves over the widgets tell the row; work that starts does too (the workers
+    // are listened to as they are made).
     addMouseListener (&pointerWatch, true);
     getAllRows().add (this);
+}
+
+juce::TextButton& LibraryItem::makeButton (std::unique_ptr<juce::TextButton>& button)
+{
+    if (button != nullptr)
+        return *button;
+
+    button = std::make_unique<juce::TextButton>();
+    auto& made = *button;
+
+    if (&button == &cancelButton)
+    {
+        made.setLookAndFeel (&symbolLook);
+        made.setButtonText (IconGlyphs::text (IconGlyphs::cross));
+    }
+    else if (&button == &installButton)
+    {
+        made.setButtonText ("Install");
+        setButtonColours (made, iconButtonFace, white);
+    }
+    else if (&button == &eulaButton)
+    {
+        made.setLookAndFeel (&smallLook);
+        made.setButtonText ("EULA");
+        made.setTooltip ("End User License Agreement");
+    }
+    else if (&button == &priceButton)
+    {
+        setButtonColours (made, juce::Colour (0xff2e7f9a), white);
+    }
+    else if (&button == &updateButton)
+    {
+        made.setTooltip ("Update to latest version");
+        made.setLookAndFeel (&symbolLook);
+        made.setButtonText (IconGlyphs::text (IconGlyphs::refresh));
+    }
+    else if (&button == &menuButton)
+    {
+        made.setLookAndFeel (&symbolLook);
+        made.setButtonText (IconGlyphs::text (IconGlyphs::wrench));
+        made.setTriggeredOnMouseDown (true);
+    }
+
+    made.addListener (this);
+    addMadeWidget (made);
+    return made;
+}
+
+void LibraryItem::showButton (std::unique_ptr<juce::TextButton>& button, bool shouldShow)
+{
+    if (shouldShow)
+        makeButton (button).setVisible (true);
+    else if (button != nullptr)
+        button->setVisible (false);
+}
+
+juce::Label& LibraryItem::makeStatusLabel()
+{
+    if (statusLabel == nullptr)
+    {
+        statusLabel = std::make_unique<juce::Label>();
+        setUpLabel (*statusLabel, getRegularFont (18.0f), juce::Justification::centredLeft);
+        addMadeWidget (*statusLabel);
+    }
+
+    return *statusLabel;
+}
+
+void LibraryItem::showStatusLabel (bool shouldShow)
+{
+    if (shouldShow)
+        makeStatusLabel().setVisible (true);
+    else if (statusLabel != nullptr)
+        statusLabel->setVisible (false);
+}
+
+void LibraryItem::addMadeWidget (juce::Component& widget)
+{
+    // From the bottom up: the background and the labels, these, then the image and its button.
+    const juce::Component* const order[] { statusLabel.get(), cancelButton.get(), installButton.get(), eulaButton.get(),
+                                           priceButton.get(), updateButton.get(), menuButton.get(),    &productImage };
+
+    auto* next = std::find (std::begin (order), std::end (order), &widget);
+
+    while (next != std::end (order) && (*next == &widget || *next == nullptr))
+        ++next;
+
+    addChildComponent (widget, next != std::end (order) ? getIndexOfChildComponent (*next) : -1);
+    resized();
+}
+
+template <typename Worker>
+Worker& LibraryItem::makeWorker (std::unique_ptr<Worker>& worker)
+{
+    if (worker == nullptr)
+    {
+        worker = std::make_unique<Worker>();
+        worker->addListener (this);
+        worker->addChangeListener (this);
+    }
+
+    return *worker;
+}
+
+AsyncUrl& LibraryItem::getInstallerDownload()
+{
+    return makeWorker (installerDownload);
+}
+
+InstallationManager& LibraryItem::getInstaller()
+{
+    return makeWorker (installer);
+}
+
+DeInstallationManager& LibraryItem::getUninstaller()
+{
+    return makeWorker (uninstaller);
 }
 
 LibraryItem::~LibraryItem()
@@ -142,24 +218,31 @@ void LibraryItem::paint (juce::Graphics&)
 void LibraryItem::resized()
 {
     const auto w = getWidth();
+    const auto place = [] (auto& widget, int x, int y, int width, int height) {
+        if (widget != nullptr)
+            widget->setBounds (x, y, width, height);
+    };
 
     background.setBounds (0, 0, w, getHeight());
     productImage.setBounds (20, 13, 100, 60);
     imageButton.setBounds (productImage.getBounds());
 
-    installButton.setBounds (w - 140, 24, 120, 34);
-    eulaButton.setBounds (isBundle ? w - 140 : w - 190, 24, 45, 34);
-    priceButton.setBounds (w - 90, 24, 70, 34);
-    statusLabel.setBounds (w - 200, 24, 146, 34);
-    cancelButton.setBounds (w - 54, 24, 34, 34);
-    menuButton.setBounds (w - 54, 24, 34, 34);
-    statusIconLabel.setBounds (menuButton.getX() - 44, 32, 34, 20);
+    place (installButton, w - 140, 24, 120, 34);
+    place (eulaButton, isBundle ? w - 140 : w - 190, 24, 45, 34);
+    place (priceButton, w - 90, 24, 70, 34);
+    place (statusLabel, w - 200, 24, 146, 34);
+    place (cancelButton, w - 54, 24, 34, 34);
+    place (menuButton, w - 54, 24, 34, 34);
+
+    // The menu button's place, whether it has been made or not.
+    statusIconLabel.setBounds (w - 54 - 44, 32, 34, 20);
     versionLabel.setBounds (statusIconLabel.getX() - 55, 24, 55, 34);
-    updateButton.setBounds (versionLabel.getX() - 44, 24, 34, 34);
+    place (updateButton, versionLabel.getX() - 44, 24, 34, 34);
 
     const auto textX = productImage.getRight() + 20;
-    titleLabel.setBounds (textX, 13, updateButton.getX() - textX, 34);
-    descriptionLabel.setBounds (textX, 35, updateButton.getX() - textX, 34);
+    const auto textWidth = versionLabel.getX() - 44 - textX;
+    titleLabel.setBounds (textX, 13, textWidth, 34);
+    descriptionLabel.setBounds (textX, 35, textWidth, 34);
 }
 
 void LibraryItem::mouseMove (const juce::MouseEvent&)
@@ -196,19 +279,22 @@ LibraryItem::PointerPlace LibraryItem::findPointer() const
 
 void LibraryItem::updateStatus()
 {
-    const auto downloading = installerDownload.isThreadRunning();
-    const auto installing = installer.isThreadRunning();
-    const auto uninstalling = uninstaller.isThreadRunning();
+    const auto downloading = isRunning (installerDownload);
+    const auto installing = isRunning (installer);
+    const auto uninstalling = isRunning (uninstaller);
 
-    cancelButton.setVisible (downloading);
+    showButton (cancelButton, downloading);
 
     const auto working = downloading || installing || uninstalling;
     const auto pointer = working ? PointerPlace() : findPointer();
-    const auto status = LibraryItemStatus::chooseStatus (downloading, installerDownload.getBytesDownloaded(),
-                                                         installerDownload.getContentLength(), installing, uninstalling,
-                                                         pointer.highlightWanted);
+    const auto status =
+        LibraryItemStatus::chooseStatus (downloading, downloading ? installerDownload->getBytesDownloaded() : 0,
+                                         downloading ? installerDownload->getContentLength() : 0, installing,
+                                         uninstalling, pointer.highlightWanted);
 
-    statusLabel.setText (status.text, juce::dontSendNotification);
+    // A row that never worked has no status line to clear.
+    if (statusLabel != nullptr || status.text.isNotEmpty())
+        makeStatusLabel().setText (status.text, juce::dontSendNotification);
 
     // An unchanged state leaves a fade in progress alone.
     if (status.state != background.state)
@@ -239,17 +325,21 @@ void LibraryItem::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void LibraryItem::buttonClicked (juce::Button* button)
 {
+    // The buttons not yet made are null: nothing else may match them.
+    if (button == nullptr)
+        return;
+
     if (button == &imageButton)
         showMenu (createInformationMenu(), imageButton, infoMenuCallback);
-    else if (button == &menuButton)
-        showMenu (createActionMenu(), menuButton, actionMenuCallback);
-    else if (button == &installButton || button == &updateButton)
+    else if (button == menuButton.get())
+        showMenu (createActionMenu(), *menuButton, actionMenuCallback);
+    else if (button == installButton.get() || button == updateButton.get())
         confirmFreewareEula (0);
-    else if (button == &eulaButton)
+    else if (button == eulaButton.get())
         showEula();
-    else if (button == &cancelButton)
+    else if (button == cancelButton.get())
         cancelDownload();
-    else if (button == &priceButton)
+    else if (button == priceButton.get())
         toggleCartItem();
 }
 

@@ -13,6 +13,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 class LibraryPage;
 
 /** One row of the library: a product or bundle of the catalog with its image, title, description,
@@ -162,21 +164,37 @@ public:
     juce::Label descriptionLabel;
     juce::Label versionLabel;
     juce::Label statusIconLabel;
-    juce::Label statusLabel;
 
-    VersionWarningItem versionWarning;
+    // What only some rows need is made when a row first needs it, and kept from then on (hidden
+    // when not wanted): a list of thousands of rows held every widget, menu helper and worker of
+    // every row, a third of the program's memory. Null until then.
+    std::unique_ptr<juce::Label> statusLabel;           // while the row works
+    std::unique_ptr<VersionWarningItem> versionWarning; // when the action menu offers previous versions
 
-    juce::TextButton cancelButton;
-    juce::TextButton priceButton;
-    juce::TextButton installButton { "Install" };
-    juce::TextButton updateButton;
-    juce::TextButton menuButton;
+    std::unique_ptr<juce::TextButton> cancelButton;  // while the installer download runs
+    std::unique_ptr<juce::TextButton> priceButton;   // products that can be bought
+    std::unique_ptr<juce::TextButton> installButton; // owned or free products not installed
+    std::unique_ptr<juce::TextButton> updateButton;  // installed products with an update or a mismatch
+    std::unique_ptr<juce::TextButton> menuButton;    // installed products
     juce::ImageButton imageButton;
-    juce::TextButton eulaButton;
+    std::unique_ptr<juce::TextButton> eulaButton; // bundles and the shop
 
-    AsyncUrl installerDownload;
-    InstallationManager installer;
-    DeInstallationManager uninstaller;
+    /** One of the buttons above, made if it is not yet: configured, listened to, hidden, and laid
+        out in its place among the row's children. */
+    juce::TextButton& makeButton (std::unique_ptr<juce::TextButton>& button);
+
+    /** The status line, made (hidden) if it is not yet. */
+    juce::Label& makeStatusLabel();
+
+    /** The row's workers, made at their first use; declared last, so their threads have ended
+        before anything above goes. */
+    AsyncUrl& getInstallerDownload();
+    InstallationManager& getInstaller();
+    DeInstallationManager& getUninstaller();
+
+    std::unique_ptr<AsyncUrl> installerDownload;
+    std::unique_ptr<InstallationManager> installer;
+    std::unique_ptr<DeInstallationManager> uninstaller;
 
     LibraryPage* page = nullptr;
     bool isBundle = false;
@@ -206,6 +224,29 @@ private:
     };
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    /** Shows the widget, made first if need be, or hides it when it has been made. */
+    void showButton (std::unique_ptr<juce::TextButton>& button, bool shouldShow);
+    void showStatusLabel (bool shouldShow);
+
+    /** The price button, shown or hidden, with the record's price and whether it is in the cart. */
+    void showPrice (bool shouldShow, const juce::StringArray& cartIds);
+
+    /** Adds a widget made late in the place it takes among the row's children, so the row's
+        children stack as if every one had been made with the row. */
+    void addMadeWidget (juce::Component& widget);
+
+    /** A worker of the row, made if it is not yet, with the row listening to its results and to
+        its work starting. */
+    template <typename Worker>
+    Worker& makeWorker (std::unique_ptr<Worker>& worker);
+
+    /** Whether a worker (made or not) runs its thread. */
+    template <typename Worker>
+    static bool isRunning (const std::unique_ptr<Worker>& worker)
+    {
+        return worker != nullptr && worker->isThreadRunning();
+    }
     void updateInstallationStatus (bool installed, bool complete);
     void updateVersionAndUpdateNotice (bool complete, bool& updateAvailable);
     PointerPlace findPointer() const;

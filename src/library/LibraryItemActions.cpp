@@ -53,7 +53,7 @@ void LibraryItem::confirmFreewareEula (int versionIndex)
 
 bool LibraryItem::isWorking() const
 {
-    return busy || installerDownload.isThreadRunning() || installer.isThreadRunning() || uninstaller.isThreadRunning();
+    return busy || isRunning (installerDownload) || isRunning (installer) || isRunning (uninstaller);
 }
 
 void LibraryItem::downloadInstaller (const juce::String& requestedVersion)
@@ -88,7 +88,7 @@ void LibraryItem::downloadInstaller (const juce::String& requestedVersion)
 
     // No placeholder file: the transfer creates the folders and renames a complete download into
     // place, so a failed one leaves nothing that the scan would take for a cached installer.
-    installerDownload.download (juce::URL (StoreApiBaseUrl + DownloadEndpoint).withParameters (fields), target);
+    getInstallerDownload().download (juce::URL (StoreApiBaseUrl + DownloadEndpoint).withParameters (fields), target);
 }
 
 void LibraryItem::toggleCartItem()
@@ -114,9 +114,10 @@ void LibraryItem::uninstallProduct()
     updateContent();
 
     // The uninstaller removes only bundles named after this title inside the plug-in folders.
-    uninstaller.title = title;
-    uninstaller.filesToRemove = LibraryItemActionRules::collectInstalledBundles (product);
-    uninstaller.startThread();
+    auto& worker = getUninstaller();
+    worker.title = title;
+    worker.filesToRemove = LibraryItemActionRules::collectInstalledBundles (product);
+    worker.startThread();
 }
 
 void LibraryItem::cleanUpPluginSettings()
@@ -175,21 +176,22 @@ void LibraryItem::cancelDownload()
 {
     // Waits for the transfer's thread (it aborts the connection in hand, so this is quick); what
     // the transfer had posted is dropped.
-    installerDownload.cancel();
+    if (installerDownload != nullptr)
+        installerDownload->cancel();
 
     // The download may have just handed its file to the installer, which goes on.
-    if (! installer.isThreadRunning())
+    if (! isRunning (installer))
         endWork();
 }
 
 //==============================================================================
 void LibraryItem::downloadFinished (AsyncUrl* sender)
 {
-    if (sender != &installerDownload)
+    if (sender != installerDownload.get())
         return;
 
     busy = false;
-    const auto file = installerDownload.getTargetFile();
+    const auto file = installerDownload->getTargetFile();
 
     // An empty answer is no installer; it goes, so the scan does not list it as one.
     if (file.existsAsFile() && file.getSize() == 0)
@@ -204,23 +206,24 @@ void LibraryItem::downloadFinished (AsyncUrl* sender)
 
     busy = true;
 
-    const auto& url = installerDownload.getUrl();
+    const auto url = installerDownload->getUrl();
     const auto versionIndex = url.getParameterNames().indexOf ("version");
 
-    installer.packageFile = file;
-    installer.title = product["title"].toString();
-    installer.version = versionIndex >= 0 ? url.getParameterValues()[versionIndex] : juce::String();
-    installer.pluginDeinstaller = juce::File::isAbsolutePath (product["pluginDeinstaller"].toString())
+    auto& worker = getInstaller();
+    worker.packageFile = file;
+    worker.title = product["title"].toString();
+    worker.version = versionIndex >= 0 ? url.getParameterValues()[versionIndex] : juce::String();
+    worker.pluginDeinstaller = juce::File::isAbsolutePath (product["pluginDeinstaller"].toString())
         ? juce::File (product["pluginDeinstaller"].toString())
         : juce::File();
-    installer.has32bitComponents = product["has32bitComponents"] != juce::var (false);
-    installer.winInstallerMinVersionForArgSupport = product["winInstallerMinVersionForArgSupport"].toString();
-    installer.startThread();
+    worker.has32bitComponents = product["has32bitComponents"] != juce::var (false);
+    worker.winInstallerMinVersionForArgSupport = product["winInstallerMinVersionForArgSupport"].toString();
+    worker.startThread();
 }
 
 void LibraryItem::requestFailed (AsyncUrl* sender, const juce::String&)
 {
-    if (sender != &installerDownload)
+    if (sender != installerDownload.get())
         return;
 
     Dialogs::get().showMessageAsync (Dialogs::Icon::none, downloadErrorTitle, downloadErrorText);
@@ -229,13 +232,13 @@ void LibraryItem::requestFailed (AsyncUrl* sender, const juce::String&)
 
 void LibraryItem::installationFinished (InstallationManager* sender)
 {
-    if (sender != &installer)
+    if (sender != installer.get())
         return;
 
     reanalyzeProduct (product);
 
     // The formats show the version asked from the store, whatever the bundles say of themselves.
-    LibraryItemActionRules::stampInstalledVersion (product, installer.version);
+    LibraryItemActionRules::stampInstalledVersion (product, installer->version);
     summarizeInstallation (product);
 
     endWork();
@@ -243,13 +246,13 @@ void LibraryItem::installationFinished (InstallationManager* sender)
 
     // Installed, but something was left behind (copies in the home folder that could not be
     // removed): the user hears of it, the row shows the installation.
-    if (installer.warningMessage.isNotEmpty())
-        Dialogs::get().showMessageAsync (Dialogs::Icon::warning, "Installation Warning", installer.warningMessage);
+    if (installer->warningMessage.isNotEmpty())
+        Dialogs::get().showMessageAsync (Dialogs::Icon::warning, "Installation Warning", installer->warningMessage);
 }
 
 void LibraryItem::installationFailed (InstallationManager* sender, const juce::String& message)
 {
-    if (sender != &installer)
+    if (sender != installer.get())
         return;
 
     endWork();
@@ -259,7 +262,7 @@ void LibraryItem::installationFailed (InstallationManager* sender, const juce::S
 
 void LibraryItem::deinstallationFinished (DeInstallationManager* sender)
 {
-    if (sender != &uninstaller)
+    if (sender != uninstaller.get())
         return;
 
     busy = false;
@@ -270,7 +273,7 @@ void LibraryItem::deinstallationFinished (DeInstallationManager* sender)
 
 void LibraryItem::deinstallationFailed (DeInstallationManager* sender, const juce::String& message)
 {
-    if (sender != &uninstaller)
+    if (sender != uninstaller.get())
         return;
 
     // Said in a box: a refused password would otherwise look as if nothing had happened.

@@ -103,16 +103,6 @@ void LibraryItem::updateContent (const ContentPreferences& preferences)
     const auto online = preferences.online;
     const auto& cartIds = preferences.cartIds;
 
-    if (product["price"].toString() != "0")
-    {
-        priceButton.setButtonText (formatPriceText (product["price"]));
-
-        const auto inCart = cartIds.contains (product["productId"].toString());
-        const juce::Colour face (inCart ? 0xff2e7f9a : 0xff505050);
-        priceButton.setColour (juce::TextButton::buttonColourId, face);
-        priceButton.setColour (juce::TextButton::buttonOnColourId, face);
-    }
-
     // Store texts can be of any length; only a readable part of them is laid out.
     const auto title = shortenForDisplay (product["title"].toString());
     descriptionLabel.setText (shortenForDisplay (product["miniDesc"].toString()), juce::dontSendNotification);
@@ -122,12 +112,14 @@ void LibraryItem::updateContent (const ContentPreferences& preferences)
 
     if (isBundle)
     {
-        for (auto* widget : std::initializer_list<juce::Component*> { &statusIconLabel, &versionLabel, &menuButton,
-                                                                      &installButton, &updateButton })
-            widget->setVisible (false);
+        for (auto* widget : std::initializer_list<juce::Component*> { &statusIconLabel, &versionLabel, menuButton.get(),
+                                                                      installButton.get(), updateButton.get() })
+            if (widget != nullptr)
+                widget->setVisible (false);
 
-        eulaButton.setVisible (true);
-        statusLabel.setVisible (busy);
+        showButton (eulaButton, true);
+        showPrice (true, cartIds);
+        showStatusLabel (busy);
 
         // The row was laid out before it knew it shows a bundle, whose licence button sits
         // further right.
@@ -153,16 +145,34 @@ void LibraryItem::updateContent (const ContentPreferences& preferences)
     const auto inconsistent = isRecordFalse (product["hasConsistentBinaryVersions"]);
 
     versionLabel.setVisible (! busy && installed && ! shopMode);
-    priceButton.setVisible (! busy && purchasable && (shopMode || (online && ! installed)));
-    eulaButton.setVisible (shopMode && ! busy);
-    installButton.setVisible (online && ! shopMode && ! installed && ! busy && (owned || freeware) && hasLatestVersion);
-    menuButton.setVisible (! busy && installed && ! shopMode);
+    showPrice (! busy && purchasable && (shopMode || (online && ! installed)), cartIds);
+    showButton (eulaButton, shopMode && ! busy);
+    showButton (installButton,
+                online && ! shopMode && ! installed && ! busy && (owned || freeware) && hasLatestVersion);
+    showButton (menuButton, ! busy && installed && ! shopMode);
     statusIconLabel.setVisible (! busy && ! shopMode);
-    updateButton.setVisible (! busy && installed && ! shopMode && (updateAvailable || inconsistent)
-                             && hasLatestVersion);
-    statusLabel.setVisible (busy);
+    showButton (updateButton,
+                ! busy && installed && ! shopMode && (updateAvailable || inconsistent) && hasLatestVersion);
+    showStatusLabel (busy);
 
-    updateButton.setEnabled (online && (owned || freeware));
+    if (updateButton != nullptr)
+        updateButton->setEnabled (online && (owned || freeware));
+}
+
+void LibraryItem::showPrice (bool shouldShow, const juce::StringArray& cartIds)
+{
+    showButton (priceButton, shouldShow);
+
+    // A price of 0 leaves the button's text and colour as they were.
+    if (priceButton == nullptr || product["price"].toString() == "0")
+        return;
+
+    priceButton->setButtonText (formatPriceText (product["price"]));
+
+    const auto inCart = cartIds.contains (product["productId"].toString());
+    const juce::Colour face (inCart ? 0xff2e7f9a : 0xff505050);
+    priceButton->setColour (juce::TextButton::buttonColourId, face);
+    priceButton->setColour (juce::TextButton::buttonOnColourId, face);
 }
 
 void LibraryItem::updateInstallationStatus (bool installed, bool complete)
@@ -224,19 +234,33 @@ void LibraryItem::updateVersionAndUpdateNotice (bool complete, bool& updateAvail
     }
 
     const juce::Colour accent (0xff4dd2ff);
-    updateButton.setColour (juce::TextButton::textColourOffId, accent);
-    updateButton.setColour (juce::TextButton::textColourOnId, accent);
+
+    // The button is made here only when it will show; one made before keeps its texts current.
+    const auto inconsistent = isRecordFalse (product["hasConsistentBinaryVersions"]);
+    auto* button = updateButton.get();
+
+    if (button == nullptr && (updateAvailable || inconsistent))
+        button = &makeButton (updateButton);
+
+    if (button != nullptr)
+    {
+        button->setColour (juce::TextButton::textColourOffId, accent);
+        button->setColour (juce::TextButton::textColourOnId, accent);
+    }
 
     if (updateAvailable)
     {
         versionLabel.setColour (juce::Label::textColourId, accent);
-        updateButton.setTooltip ("Update version " + shortenForDisplay (newest, 100)
-                                 + " is available. Click to install the latest version." + suffix);
+        if (button != nullptr)
+            button->setTooltip ("Update version " + shortenForDisplay (newest, 100)
+                                + " is available. Click to install the latest version." + suffix);
     }
-    else if (isRecordFalse (product["hasConsistentBinaryVersions"]))
+    else if (inconsistent)
     {
         versionLabel.setColour (juce::Label::textColourId, juce::Colour (0xff00d5ff).withRotatedHue (-0.5f));
-        updateButton.setTooltip (inconsistentVersionsText + suffix);
+
+        if (button != nullptr)
+            button->setTooltip (inconsistentVersionsText + suffix);
     }
     else
     {

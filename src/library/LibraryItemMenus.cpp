@@ -93,7 +93,10 @@ juce::PopupMenu LibraryItem::createActionMenu()
 
         if (numVersions > 1)
         {
-            previousVersions.addCustomItem (versionWarningId, versionWarning, 300, 110, false);
+            if (versionWarning == nullptr)
+                versionWarning = std::make_unique<VersionWarningItem>();
+
+            previousVersions.addCustomItem (versionWarningId, *versionWarning, 300, 110, false);
 
             // A very long history stops short of the ids of the entries below.
             for (int i = 1; i < numVersions && previousVersionBaseId + i <= lastPreviousVersionId; ++i)

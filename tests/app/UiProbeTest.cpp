@@ -75,9 +75,9 @@ TEST_F (UiProbeGui, NamesTheWindowsWidgetsWithTheirScreenBoundsAndNeverAPassword
         const auto name = "row:" + row->product["title"].toString();
         EXPECT_EQ (find (lines, name).name.isNotEmpty(), row->isShowing()) << name;
 
-        if (row->installButton.isShowing())
+        if (row->installButton != nullptr && row->installButton->isShowing())
         {
-            EXPECT_EQ (find (lines, name + ".install").bounds, screenBoundsOf (row->installButton)) << name;
+            EXPECT_EQ (find (lines, name + ".install").bounds, screenBoundsOf (*row->installButton)) << name;
         }
     }
 

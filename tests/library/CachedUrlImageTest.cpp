@@ -289,7 +289,7 @@ TEST_F (CachedUrlImageTest, ManyViewsFetchAFewImagesAtATimeInTheOrderTheyAsked)
             const auto running = i >= firstRunning && i < started;
             EXPECT_EQ (views[(size_t) i]->isFetchWaiting(), i >= started) << i;
             EXPECT_EQ (views[(size_t) i]->spinner.isVisible(), running) << i;
-            EXPECT_EQ (views[(size_t) i]->transfer.isThreadRunning(), running) << i;
+            EXPECT_EQ (views[(size_t) i]->getTransfer().isThreadRunning(), running) << i;
         }
 
         store.releaseStalls();
@@ -386,7 +386,7 @@ TEST_F (CachedUrlImageTest, OfflineOtherExtensionsAndLocalAddressesFetchNothing)
     for (auto* view : { offline.get(), gif.get(), bare.get(), fileAddress.get(), path.get() })
     {
         EXPECT_FALSE (view->spinner.isVisible());
-        EXPECT_FALSE (view->transfer.isThreadRunning());
+        EXPECT_FALSE (view->getTransfer().isThreadRunning());
     }
 
     // A later fetch arrives first at the store: none of the above asked for anything.
@@ -420,7 +420,7 @@ TEST_F (CachedUrlImageTest, WhatArrivesFromElsewhereOrEmptyChangesNothing)
     EXPECT_TRUE (dialogs.asked.empty());
 
     // Nothing readable arrived: no file, no image, and the next refresh looks again.
-    view->imageLoaded (&view->transfer, {});
+    view->imageLoaded (&view->getTransfer(), {});
     EXPECT_FALSE (view->spinner.isVisible());
     EXPECT_FALSE (view->hasImage());
     EXPECT_FALSE (cacheFile.exists());
@@ -428,12 +428,12 @@ TEST_F (CachedUrlImageTest, WhatArrivesFromElsewhereOrEmptyChangesNothing)
     // A copy in the cache already is left as it is; the image is shown all the same.
     cacheFile.getParentDirectory().createDirectory();
     cacheFile.replaceWithText ("older copy");
-    view->imageLoaded (&view->transfer, makeImage (100, 60, juce::Colours::red));
+    view->imageLoaded (&view->getTransfer(), makeImage (100, 60, juce::Colours::red));
     EXPECT_TRUE (view->hasImage());
     EXPECT_EQ (cacheFile.loadFileAsString(), "older copy");
 
     // A reported failure says so.
-    view->requestFailed (&view->transfer, "0");
+    view->requestFailed (&view->getTransfer(), "0");
     ASSERT_EQ (dialogs.asked.size(), 1u);
     EXPECT_EQ (dialogs.asked[0].kind, "message");
     EXPECT_EQ (dialogs.asked[0].icon, Dialogs::Icon::warning);

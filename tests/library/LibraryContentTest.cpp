@@ -127,17 +127,17 @@ TEST_F (LibraryContentTest, ARescanDuringARowsWorkKeepsTheRowWorkingAndItsResult
         }
         else
         {
-            row->buttonClicked (&row->installButton);
+            row->buttonClicked (row->installButton.get());
         }
 
         // The row has reached its stage.
         const auto reached = [&] {
             // The package is smaller than one read, so no byte counts before the stall ends.
             if (downloading)
-                return store.getNumRequests() > 0 && row->installerDownload.isThreadRunning();
+                return store.getNumRequests() > 0 && row->getInstallerDownload().isThreadRunning();
 
-            return stage.startsWith ("installing") ? row->installer.isThreadRunning()
-                                                   : row->uninstaller.isThreadRunning();
+            return stage.startsWith ("installing") ? row->getInstaller().isThreadRunning()
+                                                   : row->getUninstaller().isThreadRunning();
         };
         ASSERT_TRUE (qvxtest::pumpUntil (reached, 30000)) << stage;
 
@@ -153,7 +153,7 @@ TEST_F (LibraryContentTest, ARescanDuringARowsWorkKeepsTheRowWorkingAndItsResult
             EXPECT_EQ (page.content.items.indexOf (row), 1) << stage << ": in its product's place";
             EXPECT_TRUE (row->product.getDynamicObject() == catalog["software"][1].getDynamicObject()) << stage;
             EXPECT_TRUE (row->isVisible()) << stage;
-            EXPECT_TRUE (row->statusLabel.isVisible()) << stage;
+            EXPECT_TRUE (qvxtest::isMadeAndVisible (row->statusLabel)) << stage;
         }
         else
         {
@@ -179,7 +179,7 @@ TEST_F (LibraryContentTest, ARescanDuringARowsWorkKeepsTheRowWorkingAndItsResult
             EXPECT_EQ ((bool) record["hasAnyInstallation"], ! c.installedBefore) << stage;
             EXPECT_EQ (record["installed_vst3_version"].toString(), c.installedBefore ? "" : "2.1.0") << stage;
             EXPECT_EQ (row->versionLabel.isVisible(), ! c.installedBefore) << stage;
-            EXPECT_EQ (row->installButton.isVisible(), c.installedBefore) << stage;
+            EXPECT_EQ (qvxtest::isMadeAndVisible (row->installButton), c.installedBefore) << stage;
         }
 
         // The next rebuild lets go of a row whose work has ended.

@@ -77,7 +77,7 @@ protected:
     /** The version the row's transfer asked for, "" when it asked for nothing. */
     juce::String requestedVersion() const
     {
-        const auto url = row->installerDownload.getUrl();
+        const auto url = row->getInstallerDownload().getUrl();
         const auto index = url.getParameterNames().indexOf ("version");
         return index >= 0 ? url.getParameterValues()[index] : juce::String();
     }
@@ -135,8 +135,8 @@ TEST_F (LibraryItemActions, TheRequestCarriesTheSessionAndVersionAndTheFileGoesT
         auto& r = makeRow (ownedProduct());
         r.confirmFreewareEula (c.versionIndex);
         EXPECT_TRUE (r.busy) << name;
-        EXPECT_TRUE (r.statusLabel.isVisible()) << name;
-        EXPECT_FALSE (r.installButton.isVisible()) << name;
+        EXPECT_TRUE (qvxtest::isMadeAndVisible (r.statusLabel)) << name;
+        EXPECT_FALSE (qvxtest::isMadeAndVisible (r.installButton)) << name;
         ASSERT_TRUE (waitUntilIdle()) << name;
 
         ASSERT_EQ (downloads().size(), 1u) << name;
@@ -161,9 +161,9 @@ TEST_F (LibraryItemActions, TheRequestCarriesTheSessionAndVersionAndTheFileGoesT
         // The file lands in the version's folder and is what the installer received; that
         // installer then refuses it, which keeps the file in the cache.
         const auto expected = cacheFile (juce::String ("Tidewell/") + c.version + "/Tidewell.zip");
-        EXPECT_EQ (r.installer.packageFile, expected) << name;
-        EXPECT_EQ (r.installer.title, "Tidewell");
-        EXPECT_EQ (r.installer.version, c.version);
+        EXPECT_EQ (r.getInstaller().packageFile, expected) << name;
+        EXPECT_EQ (r.getInstaller().title, "Tidewell");
+        EXPECT_EQ (r.getInstaller().version, c.version);
         EXPECT_EQ (expected.loadFileAsString(), "not an installer") << name;
         EXPECT_EQ (boxes(),
                    juce::StringArray ("Installation Error: Installer package decompression error.\n\r"
@@ -179,11 +179,11 @@ TEST_F (LibraryItemActions, TheStoreMayNameTheInstallersKind)
     store.setReply (downloadPath, reply);
 
     auto& r = makeRow (ownedProduct());
-    r.buttonClicked (&r.installButton);
+    r.buttonClicked (r.installButton.get());
     ASSERT_TRUE (waitUntilIdle());
 
     // Only the extension is taken from the answer.
-    EXPECT_EQ (r.installer.packageFile, cacheFile ("Tidewell/2.1.0/Tidewell.dmg"));
+    EXPECT_EQ (r.getInstaller().packageFile, cacheFile ("Tidewell/2.1.0/Tidewell.dmg"));
     EXPECT_EQ (filesInCache(), juce::StringArray ("Tidewell/2.1.0/Tidewell.dmg"));
     ASSERT_EQ (dialogs.asked.size(), 1u);
     EXPECT_TRUE (dialogs.asked[0].message.startsWith ("Failed to install: ")) << dialogs.asked[0].message;
@@ -231,10 +231,10 @@ TEST_F (LibraryItemActions, EveryFailureEndsIdleWithExactlyOneBox)
 
         EXPECT_EQ (boxes(), juce::StringArray (c.box)) << c.name;
         EXPECT_EQ ((int) downloads().size(), c.requests) << c.name;
-        EXPECT_EQ (r.installer.packageFile, juce::File()) << c.name << ": the installer never started";
+        EXPECT_EQ (r.getInstaller().packageFile, juce::File()) << c.name << ": the installer never started";
         EXPECT_TRUE (filesInCache().isEmpty()) << c.name << ": " << filesInCache().joinIntoString (", ");
-        EXPECT_FALSE (r.statusLabel.isVisible()) << c.name;
-        EXPECT_EQ (r.installButton.isVisible(), r.getVersion (0).isNotEmpty()) << c.name;
+        EXPECT_FALSE (qvxtest::isMadeAndVisible (r.statusLabel)) << c.name;
+        EXPECT_EQ (qvxtest::isMadeAndVisible (r.installButton), r.getVersion (0).isNotEmpty()) << c.name;
     }
 
     EXPECT_FALSE (juce::File ("/tmp/evil").exists());
@@ -245,28 +245,28 @@ TEST_F (LibraryItemActions, CancelDuringAStalledDownloadEndsItAndLeavesNothing)
     store.setReply (downloadPath, stalledDownload());
 
     auto& r = makeRow (ownedProduct());
-    r.buttonClicked (&r.installButton);
-    ASSERT_TRUE (qvxtest::pumpUntil ([&r] { return r.installerDownload.getBytesDownloaded() > 0; }));
-    ASSERT_TRUE (qvxtest::pumpUntil ([&r] { return r.cancelButton.isVisible(); }));
+    r.buttonClicked (r.installButton.get());
+    ASSERT_TRUE (qvxtest::pumpUntil ([&r] { return r.getInstallerDownload().getBytesDownloaded() > 0; }));
+    ASSERT_TRUE (qvxtest::pumpUntil ([&r] { return qvxtest::isMadeAndVisible (r.cancelButton); }));
 
-    r.buttonClicked (&r.cancelButton);
+    r.buttonClicked (r.cancelButton.get());
 
     // The transfer's thread has ended by the time the click returns; the row is idle at once.
-    EXPECT_FALSE (r.installerDownload.isThreadRunning());
+    EXPECT_FALSE (r.getInstallerDownload().isThreadRunning());
     EXPECT_FALSE (r.busy);
-    EXPECT_TRUE (r.installButton.isVisible());
+    EXPECT_TRUE (qvxtest::isMadeAndVisible (r.installButton));
     EXPECT_TRUE (filesInCache().isEmpty()) << filesInCache().joinIntoString (", ");
 
     // Nothing the transfer may have posted arrives, and the row can start again: the next answer
     // is a failure, whose box is the only one.
     store.releaseStalls();
     store.setReply (downloadPath, qvxfixture::Reply::notFound());
-    r.buttonClicked (&r.installButton);
+    r.buttonClicked (r.installButton.get());
     ASSERT_TRUE (waitUntilIdle());
     ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
     EXPECT_EQ (boxes(), juce::StringArray ("Download Error: Installer download failed."));
     EXPECT_EQ (downloads().size(), 2u);
-    EXPECT_EQ (r.installer.packageFile, juce::File());
+    EXPECT_EQ (r.getInstaller().packageFile, juce::File());
 }
 
 TEST_F (LibraryItemActions, TheStatusFollowsTheDownloadAndTheRowRestsOnceItEnds)
@@ -276,28 +276,28 @@ TEST_F (LibraryItemActions, TheStatusFollowsTheDownloadAndTheRowRestsOnceItEnds)
 
     auto& r = makeRow (ownedProduct());
     EXPECT_FALSE (r.isTimerRunning());
-    r.buttonClicked (&r.installButton);
+    r.buttonClicked (r.installButton.get());
 
     // The status line catches up with what has arrived, whatever that is when the transfer stops.
     const auto received = [&r] {
         return "Downloading: "
-            + juce::String (100.0 * (double) r.installerDownload.getBytesDownloaded()
-                                / (double) r.installerDownload.getContentLength(),
+            + juce::String (100.0 * (double) r.getInstallerDownload().getBytesDownloaded()
+                                / (double) r.getInstallerDownload().getContentLength(),
                             1)
             + " %";
     };
     ASSERT_TRUE (qvxtest::pumpUntil ([&] {
-        return r.installerDownload.getBytesDownloaded() > 0 && r.statusLabel.getText() == received();
-    })) << r.statusLabel.getText();
-    EXPECT_TRUE (r.statusLabel.isVisible());
-    EXPECT_TRUE (r.cancelButton.isVisible());
+        return r.getInstallerDownload().getBytesDownloaded() > 0 && qvxtest::textOf (r.statusLabel) == received();
+    })) << qvxtest::textOf (r.statusLabel);
+    EXPECT_TRUE (qvxtest::isMadeAndVisible (r.statusLabel));
+    EXPECT_TRUE (qvxtest::isMadeAndVisible (r.cancelButton));
     EXPECT_EQ (r.background.targetColour, LibraryItemStatus::getBackgroundColour (LibraryItemStatus::downloading));
 
     // Cancelled: the status empties, the colour fades back, and then nothing of the row ticks.
-    r.buttonClicked (&r.cancelButton);
+    r.buttonClicked (r.cancelButton.get());
     ASSERT_TRUE (qvxtest::pumpUntil ([&r] { return ! r.isTimerRunning() && ! r.background.isTimerRunning(); }));
-    EXPECT_EQ (r.statusLabel.getText(), "");
-    EXPECT_FALSE (r.cancelButton.isVisible());
+    EXPECT_EQ (qvxtest::textOf (r.statusLabel), "");
+    EXPECT_FALSE (qvxtest::isMadeAndVisible (r.cancelButton));
     EXPECT_EQ (r.background.state, LibraryItemStatus::idle);
     EXPECT_EQ (r.background.currentColour, LibraryItemStatus::getBackgroundColour (LibraryItemStatus::idle));
 }

@@ -241,7 +241,8 @@ TEST_F (LibraryItemGui, BothMenusOpenFromTheRowAndClearTheFlagWhenTheyClose)
         const char* picture;
     };
 
-    for (const auto& c : { Case { &row.imageButton, "information-menu" }, Case { &row.menuButton, "action-menu" } })
+    for (const auto& c :
+         { Case { &row.imageButton, "information-menu" }, Case { row.menuButton.get(), "action-menu" } })
     {
         c.button->triggerClick();
         ASSERT_TRUE (qvxtest::pumpUntil ([] { return findMenuWindow() != nullptr; })) << c.picture;

@@ -74,7 +74,7 @@ TEST_F (LibraryItemInstall, InstallsUpdatesReinstallsAnOlderVersionAndUninstalls
     auto& row = showProducts (R"([{"title":"Ferrule Compressor","productCode":"FRLC","productId":"101",
                                    "hasLicense":true,"isFreeware":false,"price":49,
                                    "versionHistory":["2.1.0","2.0.0","1.4.2"]}])");
-    ASSERT_TRUE (row.installButton.isVisible());
+    ASSERT_TRUE (qvxtest::isMadeAndVisible (row.installButton));
 
     // "My Plugins - Not installed" is chosen but not applied yet (the page's own first notice has
     // been delivered): each result applies the box's choice.
@@ -84,9 +84,9 @@ TEST_F (LibraryItemInstall, InstallsUpdatesReinstallsAnOlderVersionAndUninstalls
     ASSERT_TRUE (row.isVisible());
 
     // The install button: the latest version.
-    row.installButton.triggerClick();
+    row.installButton->triggerClick();
     ASSERT_TRUE (qvxtest::pumpUntil ([&row] { return row.busy; }));
-    EXPECT_FALSE (row.installButton.isVisible());
+    EXPECT_FALSE (qvxtest::isMadeAndVisible (row.installButton));
     ASSERT_TRUE (waitUntilIdle (row));
 
     for (auto& format : uninstallOrder)
@@ -101,10 +101,10 @@ TEST_F (LibraryItemInstall, InstallsUpdatesReinstallsAnOlderVersionAndUninstalls
     EXPECT_EQ (record["highestBinaryVersion"].toString(), "2.1.0");
     EXPECT_EQ (row.versionLabel.getText(), "2.1.0");
     EXPECT_TRUE (row.versionLabel.isVisible());
-    EXPECT_TRUE (row.menuButton.isVisible());
-    EXPECT_FALSE (row.installButton.isVisible());
-    EXPECT_FALSE (row.updateButton.isVisible());
-    EXPECT_FALSE (row.statusLabel.isVisible());
+    EXPECT_TRUE (qvxtest::isMadeAndVisible (row.menuButton));
+    EXPECT_FALSE (qvxtest::isMadeAndVisible (row.installButton));
+    EXPECT_FALSE (qvxtest::isMadeAndVisible (row.updateButton));
+    EXPECT_FALSE (qvxtest::isMadeAndVisible (row.statusLabel));
     EXPECT_TRUE (record.getDynamicObject()->hasProperty ("cachedInstaller_2_1_0"));
     EXPECT_EQ (page.content.filterId, 4);
     EXPECT_FALSE (row.isVisible()) << "no longer a product that is not installed";
@@ -117,14 +117,14 @@ TEST_F (LibraryItemInstall, InstallsUpdatesReinstallsAnOlderVersionAndUninstalls
     EXPECT_EQ (record["highestBinaryVersion"].toString(), "2.0.0");
     EXPECT_TRUE ((bool) record["hasConsistentBinaryVersions"]);
     EXPECT_EQ (row.versionLabel.getText(), "2.0.0");
-    EXPECT_TRUE (row.updateButton.isVisible());
+    EXPECT_TRUE (qvxtest::isMadeAndVisible (row.updateButton));
 
     page.filterComboBox.setSelectedId (3, juce::dontSendNotification);
-    row.updateButton.triggerClick();
+    row.updateButton->triggerClick();
     ASSERT_TRUE (qvxtest::pumpUntil ([&row] { return row.busy; }));
     ASSERT_TRUE (waitUntilIdle (row));
     EXPECT_EQ (installedVersions (record), "2.1.0 2.1.0 2.1.0 2.1.0");
-    EXPECT_FALSE (row.updateButton.isVisible());
+    EXPECT_FALSE (qvxtest::isMadeAndVisible (row.updateButton));
     EXPECT_TRUE (row.isVisible()) << "an installed product under \"My Plugins - Installed\"";
 
     juce::StringArray asked;
@@ -142,8 +142,8 @@ TEST_F (LibraryItemInstall, InstallsUpdatesReinstallsAnOlderVersionAndUninstalls
     EXPECT_EQ (dialogs.asked[0].kind, "okCancel");
     EXPECT_EQ (dialogs.asked[0].title, "Uninstall Confirmation");
     EXPECT_EQ (dialogs.asked[0].message, "This will Uninstall Ferrule Compressor, do you really want to proceed?");
-    EXPECT_EQ (row.uninstaller.title, title);
-    EXPECT_EQ (row.uninstaller.filesToRemove,
+    EXPECT_EQ (row.getUninstaller().title, title);
+    EXPECT_EQ (row.getUninstaller().filesToRemove,
                juce::Array<juce::File> ({ bundleOf (PluginFormatTable::vst), bundleOf (PluginFormatTable::vst3),
                                           bundleOf (PluginFormatTable::aax), bundleOf (PluginFormatTable::au) }));
     ASSERT_TRUE (waitUntilIdle (row));
@@ -154,7 +154,7 @@ TEST_F (LibraryItemInstall, InstallsUpdatesReinstallsAnOlderVersionAndUninstalls
     EXPECT_EQ (installedVersions (record), "- - - -");
     EXPECT_FALSE ((bool) record["hasAnyInstallation"]);
     EXPECT_FALSE (row.isVisible()) << "no longer an installed product";
-    EXPECT_TRUE (row.installButton.isVisible());
+    EXPECT_TRUE (qvxtest::isMadeAndVisible (row.installButton));
     EXPECT_FALSE (row.versionLabel.isVisible());
 
     ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
@@ -174,7 +174,7 @@ TEST_F (LibraryItemInstall, AnInstallationThatLeavesHomeFolderCopiesShowsTheProd
 
     auto& row = showProducts (R"([{"title":"Ferrule Compressor","productCode":"FRLC","productId":"101",
                                    "hasLicense":true,"isFreeware":false,"price":49,"versionHistory":["2.1.0"]}])");
-    row.installButton.triggerClick();
+    row.installButton->triggerClick();
     ASSERT_TRUE (qvxtest::pumpUntil ([&row] { return row.busy; }));
     ASSERT_TRUE (waitUntilIdle (row));
     ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
@@ -248,8 +248,8 @@ TEST_F (LibraryItemInstall, AnUninstallationThatIsDeclinedRefusedOrForgedRemoves
         EXPECT_TRUE (au.isDirectory()) << c.name;
         EXPECT_TRUE (forged.isDirectory()) << c.name;
         EXPECT_EQ (catalogRecord()["installed_au"].toString(), au.getFullPathName()) << c.name;
-        EXPECT_FALSE (row.statusLabel.isVisible()) << c.name;
-        EXPECT_EQ (row.uninstaller.filesToRemove.isEmpty(), c.answer == 0) << c.name;
+        EXPECT_FALSE (qvxtest::isMadeAndVisible (row.statusLabel)) << c.name;
+        EXPECT_EQ (row.getUninstaller().filesToRemove.isEmpty(), c.answer == 0) << c.name;
     }
 }
 

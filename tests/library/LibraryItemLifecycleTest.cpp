@@ -39,12 +39,12 @@ TEST (LibraryItemLifecycle, DeletingARowDuringAStalledDownloadEndsItAtOnce)
     DownloadRecorder recorder;
     auto row = std::make_unique<LibraryItem>();
     row->setSize (640, row->itemHeight);
-    row->installerDownload.addListener (&recorder);
-    row->installerDownload.download (juce::URL (store.getAddress ("/api/download.php")), cache / "Product.zip");
+    row->getInstallerDownload().addListener (&recorder);
+    row->getInstallerDownload().download (juce::URL (store.getAddress ("/api/download.php")), cache / "Product.zip");
 
     // The status timer shows the download's progress, the cancel button and the download colour.
-    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return row->statusLabel.getText().startsWith ("Downloading: "); }));
-    EXPECT_TRUE (row->cancelButton.isVisible());
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return qvxtest::textOf (row->statusLabel).startsWith ("Downloading: "); }));
+    EXPECT_TRUE (qvxtest::isMadeAndVisible (row->cancelButton));
     EXPECT_EQ (row->background.state, LibraryItemStatus::downloading);
     EXPECT_EQ (row->background.targetColour, LibraryItemStatus::getBackgroundColour (LibraryItemStatus::downloading));
 
@@ -76,14 +76,14 @@ TEST (LibraryItemLifecycle, DeletingARowDuringAnInstallationWaitsForTheInstaller
     qvxtest::RecordingListener late;
     auto row = std::make_unique<LibraryItem>();
     row->setSize (640, row->itemHeight);
-    row->installer.addListener (&late);
-    row->installer.title = title;
-    row->installer.packageFile = image;
-    row->installer.startThread();
+    row->getInstaller().addListener (&late);
+    row->getInstaller().title = title;
+    row->getInstaller().packageFile = image;
+    row->getInstaller().startThread();
 
     ASSERT_TRUE (qvxtest::pumpUntil ([&] { return pidFile.loadFileAsString().trim().isNotEmpty(); }, 30000));
-    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return row->statusLabel.getText() == "Installing..."; }));
-    EXPECT_FALSE (row->cancelButton.isVisible()) << "only a download can be cancelled";
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return qvxtest::textOf (row->statusLabel) == "Installing..."; }));
+    EXPECT_FALSE (qvxtest::isMadeAndVisible (row->cancelButton)) << "only a download can be cancelled";
     EXPECT_EQ (row->background.state, LibraryItemStatus::installing);
 
     // A half-done installation is never cut off: deleting the row waits for the script, which the

@@ -303,7 +303,7 @@ TEST_F (LibraryItemMenus, ChangelogAndLicenceGoToThePageListenersLastFirst)
     popupMenuOpen = true;
     LibraryItem::actionMenuCallback (LibraryItem::changelogId, row.get());
     EXPECT_FALSE (popupMenuOpen);
-    row->buttonClicked (&row->eulaButton);
+    row->buttonClicked (&row->makeButton (row->eulaButton));
 
     EXPECT_EQ (log,
                juce::StringArray ({ "second changelog Quillon", "first changelog Quillon", "second eula Quillon",
@@ -332,7 +332,7 @@ TEST_F (LibraryItemMenus, AnEmptyMenuIsNotShownAndLeavesTheFlagAlone)
     for (const auto flag : { false, true })
     {
         popupMenuOpen = flag;
-        row->buttonClicked (&row->menuButton);
+        row->buttonClicked (row->menuButton.get());
         EXPECT_EQ (popupMenuOpen, flag);
         EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     }

@@ -66,13 +66,13 @@ protected:
     {
         juce::String letters;
         const std::pair<juce::Component*, const char*> widgets[] {
-            { &row.versionLabel, "V" },  { &row.priceButton, "P" }, { &row.eulaButton, "E" },
-            { &row.installButton, "I" }, { &row.menuButton, "M" },  { &row.statusIconLabel, "S" },
-            { &row.updateButton, "U" },  { &row.statusLabel, "L" },
+            { &row.versionLabel, "V" },       { row.priceButton.get(), "P" }, { row.eulaButton.get(), "E" },
+            { row.installButton.get(), "I" }, { row.menuButton.get(), "M" },  { &row.statusIconLabel, "S" },
+            { row.updateButton.get(), "U" },  { row.statusLabel.get(), "L" },
         };
 
         for (auto& [widget, letter] : widgets)
-            if (widget->isVisible())
+            if (widget != nullptr && widget->isVisible())
                 letters << letter;
 
         return letters;
@@ -128,9 +128,24 @@ TEST_F (LibraryItemTest, ConstructionLeavesTheWidgetsAsTheRowNeedsThem)
     EXPECT_FALSE (row.background.isTimerRunning());
     EXPECT_FALSE (row.productImage.spinner.isVisible());
     EXPECT_EQ (row.productImage.spinner.squareColour.getARGB(), 0xff777777u);
-    EXPECT_EQ (row.versionWarning.getParentComponent(), nullptr);
     EXPECT_EQ (row.page, nullptr);
     EXPECT_FALSE (row.isBundle || row.shopMode || row.busy);
+
+    // What only some rows need waits for its case: a row holds none of it yet.
+    EXPECT_TRUE (row.statusLabel == nullptr && row.versionWarning == nullptr && row.cancelButton == nullptr
+                 && row.priceButton == nullptr && row.installButton == nullptr && row.updateButton == nullptr
+                 && row.menuButton == nullptr && row.eulaButton == nullptr);
+    EXPECT_TRUE (row.installerDownload == nullptr && row.installer == nullptr && row.uninstaller == nullptr);
+    EXPECT_TRUE (row.productImage.transfer == nullptr);
+
+    // Made in an order of their own, each as the row needs it, hidden until the row shows it.
+    for (auto* button : { &row.menuButton, &row.cancelButton, &row.priceButton, &row.updateButton })
+        row.makeButton (*button);
+
+    row.makeStatusLabel();
+
+    for (auto* button : { &row.installButton, &row.eulaButton })
+        row.makeButton (*button);
 
     struct ButtonCase
     {
@@ -142,14 +157,15 @@ TEST_F (LibraryItemTest, ConstructionLeavesTheWidgetsAsTheRowNeedsThem)
     };
 
     const ButtonCase buttons[] {
-        { &row.cancelButton, IconGlyphs::text (IconGlyphs::cross), "", &row.symbolLook, face, white, false, false },
-        { &row.installButton, "Install", "", nullptr, face, white, true, false },
-        { &row.eulaButton, "EULA", "End User License Agreement", &row.smallLook, juce::Colour (0x00181818),
+        { row.cancelButton.get(), IconGlyphs::text (IconGlyphs::cross), "", &row.symbolLook, face, white, false,
+          false },
+        { row.installButton.get(), "Install", "", nullptr, face, white, false, false },
+        { row.eulaButton.get(), "EULA", "End User License Agreement", &row.smallLook, juce::Colour (0x00181818),
           juce::Colour (0xffa0a0a0), false, false },
-        { &row.priceButton, "", "", nullptr, juce::Colour (0xff2e7f9a), white, true, false },
-        { &row.updateButton, IconGlyphs::text (IconGlyphs::refresh), "Update to latest version", &row.symbolLook, face,
-          white, true, false },
-        { &row.menuButton, IconGlyphs::text (IconGlyphs::wrench), "", &row.symbolLook, face, white, true, true },
+        { row.priceButton.get(), "", "", nullptr, juce::Colour (0xff2e7f9a), white, false, false },
+        { row.updateButton.get(), IconGlyphs::text (IconGlyphs::refresh), "Update to latest version", &row.symbolLook,
+          face, white, false, false },
+        { row.menuButton.get(), IconGlyphs::text (IconGlyphs::wrench), "", &row.symbolLook, face, white, false, true },
         { &row.imageButton, "", "", nullptr, juce::Colour (0x00181818), juce::Colour (0x00ffffff), true, true },
     };
 
@@ -186,14 +202,14 @@ TEST_F (LibraryItemTest, ConstructionLeavesTheWidgetsAsTheRowNeedsThem)
         { &row.descriptionLabel, fonts.regular, juce::Justification::centredLeft, nullptr, 0x77ffffff },
         { &row.versionLabel, fonts.regular, juce::Justification::centredRight, nullptr, defaultText },
         { &row.statusIconLabel, nullptr, juce::Justification::centred, &row.symbolLook, 0xff4dd2ff },
-        { &row.statusLabel, fonts.regular, juce::Justification::centredLeft, nullptr, defaultText },
+        { row.statusLabel.get(), fonts.regular, juce::Justification::centredLeft, nullptr, defaultText },
     };
 
     for (const auto& l : labels)
     {
         const auto name = l.label == &row.titleLabel ? "title" : l.label->getName();
         EXPECT_TRUE (l.label->getText().isEmpty());
-        EXPECT_TRUE (l.label->isVisible());
+        EXPECT_EQ (l.label->isVisible(), l.label != row.statusLabel.get());
         EXPECT_EQ (l.label->getMinimumHorizontalScale(), 1.0f);
         EXPECT_EQ (l.label->getJustificationType(), l.justification);
         EXPECT_EQ (l.label->findColour (juce::Label::textColourId).getARGB(), l.textColour);
@@ -208,11 +224,12 @@ TEST_F (LibraryItemTest, ConstructionLeavesTheWidgetsAsTheRowNeedsThem)
 
     // From the bottom up: the background, the labels, the buttons, then the image with its
     // invisible button over it, so clicks on the image reach the button.
-    const juce::Array<juce::Component*> expectedOrder { &row.background,   &row.titleLabel,      &row.descriptionLabel,
-                                                        &row.versionLabel, &row.statusIconLabel, &row.statusLabel,
-                                                        &row.cancelButton, &row.installButton,   &row.eulaButton,
-                                                        &row.priceButton,  &row.updateButton,    &row.menuButton,
-                                                        &row.productImage, &row.imageButton };
+    const juce::Array<juce::Component*> expectedOrder {
+        &row.background,      &row.titleLabel,       &row.descriptionLabel,  &row.versionLabel,
+        &row.statusIconLabel, row.statusLabel.get(), row.cancelButton.get(), row.installButton.get(),
+        row.eulaButton.get(), row.priceButton.get(), row.updateButton.get(), row.menuButton.get(),
+        &row.productImage,    &row.imageButton
+    };
     juce::Array<juce::Component*> order;
 
     for (auto* child : row.getChildren())
@@ -220,11 +237,15 @@ TEST_F (LibraryItemTest, ConstructionLeavesTheWidgetsAsTheRowNeedsThem)
 
     EXPECT_EQ (order, expectedOrder);
 
-    // The caution item of the previous-versions menu.
-    EXPECT_EQ (row.versionWarning.cautionLabel.getText(), VersionWarningItem::cautionText);
-    EXPECT_EQ (row.versionWarning.cautionLabel.getFont().getHeight(), 16.0f);
-    row.versionWarning.setSize (300, 110);
-    EXPECT_EQ (row.versionWarning.cautionLabel.getBounds(), juce::Rectangle<int> (8, 8, 284, 94));
+    // The caution item of the previous-versions menu, made with the first menu that offers them.
+    row.product = parse (installedOld);
+    row.createActionMenu();
+    ASSERT_NE (row.versionWarning, nullptr);
+    EXPECT_EQ (row.versionWarning->getParentComponent(), nullptr);
+    EXPECT_EQ (row.versionWarning->cautionLabel.getText(), VersionWarningItem::cautionText);
+    EXPECT_EQ (row.versionWarning->cautionLabel.getFont().getHeight(), 16.0f);
+    row.versionWarning->setSize (300, 110);
+    EXPECT_EQ (row.versionWarning->cautionLabel.getBounds(), juce::Rectangle<int> (8, 8, 284, 94));
 }
 
 TEST_F (LibraryItemTest, LayoutOfA640PixelRow)
@@ -233,19 +254,26 @@ TEST_F (LibraryItemTest, LayoutOfA640PixelRow)
     {
         auto row = makeRow (parse (isBundle ? bundle : paid), isBundle);
 
+        // Widgets made after the row was laid out take their places at once.
+        for (auto* button : { &row->installButton, &row->eulaButton, &row->priceButton, &row->cancelButton,
+                              &row->menuButton, &row->updateButton })
+            row->makeButton (*button);
+
+        row->makeStatusLabel();
+
         const std::pair<juce::Component*, juce::Rectangle<int>> expected[] {
             { &row->background, { 0, 0, 640, 86 } },
             { &row->productImage, { 20, 13, 100, 60 } },
             { &row->imageButton, { 20, 13, 100, 60 } },
-            { &row->installButton, { 500, 24, 120, 34 } },
-            { &row->eulaButton, { isBundle ? 500 : 450, 24, 45, 34 } },
-            { &row->priceButton, { 550, 24, 70, 34 } },
-            { &row->statusLabel, { 440, 24, 146, 34 } },
-            { &row->cancelButton, { 586, 24, 34, 34 } },
-            { &row->menuButton, { 586, 24, 34, 34 } },
+            { row->installButton.get(), { 500, 24, 120, 34 } },
+            { row->eulaButton.get(), { isBundle ? 500 : 450, 24, 45, 34 } },
+            { row->priceButton.get(), { 550, 24, 70, 34 } },
+            { row->statusLabel.get(), { 440, 24, 146, 34 } },
+            { row->cancelButton.get(), { 586, 24, 34, 34 } },
+            { row->menuButton.get(), { 586, 24, 34, 34 } },
             { &row->statusIconLabel, { 542, 32, 34, 20 } },
             { &row->versionLabel, { 487, 24, 55, 34 } },
-            { &row->updateButton, { 443, 24, 34, 34 } },
+            { row->updateButton.get(), { 443, 24, 34, 34 } },
             { &row->titleLabel, { 140, 13, 303, 34 } },
             { &row->descriptionLabel, { 140, 35, 303, 34 } },
         };
@@ -271,7 +299,7 @@ TEST_F (LibraryItemTest, IdleRowsShowNoCancelButtonWhereNothingElseCoversIt)
     for (const auto& c : cases)
     {
         auto row = makeRow (parse (c.second));
-        EXPECT_FALSE (row->cancelButton.isVisible()) << c.first;
+        EXPECT_FALSE (qvxtest::isMadeAndVisible (row->cancelButton)) << c.first;
 
         const auto picture = row->createComponentSnapshot ({ row->getWidth() - 54, 24, 34, 34 });
 
@@ -331,7 +359,7 @@ TEST_F (LibraryItemTest, ContentFollowsRecordSessionAndFlags)
 
         if (juce::String (c.visible).contains ("U"))
         {
-            EXPECT_EQ (row->updateButton.isEnabled(), c.updateEnabled) << c.name;
+            EXPECT_EQ (row->updateButton->isEnabled(), c.updateEnabled) << c.name;
         }
 
         EXPECT_EQ (row->titleLabel.getText(), record["title"].toString()) << c.name;
@@ -341,7 +369,11 @@ TEST_F (LibraryItemTest, ContentFollowsRecordSessionAndFlags)
 
         // The price is only written for products with a price (a price of "0" leaves the button).
         const auto price = record["price"].toString();
-        EXPECT_EQ (row->priceButton.getButtonText(), price == "0" ? "" : euro (price + ".00")) << c.name;
+
+        if (qvxtest::isMadeAndVisible (row->priceButton))
+        {
+            EXPECT_EQ (row->priceButton->getButtonText(), price == "0" ? "" : euro (price + ".00")) << c.name;
+        }
 
         // Bundles keep the status symbol as construction left it (empty); products show the tick
         // when installed.
@@ -371,14 +403,14 @@ TEST_F (LibraryItemTest, UpdateNoticeAndVersionWarnings)
         record.getDynamicObject()->setProperty ("versionHistory", juce::Array<juce::var> { v.newest });
         auto row = makeRow (record);
 
-        EXPECT_EQ (row->updateButton.isVisible(), v.update) << v.installed << " vs " << v.newest;
+        EXPECT_EQ (qvxtest::isMadeAndVisible (row->updateButton), v.update) << v.installed << " vs " << v.newest;
         EXPECT_EQ (row->versionLabel.getText(), v.installed);
         EXPECT_EQ (row->versionLabel.findColour (juce::Label::textColourId),
                    v.update ? accent : juce::Colour (0xffffffff));
 
         if (v.update)
         {
-            EXPECT_EQ (row->updateButton.getTooltip(),
+            EXPECT_EQ (row->updateButton->getTooltip(),
                        "Update version 1.2.1 is available. Click to install the latest version.");
         }
     }
@@ -403,9 +435,9 @@ TEST_F (LibraryItemTest, UpdateNoticeAndVersionWarnings)
             clearAccount();
 
         auto row = makeRow (parse (s.record));
-        EXPECT_TRUE (row->updateButton.getTooltip().endsWith (" is available. Click to install the latest version."
-                                                              + juce::String (s.suffix)))
-            << s.record << row->updateButton.getTooltip();
+        EXPECT_TRUE (row->updateButton->getTooltip().endsWith (" is available. Click to install the latest version."
+                                                               + juce::String (s.suffix)))
+            << s.record << row->updateButton->getTooltip();
     }
 
     // VST at 1.2.0 and VST3 at 1.1.0, AU and AAX not wanted.
@@ -423,8 +455,8 @@ TEST_F (LibraryItemTest, UpdateNoticeAndVersionWarnings)
         "solve the issue.");
     EXPECT_EQ (inconsistent->versionLabel.findColour (juce::Label::textColourId),
                juce::Colour (0xff00d5ff).withRotatedHue (-0.5f));
-    EXPECT_TRUE (inconsistent->updateButton.isVisible());
-    EXPECT_EQ (inconsistent->updateButton.getTooltip(), "Inconsistent versions detected across plugin formats.");
+    EXPECT_TRUE (qvxtest::isMadeAndVisible (inconsistent->updateButton));
+    EXPECT_EQ (inconsistent->updateButton->getTooltip(), "Inconsistent versions detected across plugin formats.");
     EXPECT_EQ (inconsistent->statusIconLabel.getText(), IconGlyphs::text (IconGlyphs::tick));
 
     // Only VST and AU wanted, VST installed at 1.2.0, AU missing: the warning glyph, and the version
@@ -443,7 +475,7 @@ TEST_F (LibraryItemTest, UpdateNoticeAndVersionWarnings)
     EXPECT_EQ (
         incomplete->versionLabel.getTooltip(),
         "Inconsistent versions detected across plugin formats.\n\rVST: 1.2.0\n\nPlease reinstall to solve the issue.");
-    EXPECT_FALSE (incomplete->updateButton.isVisible());
+    EXPECT_FALSE (qvxtest::isMadeAndVisible (incomplete->updateButton));
 
     // The 32-bit lines only when their switch is on.
     setPreference ("vst_32_active", "true");
@@ -493,7 +525,7 @@ TEST_F (LibraryItemTest, PricesShowTwoDecimalsAndTheCartColour)
     {
         setPreference ("cart", c.cart);
         auto row = makeRow (parse (paid));
-        EXPECT_EQ (row->priceButton.findColour (juce::TextButton::buttonColourId).getARGB(),
+        EXPECT_EQ (row->priceButton->findColour (juce::TextButton::buttonColourId).getARGB(),
                    c.inCart ? 0xff2e7f9au : 0xff505050u)
             << c.cart;
     }
@@ -502,7 +534,7 @@ TEST_F (LibraryItemTest, PricesShowTwoDecimalsAndTheCartColour)
     auto row = makeRow (parse (paid));
     row->product = parse (freeware);
     row->updateContent();
-    EXPECT_EQ (row->priceButton.getButtonText(), euro ("49.00"));
+    EXPECT_EQ (row->priceButton->getButtonText(), euro ("49.00"));
 }
 
 TEST_F (LibraryItemTest, LongStoreTextsAreShortenedForDisplay)

@@ -247,7 +247,7 @@ TEST_F (LibraryPageGui, CartToggleKeepsExclusiveBundlesAloneAndConfirmsInTheBubb
     // A row's price button and its menu's cart entry go through the page.
     auto& rowB = *p.content.items[2];
     ASSERT_EQ (rowB.product["productId"].toString(), "B");
-    rowB.buttonClicked (&rowB.priceButton);
+    rowB.buttonClicked (&rowB.makeButton (rowB.priceButton));
     EXPECT_EQ (cart(), "B");
     LibraryItem::actionMenuCallback (LibraryItem::cartId, &rowB);
     EXPECT_EQ (cart(), "");

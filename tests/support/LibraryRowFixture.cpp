@@ -31,12 +31,7 @@ void LibraryRowFixture::TearDown()
 
 bool LibraryRowFixture::waitUntilIdle (const LibraryItem& row, int timeoutMs)
 {
-    return pumpUntil (
-        [&row] {
-            return ! row.busy && ! row.installerDownload.isThreadRunning() && ! row.installer.isThreadRunning()
-                && ! row.uninstaller.isThreadRunning();
-        },
-        timeoutMs);
+    return pumpUntil ([&row] { return ! row.isWorking(); }, timeoutMs);
 }
 
 std::vector<qvxfixture::LoggedRequest> LibraryRowFixture::downloads() const

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace qvxtest
@@ -80,4 +81,17 @@ private:
 
     std::deque<int> answers;
 };
+
+/** Whether a widget that its owner makes only when it needs it has been made and is visible. */
+template <typename Widget>
+bool isMadeAndVisible (const std::unique_ptr<Widget>& widget)
+{
+    return widget != nullptr && widget->isVisible();
+}
+
+/** The text of a label that its owner makes only when it needs it ("" until then). */
+inline juce::String textOf (const std::unique_ptr<juce::Label>& label)
+{
+    return label != nullptr ? label->getText() : juce::String();
+}
 } // namespace qvxtest
