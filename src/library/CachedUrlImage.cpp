@@ -108,6 +108,17 @@ AsyncUrl& CachedUrlImage::getTransfer()
     return *transfer;
 }
 
+void CachedUrlImage::letGoOfTransfer()
+{
+    // A transfer keeps the image it received at its own size; it goes once its answer has been
+    // taken, after its callback (a transfer is never deleted from inside one).
+    if (transfer != nullptr && fetchState == FetchState::running)
+        juce::MessageManager::callAsync ([view = juce::Component::SafePointer<CachedUrlImage> (this)] {
+            if (view != nullptr && view->fetchState == FetchState::none)
+                view->transfer.reset();
+        });
+}
+
 int CachedUrlImage::getNumRunningFetches()
 {
     return runningFetches;
@@ -250,8 +261,8 @@ void CachedUrlImage::paint (juce::Graphics& g)
     {
         decodeWhenDrawn = false;
 
-        // The file was there when the image was looked up; one that is gone or does not decode
-        // (the cache deletes it) is fetched as at a look-up, but not from inside a paint.
+        // An image neither the program nor the cache has (or a cache copy that does not decode,
+        // which the cache deletes) is fetched, but not from inside a paint.
         if (! showStoredImage())
         {
             juce::MessageManager::callAsync (
@@ -293,12 +304,6 @@ void CachedUrlImage::lookUpImageWhenDrawn (const juce::String& address)
     if (! beginLookUp (address))
         return;
 
-    if (! hasStoredImage())
-    {
-        fetchImage();
-        return;
-    }
-
     decodeWhenDrawn = true;
     repaint();
 }
@@ -315,13 +320,6 @@ bool CachedUrlImage::showStoredImage()
 
     takeImage (found);
     return true;
-}
-
-bool CachedUrlImage::hasStoredImage() const
-{
-    int size = 0;
-    return findBuiltInThumbnailNamed (cacheFileName, size) != nullptr
-        || cacheFolder.getChildFile (cacheFileName).existsAsFile();
 }
 
 void CachedUrlImage::fetchImage()
@@ -381,6 +379,7 @@ void CachedUrlImage::imageLoaded (AsyncUrl* sender, const juce::Image& received)
 
 void CachedUrlImage::takeImage (const juce::Image& received)
 {
+    letGoOfTransfer();
     endFetch();
 
     // Nothing arrived: no file, and the next refresh of the row looks again.
@@ -399,6 +398,7 @@ void CachedUrlImage::requestFailed (AsyncUrl* sender, const juce::String&)
     if (sender == nullptr || sender != transfer.get())
         return;
 
+    letGoOfTransfer();
     endFetch();
     Dialogs::get().showMessageAsync (Dialogs::Icon::warning, "Image data not accessible", {});
 }

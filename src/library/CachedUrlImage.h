@@ -13,9 +13,9 @@
     Every image it receives is kept in the cache, so later starts need no network. The image is
     scaled to fit the view, keeping its proportions, and centred.
 
-    Every row asks for its image as it is built, so a long catalog asks for hundreds at once: only
-    maxConcurrentFetches run at a time, the others wait their turn in the order they asked (the
-    list's order, top first), with no spinner until theirs starts.
+    A long catalog can ask for hundreds at once (a fast scroll through the list): only
+    maxConcurrentFetches run at a time, the others wait their turn in the order they asked, with no
+    spinner until theirs starts.
 
     Only the scaled image stays in memory: the image at its own size (often four times as large)
     goes once it has been fitted to the view, as long as it can be decoded again from where it was
@@ -50,13 +50,14 @@ public:
     /** True while this view's fetch waits for a free place. */
     bool isFetchWaiting() const { return fetchState == FetchState::waiting; }
 
-    /** The same, but an image found in the program or the cache is decoded only when the view is
-        first drawn: a list of hundreds of rows shows a few of them at a time, and decoding every
-        image at once held its first appearance up for half a second. An image that has to be
-        fetched is asked for at once, as by lookUpImage. */
+    /** The same, but only when the view is first drawn: an image found in the program or the
+        cache is decoded then, and one that has to be fetched is asked for then. A list of
+        thousands of rows shows a few of them at a time: decoding every image at once held its
+        first appearance up, and fetching every image at once kept them all in memory and made
+        the rows in view wait behind thousands of others. */
     void lookUpImageWhenDrawn (const juce::String& address);
 
-    /** True while a found image waits for the view's first drawing to be decoded. */
+    /** True while an image waits for the view's first drawing to be looked up. */
     bool isImageWaitingForDrawing() const noexcept { return decodeWhenDrawn; }
 
     /** True once an image with a size is shown. */
@@ -84,11 +85,12 @@ public:
     juce::File cacheFolder;
     juce::String cacheFileName;
 
-    /** The view's transfer, made for its first fetch (most views find their image in the
-        program or the cache). */
+    /** The view's transfer, made for a fetch (most views find their image in the program or the
+        cache) and let go of once the fetch has ended. */
     AsyncUrl& getTransfer();
 
-    /** Declared last, so its thread has ended before anything above goes; null until a fetch. */
+    /** Declared last, so its thread has ended before anything above goes; null but during a
+        fetch. */
     std::unique_ptr<AsyncUrl> transfer;
 
 private:
@@ -110,15 +112,15 @@ private:
         already, or the address names no image the view can show). */
     bool beginLookUp (const juce::String& address);
 
+    /** Deletes the transfer of a fetch that has ended, once its callback has returned. */
+    void letGoOfTransfer();
+
     /** Ends a fetch, if one runs, and shows what it or the program or the cache gave (nothing
         when received is invalid). */
     void takeImage (const juce::Image& received);
 
     /** Shows the image of the program or the cache; false when neither has one that decodes. */
     bool showStoredImage();
-
-    /** True when the program or the cache holds a file for the image (not yet decoded). */
-    bool hasStoredImage() const;
 
     /** Asks the store for the image (online, web addresses only), with the spinner turning. */
     void fetchImage();

@@ -506,7 +506,7 @@ TEST_F (CachedUrlImageTest, AnImageTheCacheCannotTakeIsKeptAtItsOwnSize)
     folder.deleteFile();
 }
 
-TEST_F (CachedUrlImageTest, AStoredImageLookedUpForDrawingIsDecodedAtTheFirstDrawingAndFetchedOnlyWhenMissing)
+TEST_F (CachedUrlImageTest, AnImageLookedUpForDrawingIsDecodedOrFetchedAtTheFirstDrawing)
 {
     const auto thumbnail = juce::String ("https://www.brinmoor.example/images/products/tidewell.png");
     const auto cached = serveImage ("/images/cached.png", juce::Colours::blue);
@@ -520,15 +520,14 @@ TEST_F (CachedUrlImageTest, AStoredImageLookedUpForDrawingIsDecodedAtTheFirstDra
     struct Case
     {
         juce::String address;
-        bool waits;         // found, decoded only when drawn
         juce::Colour shown; // once drawn (and fetched where needed)
     };
 
     const Case cases[] {
-        { thumbnail, true, {} },
-        { cached, true, juce::Colours::red },
-        { damaged, true, juce::Colours::blue }, // the copy is damaged after the look-up
-        { missing, false, juce::Colours::blue },
+        { thumbnail, {} },
+        { cached, juce::Colours::red },
+        { damaged, juce::Colours::blue }, // the copy is damaged after the look-up
+        { missing, juce::Colours::blue },
     };
 
     // The cache as at the first pass: the fetches of the last one wrote their images.
@@ -546,8 +545,9 @@ TEST_F (CachedUrlImageTest, AStoredImageLookedUpForDrawingIsDecodedAtTheFirstDra
         view->lookUpImageWhenDrawn (c.address); // the row refreshes again before it is drawn
 
         EXPECT_FALSE (view->hasImage());
-        EXPECT_EQ (view->isImageWaitingForDrawing(), c.waits);
-        EXPECT_EQ (view->spinner.isVisible(), ! c.waits) << "a missing image is fetched at once";
+        EXPECT_TRUE (view->isImageWaitingForDrawing());
+        EXPECT_FALSE (view->spinner.isVisible()) << "nothing is fetched before the view is drawn";
+        EXPECT_EQ (store.getNumRequests(), 0u);
 
         if (c.address == damaged)
             cacheFileOf (damaged).replaceWithText ("cut short");
@@ -556,7 +556,7 @@ TEST_F (CachedUrlImageTest, AStoredImageLookedUpForDrawingIsDecodedAtTheFirstDra
         const auto drawn = view->createComponentSnapshot (view->getLocalBounds());
         EXPECT_FALSE (view->isImageWaitingForDrawing());
 
-        if (c.waits && c.address != damaged)
+        if (c.address != damaged && c.address != missing)
         {
             EXPECT_TRUE (view->hasImage());
             EXPECT_EQ (drawn.getPixelAt (50, 30), shownColour (*view)) << "drawn with its image";
@@ -571,7 +571,8 @@ TEST_F (CachedUrlImageTest, AStoredImageLookedUpForDrawingIsDecodedAtTheFirstDra
             EXPECT_EQ (shownColour (*view), c.shown);
         }
 
-        EXPECT_EQ (store.getNumRequests(), c.waits && c.address != damaged ? 0u : 1u);
+        EXPECT_EQ (store.getNumRequests(), c.address == damaged || c.address == missing ? 1u : 0u);
+        EXPECT_EQ (view->transfer, nullptr) << "a fetch's transfer goes with the image it kept";
     }
 
     // Another address while one waits: the new one is looked up.
