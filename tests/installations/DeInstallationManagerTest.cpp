@@ -35,6 +35,8 @@ protected:
         if (! qvxtest::pumpUntil ([&] { return listener.results.size() > before; }, 30000))
             return "(no result)";
 
+        // The result is posted just before the thread ends: the next run waits for that end.
+        EXPECT_TRUE (manager.waitForThreadToExit (30000));
         return listener.results[before];
     }
 

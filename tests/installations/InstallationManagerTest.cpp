@@ -108,6 +108,9 @@ protected:
         if (! qvxtest::pumpUntil ([&] { return listener.results.size() > before; }, 30000))
             return "(no result)";
 
+        // The result is posted just before the thread ends; a run started before it has ended would
+        // be ignored (as a row ignores clicks while its installer works).
+        EXPECT_TRUE (manager.waitForThreadToExit (30000));
         EXPECT_EQ (listener.results.size(), before + 1);
         return listener.results[before];
     }
@@ -535,6 +538,7 @@ TEST_F (InstallationManagerTest, ATitleThatStartsWithATildeInstallsAndUninstalls
         uninstaller.filesToRemove = installed;
         uninstaller.startThread();
         ASSERT_TRUE (qvxtest::pumpUntil ([&] { return listener.results.size() > before; }, 30000));
+        EXPECT_TRUE (uninstaller.waitForThreadToExit (30000));
         EXPECT_EQ (listener.results[before], "finished");
 
         for (auto& bundle : installed)
