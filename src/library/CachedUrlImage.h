@@ -38,10 +38,9 @@ public:
         Addresses whose extension is not png or jpg (in any case) get no image. */
     void lookUpImage (const juce::String& address);
 
-    /** How many images are fetched at once, across all views. Without a bound, five hundred rows
-        opened five hundred connections and a thousand threads at once (one for the transfer, one
-        for its idle watch), and a store whose images stall held all of them, and every spinner,
-        for the idle time-out. */
+    /** How many images are fetched at once, across all views: without a bound every row in view
+        would open a connection of its own, and a store whose images stall would hold all of them,
+        and every spinner, for the idle time-out. */
     static constexpr int maxConcurrentFetches = 4;
 
     /** The views' fetches running now (message thread). */

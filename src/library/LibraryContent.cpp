@@ -206,7 +206,7 @@ void LibraryContent::buttonClicked (juce::Button*)
 void LibraryContent::rebuildRows (const juce::var& catalog)
 {
     // Every scan hands in a new catalog, mostly of the products shown already: building hundreds
-    // of rows anew would take the window away for a second and lose what the user looks at.
+    // of rows anew would hold the window up and lose what the user looks at.
     RowPool pool;
     pool.takeOver (items);
     pool.takeOver (rowsToBuild, nextRowToBuild);
