@@ -1,6 +1,17 @@
-// Downloads the same 256 MB answer of the fixture store with AsyncUrl and with the curl command
-// line, in turns in one run, and prints how long AsyncUrl takes compared with curl (target: at most
-// 1.3 times as long); then times small store requests one after another.
+// AsyncUrl against libcurl used plainly (one easy handle, as a small program would), in turns in one
+// run, against the fixture store in a process of its own (this program started again with --store),
+// so that the store's threads do not share the measured process:
+//
+// - smallRequestsInTurns: 200 store requests one after another (a small form posted, 1 KB
+//   answered). AsyncUrl is started from JUCE's own message loop, which waits on its queue as the
+//   program's does, and each request ends when its result is delivered there. Target: at most 1.5
+//   times as long as the libcurl loop.
+// - downloadInTurns: a 256 MB download into a file (in memory, /dev/shm, when there is one). Both
+//   are timed from the start of the transfer to the file being complete. Target: about libcurl's
+//   own time (at most 1.3).
+//
+// Each turn measures both, the first of them alternating; the summary gives the ratios of the turns
+// as min / median / max.
 
 #include "net/AsyncUrl.h"
 
@@ -9,210 +20,334 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <benchmark/benchmark.h>
+#include <curl/curl.h>
 
 #include <algorithm>
-#include <numeric>
+#include <csignal>
+#include <cstdio>
+#include <sys/prctl.h>
+#include <unistd.h>
 #include <vector>
+
+namespace juce
+{
+// The dispatch step of JUCE's own message loop: it waits on the message queue until something
+// arrives.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
 constexpr juce::int64 downloadBytes = (juce::int64) 256 << 20;
+constexpr int numSmallRequests = 200;
+constexpr size_t smallAnswerBytes = 1024;
 
-struct Setup
+/** The store in a process of its own, for as long as this object lives. */
+struct StoreProcess
 {
-    Setup()
+    StoreProcess()
     {
-        qvxfixture::Reply reply;
-        reply.generatedBytes = downloadBytes;
-        reply.headers.set ("Content-Type", "application/octet-stream");
-        store.setReply ("/big.zip", reply);
-        folder.createDirectory();
+        const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+
+        if (! process.start (juce::StringArray (self, "--store"), juce::ChildProcess::wantStdOut))
+            return;
+
+        // The store writes its port on a line of its own once it listens.
+        juce::String line;
+        char c = 0;
+
+        while (process.readProcessOutput (&c, 1) == 1 && c != '\n')
+            line += c;
+
+        port = line.getIntValue();
     }
 
-    ~Setup() { folder.deleteRecursively(); }
+    ~StoreProcess() { process.kill(); }
 
-    static Setup& get()
-    {
-        static Setup setup;
-        return setup;
-    }
+    juce::String address (const juce::String& path) const { return "http://127.0.0.1:" + juce::String (port) + path; }
 
-    juce::String address() const { return store.getAddress ("/big.zip"); }
-    juce::File target() const { return folder.getChildFile ("big.zip"); }
+    juce::ChildProcess process;
+    int port = 0;
+};
+
+/** What runs in the store's process: answers for both measurements, until the benchmark ends. */
+int runStore()
+{
+    // Ends with the benchmark, however that ends.
+    ::prctl (PR_SET_PDEATHSIG, SIGKILL);
 
     qvxfixture::FixtureStore store;
 
-    // Both downloads are written to memory (tmpfs) when the machine has it, so that what is
-    // compared is the transfer and not the disk's mood at the moment.
-    juce::File folder =
+    if (! store.isRunning())
+        return 1;
+
+    qvxfixture::Reply big;
+    big.generatedBytes = downloadBytes;
+    store.setReply ("/big.zip", big);
+    store.setReply ("/api/login.php", qvxfixture::Reply::text (juce::String::repeatedString ("x", smallAnswerBytes)));
+
+    std::printf ("%d\n", store.getPort());
+    std::fflush (stdout);
+
+    for (;;)
+        ::pause();
+}
+
+StoreProcess& getStore()
+{
+    static StoreProcess store;
+    return store;
+}
+
+juce::File getTarget()
+{
+    // Written to memory when the machine has it, so that what is compared is the transfer and not
+    // the disk's mood at the moment.
+    static const auto folder =
         (juce::File ("/dev/shm").isDirectory() ? juce::File ("/dev/shm")
                                                : juce::File::getSpecialLocation (juce::File::tempDirectory))
             .getNonexistentChildFile ("qvx-async-url-bench", "", false);
+    folder.createDirectory();
+    return folder.getChildFile ("big.zip");
+}
+
+double millisecondsSince (double start)
+{
+    return juce::Time::getMillisecondCounterHiRes() - start;
+}
+
+//==============================================================================
+/** Waits in JUCE's message loop, as the program does, for one result of transfer. */
+struct Waiter final : public AsyncUrl::Listener
+{
+    explicit Waiter (AsyncUrl& t)
+        : transfer (t)
+    {
+        transfer.addListener (this);
+    }
+
+    ~Waiter() override { transfer.removeListener (this); }
+
+    void requestFinished (AsyncUrl*, const juce::String& text) override
+    {
+        done = true;
+        succeeded = (size_t) text.length() == smallAnswerBytes;
+    }
+
+    void downloadFinished (AsyncUrl*) override { done = succeeded = true; }
+    void requestFailed (AsyncUrl*, const juce::String&) override { done = true; }
+
+    bool wait()
+    {
+        while (! done)
+            juce::dispatchNextMessageOnSystemQueue (false);
+
+        done = false;
+        return std::exchange (succeeded, false);
+    }
+
+    AsyncUrl& transfer;
+    bool done = false, succeeded = false;
 };
 
-/** One download with AsyncUrl, driven by the message loop as in the program; milliseconds, or -1
-    when it failed. */
-double downloadWithAsyncUrl (AsyncUrl& transfer, const Setup& setup)
+juce::URL smallRequestAddress()
 {
-    struct Waiter final : public AsyncUrl::Listener
+    return juce::URL (getStore().address ("/api/login.php")).withParameter ("username", "ann").withParameter ("s", "1");
+}
+
+/** Milliseconds for the requests with AsyncUrl, or -1 when one failed. */
+double smallRequestsWithAsyncUrl (AsyncUrl& transfer)
+{
+    Waiter waiter (transfer);
+    const auto address = smallRequestAddress();
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+
+    for (int i = 0; i < numSmallRequests; ++i)
     {
-        void downloadFinished (AsyncUrl*) override { done = succeeded = true; }
-        void requestFailed (AsyncUrl*, const juce::String&) override { done = true; }
+        transfer.start (address);
 
-        bool done = false, succeeded = false;
-    } waiter;
+        if (! waiter.wait())
+            return -1.0;
+    }
 
-    transfer.addListener (&waiter);
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-    transfer.download (juce::URL (setup.address()), setup.target());
-
-    while (! waiter.done)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-
-    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
-    transfer.removeListener (&waiter);
-    return waiter.succeeded ? elapsed : -1.0;
+    return millisecondsSince (started);
 }
 
-/** One download with the curl program; milliseconds, or -1 when it failed. */
-double downloadWithCurl (const Setup& setup)
+size_t appendToString (char* data, size_t size, size_t count, void* context)
 {
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-
-    juce::ChildProcess curl;
-    const auto succeeded =
-        curl.start (juce::StringArray (juce::String ("curl"), juce::String ("--silent"), juce::String ("--fail"),
-                                       juce::String ("--output"), setup.target().getFullPathName(), setup.address()),
-                    0)
-        && curl.waitForProcessToFinish (-1) && curl.getExitCode() == 0;
-
-    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
-    return succeeded ? elapsed : -1.0;
+    static_cast<std::string*> (context)->append (data, size * count);
+    return size * count;
 }
 
-/** Both downloads in turns (the one that goes first alternates), so that both meet the same load
-    of the machine; reports the mean time of each and the median of the per-turn ratios. */
-void downloadInTurns (benchmark::State& state)
+size_t writeToFile (char* data, size_t size, size_t count, void* context)
 {
-    auto& setup = Setup::get();
+    return std::fwrite (data, size, count, static_cast<FILE*> (context)) * size;
+}
+
+/** Milliseconds for the requests with one libcurl easy handle, or -1 when one failed. */
+double smallRequestsWithLibcurl (CURL* easy)
+{
+    const auto address = smallRequestAddress();
+    const auto url = address.toString (false).toStdString();
+    const auto form = std::string ("username=ann&s=1");
+    std::string body;
+
+    curl_easy_reset (easy);
+    curl_easy_setopt (easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt (easy, CURLOPT_POSTFIELDS, form.c_str());
+    curl_easy_setopt (easy, CURLOPT_WRITEFUNCTION, appendToString);
+    curl_easy_setopt (easy, CURLOPT_WRITEDATA, &body);
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+
+    for (int i = 0; i < numSmallRequests; ++i)
+    {
+        body.clear();
+        long status = 0;
+
+        if (curl_easy_perform (easy) != CURLE_OK
+            || curl_easy_getinfo (easy, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status != 200
+            || body.size() != smallAnswerBytes)
+            return -1.0;
+    }
+
+    return millisecondsSince (started);
+}
+
+/** Milliseconds for the download with AsyncUrl, or -1 when it failed. */
+double downloadWithAsyncUrl (AsyncUrl& transfer)
+{
+    Waiter waiter (transfer);
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    transfer.download (juce::URL (getStore().address ("/big.zip")), getTarget());
+    const auto succeeded = waiter.wait();
+    return succeeded ? millisecondsSince (started) : -1.0;
+}
+
+/** Milliseconds for the download with one libcurl easy handle, or -1 when it failed. */
+double downloadWithLibcurl (CURL* easy)
+{
+    const auto url = getStore().address ("/big.zip").toStdString();
+    auto* file = std::fopen (getTarget().getFullPathName().toRawUTF8(), "wb");
+
+    if (file == nullptr)
+        return -1.0;
+
+    curl_easy_reset (easy);
+    curl_easy_setopt (easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt (easy, CURLOPT_WRITEFUNCTION, writeToFile);
+    curl_easy_setopt (easy, CURLOPT_WRITEDATA, file);
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    const auto result = curl_easy_perform (easy);
+    const auto closed = std::fclose (file) == 0;
+    const auto elapsed = millisecondsSince (started);
+    return result == CURLE_OK && closed ? elapsed : -1.0;
+}
+
+//==============================================================================
+struct Summary
+{
+    const char* what;
+    double target;
+    std::vector<double> ratios;
+};
+
+Summary smallSummary { "200 requests of 1 KB", 1.5, {} }, downloadSummary { "a download of 256 MB", 1.3, {} };
+
+/** One turn of both sides per iteration, the first of them alternating; the ratios go to summary. */
+template <typename WithAsyncUrl, typename WithLibcurl>
+void measureInTurns (benchmark::State& state, Summary& summary, WithAsyncUrl&& withAsyncUrl, WithLibcurl&& withLibcurl,
+                     const std::function<bool()>& complete)
+{
+    if (getStore().port <= 0)
+    {
+        state.SkipWithError ("the store did not start");
+        return;
+    }
+
     AsyncUrl transfer;
-    std::vector<double> asyncUrlTimes, curlTimes, ratios;
+    auto* easy = curl_easy_init();
+    std::vector<double> asyncUrlTimes, libcurlTimes;
 
     for (auto _ : state)
     {
-        double asyncUrlMs = 0, curlMs = 0;
+        double asyncUrlMs = 0, libcurlMs = 0;
 
         for (int side = 0; side < 2; ++side)
         {
-            const auto useCurl = (side == 0) == (state.iterations() % 2 == 0);
-            const auto elapsed = useCurl ? downloadWithCurl (setup) : downloadWithAsyncUrl (transfer, setup);
+            const auto useLibcurl = (side == 0) == (state.iterations() % 2 == 0);
+            const auto elapsed = useLibcurl ? withLibcurl (easy) : withAsyncUrl (transfer);
 
-            state.PauseTiming();
-            const auto complete = elapsed >= 0 && setup.target().getSize() == downloadBytes;
-            setup.target().deleteFile();
-            state.ResumeTiming();
-
-            if (! complete)
+            if (elapsed < 0 || ! complete())
             {
-                state.SkipWithError (useCurl ? "the curl download failed" : "the AsyncUrl download failed");
+                state.SkipWithError (useLibcurl ? "the libcurl side failed" : "the AsyncUrl side failed");
+                curl_easy_cleanup (easy);
                 return;
             }
 
-            (useCurl ? curlMs : asyncUrlMs) = elapsed;
+            (useLibcurl ? libcurlMs : asyncUrlMs) = elapsed;
         }
 
         asyncUrlTimes.push_back (asyncUrlMs);
-        curlTimes.push_back (curlMs);
-        ratios.push_back (asyncUrlMs / curlMs);
+        libcurlTimes.push_back (libcurlMs);
+        summary.ratios.push_back (asyncUrlMs / libcurlMs);
     }
 
-    const auto mean = [] (const std::vector<double>& values) {
-        return std::accumulate (values.begin(), values.end(), 0.0) / (double) values.size();
-    };
+    curl_easy_cleanup (easy);
 
+    std::sort (asyncUrlTimes.begin(), asyncUrlTimes.end());
+    std::sort (libcurlTimes.begin(), libcurlTimes.end());
+    state.counters["asyncUrl_median_ms"] = asyncUrlTimes[asyncUrlTimes.size() / 2];
+    state.counters["libcurl_median_ms"] = libcurlTimes[libcurlTimes.size() / 2];
+}
+
+void smallRequestsInTurns (benchmark::State& state)
+{
+    measureInTurns (state, smallSummary, smallRequestsWithAsyncUrl, smallRequestsWithLibcurl, [] { return true; });
+}
+
+void downloadInTurns (benchmark::State& state)
+{
+    measureInTurns (state, downloadSummary, downloadWithAsyncUrl, downloadWithLibcurl, [] {
+        const auto complete = getTarget().getSize() == downloadBytes;
+        getTarget().deleteFile();
+        return complete;
+    });
+}
+
+void printSummary (Summary& summary)
+{
+    if (summary.ratios.empty())
+        return;
+
+    auto& ratios = summary.ratios;
     std::sort (ratios.begin(), ratios.end());
-    state.counters["asyncUrl_ms"] = mean (asyncUrlTimes);
-    state.counters["curl_ms"] = mean (curlTimes);
-    state.counters["ratio"] = ratios[ratios.size() / 2];
-    state.SetBytesProcessed (state.iterations() * 2 * downloadBytes);
+    const auto median = ratios[ratios.size() / 2];
+    std::printf ("AsyncUrl / libcurl, %s: min %.2f / median %.2f / max %.2f (n = %d), target at most %.2f: %s\n",
+                 summary.what, ratios.front(), median, ratios.back(), (int) ratios.size(), summary.target,
+                 median <= summary.target ? "met" : "NOT met");
 }
-
-/** Small store requests one after another (a login form and a short answer), each started from
-    the message loop as the program does: how long one takes (JUCE's own curl stream waited 100 ms
-    before every request). */
-void smallRequests (benchmark::State& state)
-{
-    auto& setup = Setup::get();
-    setup.store.setReply ("/api/login.php", qvxfixture::Reply::text (R"({"token": "t"})", 200, "application/json"));
-    const auto address = juce::URL (setup.store.getAddress ("/api/login.php"))
-                             .withParameter ("username", "ann")
-                             .withParameter ("s", "1");
-
-    struct Waiter final : public AsyncUrl::Listener
-    {
-        void requestFinished (AsyncUrl*, const juce::String&) override { done = succeeded = true; }
-        void requestFailed (AsyncUrl*, const juce::String&) override { done = true; }
-
-        bool done = false, succeeded = false;
-    } waiter;
-
-    AsyncUrl transfer;
-    transfer.addListener (&waiter);
-
-    for (auto _ : state)
-    {
-        waiter.done = waiter.succeeded = false;
-        transfer.start (address);
-
-        while (! waiter.done)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-
-        if (! waiter.succeeded)
-        {
-            state.SkipWithError ("the request failed");
-            break;
-        }
-    }
-
-    transfer.removeListener (&waiter);
-}
-
-/** The console report, plus the verdict on the ratio at the end. */
-class RatioReporter final : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns (const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns (runs);
-
-        for (auto& run : runs)
-            if (! run.error_occurred && run.counters.count ("ratio") > 0)
-                ratio = run.counters.at ("ratio");
-    }
-
-    void printVerdict() const
-    {
-        if (ratio > 0.0)
-            std::printf ("AsyncUrl / curl download time (median of the turns): %.2f (target at most 1.30): %s\n", ratio,
-                         ratio <= 1.3 ? "met" : "NOT met");
-    }
-
-private:
-    double ratio = 0.0;
-};
 } // namespace
 
-BENCHMARK (downloadInTurns)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (8);
-BENCHMARK (smallRequests)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (50);
+BENCHMARK (smallRequestsInTurns)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (11);
+BENCHMARK (downloadInTurns)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (6);
 
 int main (int argc, char** argv)
 {
+    if (argc > 1 && juce::String (argv[1]) == "--store")
+        return runStore();
+
     const juce::ScopedJuceInitialiser_GUI juce;
+    curl_global_init (CURL_GLOBAL_DEFAULT);
 
     benchmark::Initialize (&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks (&reporter);
-    reporter.printVerdict();
+    benchmark::RunSpecifiedBenchmarks();
+    printSummary (smallSummary);
+    printSummary (downloadSummary);
     benchmark::Shutdown();
+
+    getTarget().getParentDirectory().deleteRecursively();
+    curl_global_cleanup();
     return 0;
 }

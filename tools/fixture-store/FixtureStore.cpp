@@ -208,6 +208,10 @@ struct FixtureStore::Impl
         // Idle connections are let go soon, so that stopping the store never waits long for them.
         server->set_keep_alive_timeout (1);
 
+        // An answer's headers and body go out at once, as from a real web server: with Nagle's
+        // rule the body of a reused connection waited for the client's delayed acknowledgement.
+        server->set_tcp_nodelay (true);
+
         if (requestedPort == 0)
             port = server->bind_to_any_port ("127.0.0.1");
         else if (server->bind_to_port ("127.0.0.1", requestedPort))
