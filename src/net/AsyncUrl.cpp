@@ -23,6 +23,13 @@ constexpr int largestStepBytes = 1 << 20;
 constexpr double quickStepMs = 50.0;
 constexpr double slowStepMs = 200.0;
 
+// After a text request or a download the thread waits this long for the next request of its
+// owner, which then goes out at once over the same connection. An image transfer's thread ends at
+// once: a list's rows each fetch one image with a transfer of their own.
+constexpr int waitForNextRequestMs = 1000;
+
+constexpr double progressIntervalMs = 50.0;
+
 juce::String statusFailureMessage (int statusCode)
 {
     return "HTTP status code: " + juce::String (statusCode) + "\n\n";
@@ -39,7 +46,11 @@ struct AsyncUrl::ExitWatcher final : public juce::Thread::Listener
     {
     }
 
-    void exitSignalSent() override { owner.abandonTransfer(); }
+    void exitSignalSent() override
+    {
+        owner.abandonTransfer();
+        owner.wakeForNextRequest();
+    }
 
     AsyncUrl& owner;
 };
@@ -80,20 +91,16 @@ void AsyncUrl::removeListener (Listener* listener)
 }
 
 //==============================================================================
+bool AsyncUrl::isThreadRunning() const
+{
+    return juce::Thread::isThreadRunning() && ! runFinished;
+}
+
 bool AsyncUrl::beginStart()
 {
-    if (isThreadRunning())
-    {
-        // A transfer under way is never interrupted by a new start.
-        if (! runFinished)
-            return false;
-
-        // The last transfer has posted its result and its thread is only returning: a listener
-        // may start the next transfer from that very callback.
-        waitForThreadToExit (-1);
-    }
-
-    return true;
+    // A transfer under way is never interrupted by a new start. Once the last one has posted its
+    // result, a listener may start the next one from that very callback.
+    return ! isThreadRunning();
 }
 
 void AsyncUrl::launch (Mode newMode, const juce::URL& address)
@@ -106,12 +113,44 @@ void AsyncUrl::launch (Mode newMode, const juce::URL& address)
     }
 
     cancelled = false;
-    runFinished = false;
+    progressPosted = progressOutstanding = false; // a report of a cancelled transfer may never have arrived
+    lastProgressPostMs = juce::Time::getMillisecondCounterHiRes();
 
-    // Threads are a resource like any other: a transfer that cannot have one fails as one without
-    // a connection, instead of staying busy for ever.
-    if (! startThread())
-        postStartFailure();
+    // The thread of the last transfer takes the request when it still waits for one.
+    bool handedOver = false;
+
+    {
+        const std::lock_guard<std::mutex> lock (nextRequestLock);
+
+        if (juce::Thread::isThreadRunning() && ! threadEnding)
+        {
+            nextRequestWaiting = true;
+            runFinished = false;
+            handedOver = true;
+        }
+    }
+
+    if (handedOver)
+    {
+        nextRequestArrived.notify_one();
+    }
+    else
+    {
+        // A thread that has stopped waiting is only returning.
+        juce::Thread::waitForThreadToExit (-1);
+
+        {
+            const std::lock_guard<std::mutex> lock (nextRequestLock);
+            threadEnding = false;
+        }
+
+        runFinished = false;
+
+        // Threads are a resource like any other: a transfer that cannot have one fails as one
+        // without a connection, instead of staying busy for ever.
+        if (! startThread())
+            postStartFailure();
+    }
 
     // Whoever shows the transfer's progress polls it only while it runs, from this message on.
     sendChangeMessage();
@@ -148,7 +187,38 @@ void AsyncUrl::loadImage (const juce::URL& address)
 void AsyncUrl::cancel()
 {
     signalThreadShouldExit();
-    waitForThreadToExit (-1);
+    juce::Thread::waitForThreadToExit (-1);
+}
+
+void AsyncUrl::wakeForNextRequest()
+{
+    {
+        const std::lock_guard<std::mutex> lock (nextRequestLock);
+    }
+
+    nextRequestArrived.notify_one();
+}
+
+bool AsyncUrl::waitForNextRequest()
+{
+    std::unique_lock<std::mutex> lock (nextRequestLock);
+
+    if (getMode() != Mode::image)
+        nextRequestArrived.wait_for (lock, std::chrono::milliseconds (waitForNextRequestMs),
+                                     [this] { return nextRequestWaiting || threadShouldExit(); });
+
+    if (nextRequestWaiting && ! threadShouldExit())
+    {
+        nextRequestWaiting = false;
+        return true;
+    }
+
+    // From here on a start begins a new thread. A transfer that was cancelled, or handed over and
+    // cancelled before it began, posts nothing.
+    threadEnding = true;
+    nextRequestWaiting = false;
+    runFinished = true;
+    return false;
 }
 
 void AsyncUrl::abandonTransfer()
@@ -180,10 +250,19 @@ bool AsyncUrl::shouldStop() const
 bool AsyncUrl::openStreamProgressCallback (void* context, int bytesSent, int totalBytes)
 {
     auto* transfer = static_cast<AsyncUrl*> (context);
-    const auto fraction = totalBytes > 0 ? (float) bytesSent / (float) totalBytes : 1.0f;
+    transfer->latestProgress = totalBytes > 0 ? (float) bytesSent / (float) totalBytes : 1.0f;
+    transfer->progressOutstanding = true;
 
-    transfer->postResult (
-        [fraction] (AsyncUrl& sender, Listener& listener) { listener.progressChanged (&sender, fraction); });
+    // Every message to the message thread wakes it: a report goes out at most every
+    // progressIntervalMs, one at a time, with the fraction of when it arrives. What is left is
+    // reported just before the result, so a small form, sent at once, costs no message of its own.
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+
+    if (now - transfer->lastProgressPostMs >= progressIntervalMs && ! transfer->progressPosted.exchange (true))
+    {
+        transfer->lastProgressPostMs = now;
+        transfer->postProgress();
+    }
 
     return ! transfer->shouldStop();
 }
@@ -234,6 +313,19 @@ juce::Image AsyncUrl::getImage() const
 //==============================================================================
 void AsyncUrl::run()
 {
+    // The connections of this thread's requests, kept open for the next one.
+    CurlStream::Connection connection;
+    currentConnection = &connection;
+
+    do
+        runTransfer();
+    while (waitForNextRequest());
+
+    currentConnection = nullptr;
+}
+
+void AsyncUrl::runTransfer()
+{
     {
         const juce::ScopedLock sl (stateLock);
         statusCode = 0;
@@ -248,9 +340,6 @@ void AsyncUrl::run()
         case Mode::download: runDownload(); break;
         case Mode::image: runImageRequest(); break;
     }
-
-    // Also when nothing was posted (a cancelled transfer).
-    runFinished = true;
 }
 
 bool AsyncUrl::connectOnce (const juce::URL& address, bool post, int timeoutMs, Answer& answer)
@@ -259,7 +348,7 @@ bool AsyncUrl::connectOnce (const juce::URL& address, bool post, int timeoutMs, 
     answer = {};
 
     // The connection follows no redirect: openStream looks at each one.
-    auto stream = std::make_unique<CurlStream> (address, post);
+    auto stream = std::make_unique<CurlStream> (address, post, currentConnection);
 
     if (timeoutMs > 0)
         stream->setConnectionTimeout (timeoutMs);
@@ -584,7 +673,30 @@ void AsyncUrl::postResult (std::function<void (AsyncUrl&, Listener&)> call)
     callAsyncWhileAlive (
         selfReference,
         [call = std::move (call)] (AsyncUrl& transfer) {
+            transfer.deliverProgress();
             callListenersLastToFirst (transfer.listeners, [&] (Listener& listener) { call (transfer, listener); });
+        },
+        [generation = cancelGeneration.load()] (const AsyncUrl& transfer) {
+            return transfer.cancelGeneration == generation;
+        });
+}
+
+void AsyncUrl::deliverProgress()
+{
+    if (! progressOutstanding.exchange (false))
+        return;
+
+    const auto fraction = latestProgress.load();
+    callListenersLastToFirst (listeners, [&] (Listener& listener) { listener.progressChanged (this, fraction); });
+}
+
+void AsyncUrl::postProgress()
+{
+    callAsyncWhileAlive (
+        selfReference,
+        [] (AsyncUrl& transfer) {
+            transfer.progressPosted = false;
+            transfer.deliverProgress();
         },
         [generation = cancelGeneration.load()] (const AsyncUrl& transfer) {
             return transfer.cancelGeneration == generation;

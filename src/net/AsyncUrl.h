@@ -4,13 +4,17 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
-class CurlStream;
+#include "platform/CurlStream.h"
 
 /** The program's one HTTP transport: one text request, file download or image request at a time,
     on a thread of its own named "url", with every result delivered to the listeners on the message
-    thread.
+    thread. After a text request or a download the thread waits a second for its owner's next
+    request, which then goes out at once, over the connection of the last one when the server kept
+    it open; an image transfer's thread ends with its transfer.
 
     - Text requests and downloads are POST requests that carry the address's parameters as form
       data, with a 30000 ms connection time-out; image requests are plain GETs (a local file address
@@ -133,6 +137,11 @@ public:
     juce::int64 getBytesDownloaded() const noexcept { return bytesDownloaded.load(); }
     juce::int64 getContentLength() const noexcept { return contentLength.load(); }
 
+    /** True while a transfer is under way, from its start until its result was posted. Its
+        thread may stay a moment longer to wait for the next request, which it then takes at once;
+        that does not count. */
+    bool isThreadRunning() const;
+
     void run() override;
 
 private:
@@ -148,6 +157,9 @@ private:
     };
 
     bool beginStart();
+    void runTransfer();
+    bool waitForNextRequest();
+    void wakeForNextRequest();
     void launch (Mode newMode, const juce::URL& address);
     bool shouldStop() const;
     void abandonTransfer();
@@ -164,6 +176,8 @@ private:
     void runImageRequest();
 
     void postResult (std::function<void (AsyncUrl&, Listener&)> call);
+    void postProgress();
+    void deliverProgress();
     void postFinalResult (std::function<void (AsyncUrl&, Listener&)> call);
     void postDownloadFailure (const juce::String& message);
     void postStartFailure();
@@ -185,12 +199,21 @@ private:
     std::atomic<int> idleTimeout { idleTimeoutMs };
     std::atomic<juce::int64> answerLimit { maxAnswerBytes };
     std::atomic<bool> runFinished { true };
+    std::atomic<float> latestProgress { 0.0f };
+    std::atomic<bool> progressPosted { false }, progressOutstanding { false };
+    std::atomic<double> lastProgressPostMs { 0.0 };
     std::atomic<int> cancelGeneration { 0 };
 
     juce::CriticalSection streamLock;
     std::unique_ptr<CurlStream> currentStream;
 
     std::unique_ptr<ExitWatcher> exitWatcher;
+
+    // The thread's wait for the next request (waitForNextRequest).
+    std::mutex nextRequestLock;
+    std::condition_variable nextRequestArrived;
+    bool nextRequestWaiting = false, threadEnding = false;
+    CurlStream::Connection* currentConnection = nullptr; // the thread's own
 
     juce::WeakReference<AsyncUrl> selfReference;
 

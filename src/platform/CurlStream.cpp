@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,14 +54,14 @@ struct CurlStream::Transfer
 {
     using Clock = std::chrono::steady_clock;
 
-    Transfer (const juce::URL& address, bool usePost)
+    Transfer (const juce::URL& address, bool usePost, Connection* reused)
         : target (address.toString (! usePost).toStdString())
         , post (usePost)
         , formBody (usePost ? makeFormBody (address) : std::string())
+        , connection (reused != nullptr ? reused : &ownConnection.emplace())
+        , easy (connection->easy)
+        , multi (static_cast<CURLM*> (connection->multi))
     {
-        initialiseLibcurl();
-        easy = curl_easy_init();
-        multi = curl_multi_init();
         errorText[0] = 0;
     }
 
@@ -69,11 +70,10 @@ struct CurlStream::Transfer
         if (added)
             curl_multi_remove_handle (multi, easy);
 
+        // The handles go back to their connection without this request's settings; the multi
+        // handle keeps an open connection for the next request to the same server.
         if (easy != nullptr)
-            curl_easy_cleanup (easy);
-
-        if (multi != nullptr)
-            curl_multi_cleanup (multi);
+            curl_easy_reset (easy);
 
         if (requestHeaders != nullptr)
             curl_slist_free_all (requestHeaders);
@@ -278,8 +278,10 @@ struct CurlStream::Transfer
     const bool post;
     const std::string formBody;
 
-    CURL* easy = nullptr;
-    CURLM* multi = nullptr;
+    std::optional<Connection> ownConnection;
+    Connection* const connection;
+    CURL* const easy;
+    CURLM* const multi;
     curl_slist* requestHeaders = nullptr;
     bool added = false;
     int timeoutMs = 0;
@@ -310,8 +312,25 @@ struct CurlStream::Transfer
 };
 
 //==============================================================================
-CurlStream::CurlStream (const juce::URL& address, bool post)
-    : transfer (std::make_unique<Transfer> (address, post))
+CurlStream::Connection::Connection()
+{
+    initialiseLibcurl();
+    easy = curl_easy_init();
+    multi = curl_multi_init();
+}
+
+CurlStream::Connection::~Connection()
+{
+    if (easy != nullptr)
+        curl_easy_cleanup (easy);
+
+    if (multi != nullptr)
+        curl_multi_cleanup (static_cast<CURLM*> (multi));
+}
+
+//==============================================================================
+CurlStream::CurlStream (const juce::URL& address, bool post, Connection* connection)
+    : transfer (std::make_unique<Transfer> (address, post, connection))
 {
 }
 

@@ -30,8 +30,26 @@
 class CurlStream final : public juce::InputStream
 {
 public:
-    /** A request to address: a POST of its parameters when post is true, else a GET. */
-    CurlStream (const juce::URL& address, bool post);
+    /** libcurl's handles for one request after another: a connection that the server keeps open is
+        used again by the next request to it, instead of a new connection for every request. Used
+        by one stream at a time, on one thread at a time, and outlives each stream it is given to. */
+    class Connection
+    {
+    public:
+        Connection();
+        ~Connection();
+
+    private:
+        friend class CurlStream;
+        void* easy = nullptr;
+        void* multi = nullptr;
+
+        JUCE_DECLARE_NON_COPYABLE (Connection)
+    };
+
+    /** A request to address: a POST of its parameters when post is true, else a GET; over the
+        connection given, or over handles of its own. */
+    CurlStream (const juce::URL& address, bool post, Connection* connection = nullptr);
     ~CurlStream() override;
 
     /** 0 (the default) waits as long as the system does. Set before connect(). */

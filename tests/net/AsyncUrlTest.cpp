@@ -266,6 +266,29 @@ TEST_F (AsyncUrlFixture, AListenerMayStartTheNextTransferFromItsCallback)
     ::sched_setaffinity (0, sizeof (all), &all);
 }
 
+TEST_F (AsyncUrlFixture, RequestsOneAfterAnotherShareTheirConnection)
+{
+    store.setReply ("/api/keepAlive.php", Reply::text ("{}"));
+    store.setReply ("/api/download.php", Reply::bytes ("installer"));
+
+    for (int i = 0; i < 3; ++i)
+    {
+        transfer.start (address ("/api/keepAlive.php"));
+        ASSERT_TRUE (recorder.waitForResults ((size_t) i + 1));
+        EXPECT_EQ (recorder.last().kind, "finished");
+    }
+
+    transfer.download (address ("/api/download.php"), scratch / "installer.zip");
+    ASSERT_TRUE (recorder.waitForResults (4));
+    EXPECT_EQ (recorder.last().kind, "downloaded");
+
+    const auto requests = store.getRequests();
+    ASSERT_EQ (requests.size(), 4u);
+
+    for (auto& request : requests)
+        EXPECT_EQ (request.clientPort, requests[0].clientPort);
+}
+
 //==============================================================================
 TEST_F (AsyncUrlFixture, DownloadsReplaceTheTargetOnlyWhenComplete)
 {

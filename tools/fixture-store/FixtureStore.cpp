@@ -281,6 +281,7 @@ struct FixtureStore::Impl
             logged.form = parseFormText (request.body);
 
         logged.body = request.body;
+        logged.clientPort = request.remote_port;
 
         Handler handler;
         int ticket = 0;

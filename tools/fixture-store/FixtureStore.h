@@ -19,6 +19,7 @@ struct LoggedRequest
     std::vector<std::pair<juce::String, juce::String>> form; // form fields of the body, in order
     juce::StringPairArray headers;
     std::string body;
+    int clientPort = 0; // the connection's port on the client's side
 
     /** The value of the first form field of this name ("" when there is none). */
     juce::String field (const juce::String& name) const;
