@@ -146,7 +146,13 @@ public:
 
 private:
     struct ExitWatcher;
-    struct Answer;
+    /** What the server answered to the last request of a chain of redirects. */
+    struct Answer
+    {
+        bool opened = false;
+        int status = 0;
+        juce::StringPairArray headers;
+    };
 
     /** How reading a body ended. */
     enum class BodyEnd
