@@ -6,6 +6,7 @@
 #include "store/StoreEndpoints.h"
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace qvxtest
@@ -67,15 +68,35 @@ MainComponent& MainComponentHarness::openWindow (Launch launch)
     return m;
 }
 
+namespace
+{
+// A thread that has already ended may still have messages on their way (a short scan posts its
+// start and its end): a state counts as reached only once everything posted so far was delivered
+// and it still holds.
+bool pumpUntilSettled (const std::function<bool()>& reached)
+{
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        if (! pumpUntil (reached) || ! waitForPostedMessages())
+            return false;
+
+        if (reached())
+            return true;
+    }
+
+    return false;
+}
+} // namespace
+
 bool MainComponentHarness::waitForLibrary (MainComponent& m)
 {
-    return pumpUntil (
+    return pumpUntilSettled (
         [&m] { return m.currentPage == PageIndex::libraryPage && ! m.installationAnalyzer.isThreadRunning(); });
 }
 
 bool MainComponentHarness::waitForIdle (MainComponent& m)
 {
-    return pumpUntil ([&m] {
+    return pumpUntilSettled ([&m] {
         return m.currentPage == PageIndex::libraryPage && ! isChild (m, m.progressOverlay)
             && ! m.installationAnalyzer.isThreadRunning() && ! m.loginTransfer.isThreadRunning()
             && ! m.libraryTransfer.isThreadRunning() && ! m.keepAliveTransfer.isThreadRunning()

@@ -57,7 +57,8 @@ protected:
     static bool waitForLibrary (MainComponent& m);
 
     /** Waits until the library page shows and nothing runs: no overlay, no scan, no request, no
-        catalog answer being read or cached, no row still to be built. */
+        catalog answer being read or cached, no row still to be built. Like waitForLibrary, it
+        returns only once what finished threads posted has been delivered. */
     static bool waitForIdle (MainComponent& m);
 
     /** The later sign for a test that shows something did NOT happen: waits until every message
