@@ -7,6 +7,8 @@
 #include "store/SessionRules.h"
 #include "theme/IconGlyphs.h"
 
+#include <malloc.h>
+
 // Construction, layout, the main timer and teardown. The rest of the main component lives in
 // MainComponentPages.cpp, MainComponentSession.cpp, MainComponentLibrary.cpp, MainComponentUpdate.cpp
 // and MainComponentMenu.cpp (the header and footer buttons, the main menu).
@@ -207,6 +209,14 @@ void MainComponent::languageChanged()
 void MainComponent::timerCallback()
 {
     updateHeaderState();
+
+    // A catalog's answer, its parse and the catalog and rows it replaced leave much freed memory
+    // behind, a good part of it in the arenas of threads that have gone on (the transfer's, the
+    // reader's, the scan's); the allocator keeps it, and a library of thousands of products held
+    // a fifth more than it uses. Returned once after each scan, after the library was drawn: at
+    // thousands of products it takes some milliseconds.
+    if (std::exchange (freedMemoryToReturn, false))
+        ::malloc_trim (0);
 
     // The version button shows the client update's progress while it downloads; otherwise only an
     // edit of the preferences file by another program and a keep-alive falling due go unannounced,

@@ -269,6 +269,7 @@ public:
     bool loginHintShown = false;
     bool beingDestroyed = false;         // set first thing in the destructor
     bool windowDrawn = false;            // the first drawing is done (the rows of the catalog in hand may be prepared)
+    bool freedMemoryToReturn = false;    // a scan's result replaced the catalog: see timerCallback
     bool waitingForStartCatalog = false; // the start's catalog is still being parsed
     bool scanWhenStartCatalogLoaded = false; // a scan was asked for before it was
     int loginHintDelayMs = 3000;             // from a completed scan to the hint

@@ -117,6 +117,7 @@ void MainComponent::installationAnalysisCompleted (InstallationAnalyzer* analyze
         removeChildComponent (&progressOverlay);
 
     libraryPage.content.cleanUpCart();
+    freedMemoryToReturn = true;
 
     auto& preferences = *PreferenceStore::getInstance();
 
