@@ -244,13 +244,15 @@ TEST_F (AsyncUrlFixture, AListenerMayStartTheNextTransferFromItsCallback)
     transfer.addListener (&chain);
     chain.startOn (transfer);
 
-    // The chain ends with its last answer, or stalls where a start was dropped: then the transfer
-    // is idle with nothing of it still on its way.
+    // The chain ends with its last answer, or stalls where a start was dropped: then the transfer's
+    // thread has ended (after its wait for a next request) with nothing of it still on its way.
+    // A transfer counts as finished just before its thread posts the result, and a thread of the
+    // lowest priority on a busy machine may wait long between the two.
     while (chain.answers < turns)
     {
         juce::dispatchNextMessageOnSystemQueue (false);
 
-        if (transfer.isThreadRunning())
+        if (transfer.isThreadRunning() || static_cast<juce::Thread&> (transfer).isThreadRunning())
             continue;
 
         const auto answered = chain.answers;
