@@ -37,7 +37,7 @@ juce::var makeCatalog (int numProducts)
     return juce::var (catalog);
 }
 
-/** The bytes in use on the heap of the message thread (glibc's main arena). */
+/** The bytes in use in glibc's arenas, all threads' (blocks it maps on their own not counted). */
 double heapBytesInUse()
 {
     return (double) mallinfo2().uordblks;

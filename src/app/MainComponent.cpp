@@ -7,7 +7,9 @@
 #include "store/SessionRules.h"
 #include "theme/IconGlyphs.h"
 
+#if defined(__GLIBC__)
 #include <malloc.h>
+#endif
 
 // Construction, layout, the main timer and teardown. The rest of the main component lives in
 // MainComponentPages.cpp, MainComponentSession.cpp, MainComponentLibrary.cpp, MainComponentUpdate.cpp
@@ -212,11 +214,15 @@ void MainComponent::timerCallback()
 
     // A catalog's answer, its parse and the catalog and rows it replaced leave much freed memory
     // behind, a good part of it in the arenas of threads that have gone on (the transfer's, the
-    // reader's, the scan's); the allocator keeps it, and a library of thousands of products held
-    // a fifth more than it uses. Returned once after each scan, after the library was drawn: at
-    // thousands of products it takes some milliseconds.
+    // reader's, the scan's); the allocator would keep it, a fifth more than a library of thousands
+    // of products uses. Returned once after each scan, on the tick after it (the library is
+    // normally drawn by then): at thousands of products it takes some milliseconds.
     if (std::exchange (freedMemoryToReturn, false))
+    {
+#if defined(__GLIBC__)
         ::malloc_trim (0);
+#endif
+    }
 
     // The version button shows the client update's progress while it downloads; otherwise only an
     // edit of the preferences file by another program and a keep-alive falling due go unannounced,

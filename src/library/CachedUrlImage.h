@@ -51,9 +51,9 @@ public:
 
     /** The same, but only when the view is first drawn: an image found in the program or the
         cache is decoded then, and one that has to be fetched is asked for then. A list of
-        thousands of rows shows a few of them at a time: decoding every image at once held its
-        first appearance up, and fetching every image at once kept them all in memory and made
-        the rows in view wait behind thousands of others. */
+        thousands of rows shows a few of them at a time: decoding or fetching every image at once
+        would hold its first appearance up, keep them all in memory and make the rows in view
+        wait behind thousands of others. */
     void lookUpImageWhenDrawn (const juce::String& address);
 
     /** True while an image waits for the view's first drawing to be looked up. */
@@ -88,8 +88,8 @@ public:
         cache) and let go of once the fetch has ended. */
     AsyncUrl& getTransfer();
 
-    /** Declared last, so its thread has ended before anything above goes; null but during a
-        fetch. */
+    /** Declared last, so its thread has ended before anything above goes; made when a fetch
+        starts and let go of soon after it has ended. */
     std::unique_ptr<AsyncUrl> transfer;
 
 private:

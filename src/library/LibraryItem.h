@@ -166,8 +166,8 @@ public:
     juce::Label statusIconLabel;
 
     // What only some rows need is made when a row first needs it, and kept from then on (hidden
-    // when not wanted): a list of thousands of rows held every widget, menu helper and worker of
-    // every row, a third of the program's memory. Null until then.
+    // when not wanted): every widget, menu helper and worker in every row of a list of thousands
+    // would be a third of the program's memory. Null until then.
     std::unique_ptr<juce::Label> statusLabel;           // while the row works
     std::unique_ptr<VersionWarningItem> versionWarning; // when the action menu offers previous versions
 

@@ -263,7 +263,7 @@ TEST_F (CachedUrlImageTest, AFetchTurnsTheSpinnerUntilTheImageArrivesAndIsCached
 
 TEST_F (CachedUrlImageTest, ManyViewsFetchAFewImagesAtATimeInTheOrderTheyAsked)
 {
-    // A long list asks for every image as its rows are built; a store whose images stall holds
+    // Many rows drawn at once ask for their images together; a store whose images stall holds
     // only a few places, and the rest wait without a spinner.
     constexpr auto places = CachedUrlImage::maxConcurrentFetches;
     constexpr auto numViews = 3 * places;
@@ -289,7 +289,8 @@ TEST_F (CachedUrlImageTest, ManyViewsFetchAFewImagesAtATimeInTheOrderTheyAsked)
             const auto running = i >= firstRunning && i < started;
             EXPECT_EQ (views[(size_t) i]->isFetchWaiting(), i >= started) << i;
             EXPECT_EQ (views[(size_t) i]->spinner.isVisible(), running) << i;
-            EXPECT_EQ (views[(size_t) i]->getTransfer().isThreadRunning(), running) << i;
+            const auto& transfer = views[(size_t) i]->transfer;
+            EXPECT_EQ (transfer != nullptr && transfer->isThreadRunning(), running) << i;
         }
 
         store.releaseStalls();
@@ -386,7 +387,7 @@ TEST_F (CachedUrlImageTest, OfflineOtherExtensionsAndLocalAddressesFetchNothing)
     for (auto* view : { offline.get(), gif.get(), bare.get(), fileAddress.get(), path.get() })
     {
         EXPECT_FALSE (view->spinner.isVisible());
-        EXPECT_FALSE (view->getTransfer().isThreadRunning());
+        EXPECT_EQ (view->transfer, nullptr);
     }
 
     // A later fetch arrives first at the store: none of the above asked for anything.

@@ -328,6 +328,7 @@ TEST_F (LibraryItemMenus, AnEmptyMenuIsNotShownAndLeavesTheFlagAlone)
 {
     auto row = makeRow (R"({"title":"X","hasAnyInstallation":true})");
     ASSERT_EQ (row->createActionMenu().getNumItems(), 0);
+    ASSERT_NE (row->menuButton, nullptr);
 
     for (const auto flag : { false, true })
     {

@@ -263,7 +263,7 @@ TEST_F (AsyncUrlFixture, AListenerMayStartTheNextTransferFromItsCallback)
     {
         juce::dispatchNextMessageOnSystemQueue (false);
 
-        if (transfer.isThreadRunning() || static_cast<juce::Thread&> (transfer).isThreadRunning())
+        if (static_cast<juce::Thread&> (transfer).isThreadRunning())
             continue;
 
         const auto answered = chain.answers;
@@ -274,6 +274,7 @@ TEST_F (AsyncUrlFixture, AListenerMayStartTheNextTransferFromItsCallback)
     }
 
     EXPECT_EQ (chain.answers, turns);
+    EXPECT_LT (chain.failures, turns / 4) << "the requests themselves should mostly succeed";
     EXPECT_GE (store.getNumRequests(), (size_t) (turns - chain.failures));
     EXPECT_LE (store.getNumRequests(), (size_t) turns);
     transfer.removeListener (&chain);

@@ -209,7 +209,7 @@ struct FixtureStore::Impl
         server->set_keep_alive_timeout (1);
 
         // An answer's headers and body go out at once, as from a real web server: with Nagle's
-        // rule the body of a reused connection waited for the client's delayed acknowledgement.
+        // rule the body of a reused connection would wait for the client's delayed acknowledgement.
         server->set_tcp_nodelay (true);
 
         if (requestedPort == 0)

@@ -446,7 +446,7 @@ int getNumProducts (const juce::String& kind)
     if (kind == "long-texts")
         return 50;
 
-    // Every row fetches its image at once: 200 MB each stays bounded with a few rows.
+    // Each row in view fetches its image: 200 MB each stays bounded with a few rows.
     if (kind == "huge-images")
         return 20;
 
