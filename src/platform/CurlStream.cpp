@@ -20,6 +20,10 @@ constexpr long receiveBufferBytes = 128 * 1024;
 /** How long one wait on the connection lasts at most before libcurl looks at its timers again. */
 constexpr int pollMs = 1000;
 
+// A read that has something after this long returns it rather than wait for all it asked for, so
+// that what a slow link delivers is counted as it comes.
+constexpr juce::int64 partialReadMs = 100;
+
 void initialiseLibcurl()
 {
     // curl_global_init is not safe to run twice at the same time.
@@ -449,7 +453,11 @@ int CurlStream::read (void* destination, int numBytes)
     {
         t.destination = out + count;
         t.destinationFree = wanted - count;
-        t.pump ([&t] { return t.destinationFree == 0; });
+        const auto started = Transfer::Clock::now();
+        t.pump ([&t, started, wanted] {
+            return t.destinationFree == 0
+                || (t.destinationFree < wanted && Transfer::millisecondsSince (started) >= partialReadMs);
+        });
         count = wanted - t.destinationFree;
         t.destination = nullptr;
         t.destinationFree = 0;

@@ -91,8 +91,9 @@ public:
 
     bool isExhausted() override;
 
-    /** Waits until numBytes have arrived or the body has ended; returns how many were read (0 at
-        the end or after a failure). */
+    /** Waits until numBytes have arrived or the body has ended, or returns what has arrived once
+        it has waited a tenth of a second; returns how many were read (0 at the end or after a
+        failure). */
     int read (void* destination, int numBytes) override;
 
     juce::int64 getPosition() override;

@@ -913,6 +913,33 @@ TEST_F (AsyncUrlFixture, ATransferThatReceivesNothingForTheIdleTimeEnds)
     EXPECT_GT (juce::Time::getMillisecondCounter() - started, 900u) << "the answer took less than its drips";
 }
 
+TEST_F (AsyncUrlFixture, ADownloadThatSlowsDownAfterAFastStartKeepsShowingItsProgress)
+{
+    // 2 MB at full speed grow the reads' steps; then a kilobyte every 50 ms. What arrives of the
+    // slow part is counted as it arrives, not once a large step has filled.
+    constexpr juce::int64 fastBytes = 2 << 20, slowBytes = 60 * 1024;
+    Reply slows;
+    slows.generatedBytes = fastBytes + slowBytes;
+    slows.dripAfterBytes = fastBytes;
+    slows.dripIntervalMs = 50;
+    slows.dripBytes = 1024;
+    store.setReply ("/slows", slows);
+
+    transfer.download (address ("/slows"), scratch / "installer.zip");
+
+    // Seen while the slow part still arrives: more than the fast part, less than the whole.
+    EXPECT_TRUE (qvxtest::pumpUntil (
+        [this] {
+            const auto counted = transfer.getBytesDownloaded();
+            return counted > fastBytes && counted < fastBytes + slowBytes;
+        },
+        30000));
+
+    ASSERT_TRUE (recorder.waitForResults (1, 60000));
+    EXPECT_EQ (recorder.last().kind, "downloaded");
+    EXPECT_EQ ((scratch / "installer.zip").getSize(), fastBytes + slowBytes);
+}
+
 TEST_F (AsyncUrlFixture, ASlowLinkIsNeverCutWhileBytesKeepArriving)
 {
     // 2 MB at full speed, so that the reads wait for large steps, then 4 bytes every 100 ms: far
