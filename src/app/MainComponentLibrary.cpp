@@ -140,7 +140,7 @@ void MainComponent::showLoginHint()
     juce::AttributedString text;
     text.append ("Log in to access all your licenses and personal upgrade offers", getRegularFont (18.0f),
                  juce::Colours::black);
-    loginHint.showAt (&userButton, text, 5000, true, false);
+    loginHint.showAt (&userButton, text, 5000, true);
 }
 
 //==============================================================================

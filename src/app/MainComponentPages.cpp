@@ -1,35 +1,12 @@
 #include "app/MainComponent.h"
 
 #include "app/SystemReport.h"
+#include "library/LeadingNumber.h"
 #include "settings/PreferenceStore.h"
 #include "store/SessionRules.h"
 
-#include <limits>
-
 // Page switching, the progress overlay over the shown page, and what the pages ask of the main
 // component.
-
-namespace
-{
-/** The leading whole number of a text: its digits after optional blanks and an optional sign ("20px"
-    is 20, " -3" is -3, "+4" is 4, "x" is 0); beyond an int's range it stays at its limit. */
-int leadingInteger (const juce::String& text)
-{
-    auto c = text.getCharPointer().findEndOfWhitespace();
-    const auto negative = *c == '-';
-
-    if (*c == '-' || *c == '+')
-        ++c;
-
-    juce::int64 value = 0;
-
-    for (; c.isDigit(); ++c)
-        value = juce::jmin ((juce::int64) std::numeric_limits<int>::max() + 1, value * 10 + (*c - '0'));
-
-    return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
-                               (juce::int64) std::numeric_limits<int>::max(), negative ? -value : value);
-}
-} // namespace
 
 PageView* MainComponent::getPage (int index)
 {
@@ -175,7 +152,7 @@ void MainComponent::preferencesChanged()
     const auto stored = PreferenceStore::getInstance()->getPreference ("scrollStepSize");
     // A hand-edited step below 1 would stop the wheel (0) or scroll backwards; larger ones than the
     // preferences page offers are the user's choice.
-    const auto step = stored.isEmpty() ? 8 : juce::jmax (1, leadingInteger (stored));
+    const auto step = stored.isEmpty() ? 8 : juce::jmax (1, readLeadingInt (stored));
 
     // A viewport whose steps are these already is left alone (JUCE's own check).
     for (auto* view :

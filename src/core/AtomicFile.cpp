@@ -1,5 +1,7 @@
 #include "core/AtomicFile.h"
 
+#include "core/FileStatus.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -37,19 +39,11 @@ int removeStaleTemporaryFiles (const juce::File& folder, juce::int64 olderThanMs
         if (! isAtomicWriteTemporaryName (file.getFileName()))
             continue;
 
-        // lstat: a link of that name is not ours to follow, only a regular file is.
-        struct stat info
-        {
-        };
+        // Not following links: a link of that name is not ours to follow, only a regular file is.
+        const auto status = FileStatus::of (file, false);
 
-        const auto path = file.getFullPathName();
-
-        if (::lstat (path.toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
-            continue;
-
-        const auto modifiedMs = (juce::int64) info.st_mtim.tv_sec * 1000 + info.st_mtim.tv_nsec / 1000000;
-
-        if (now - modifiedMs >= olderThanMs && ::unlink (path.toRawUTF8()) == 0)
+        if (status.kind == FileStatus::Kind::file && now - status.modifiedMs >= olderThanMs
+            && ::unlink (file.getFullPathName().toRawUTF8()) == 0)
             ++removed;
     }
 

@@ -1,9 +1,10 @@
 #include "installations/TemporaryFolder.h"
 
+#include "core/FileStatus.h"
+
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -58,19 +59,14 @@ int TemporaryFolder::removeLeftOvers (const juce::String& prefix, const juce::Fi
 
     for (auto& candidate : parent.findChildFiles (juce::File::findDirectories, false, prefix + "-*"))
     {
-        struct stat info
-        {
-        };
-
-        // lstat: a link of that name is nobody's folder to follow.
-        if (! isLeftOverName (candidate.getFileName(), prefix)
-            || ::lstat (candidate.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode)
-            || info.st_uid != ::geteuid())
+        if (! isLeftOverName (candidate.getFileName(), prefix))
             continue;
 
-        const auto modifiedMs = (juce::int64) info.st_mtim.tv_sec * 1000 + info.st_mtim.tv_nsec / 1000000;
+        // Not following links: a link of that name is nobody's folder to follow.
+        const auto status = FileStatus::of (candidate, false);
 
-        if (now - modifiedMs < olderThanMs)
+        if (status.kind != FileStatus::Kind::folder || status.owner != ::geteuid()
+            || now - status.modifiedMs < olderThanMs)
             continue;
 
         const int handle = openLocked (candidate, LOCK_EX | LOCK_NB);

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <limits>
+
 /** The number a text begins with, as the stored filter and the catalog's prices are read: white
     space, then one optional sign, then decimal digits (none give 0). The whole part stops growing at
     limit, so no text can overflow it; position is where the digits end. It keeps its own copy of
@@ -28,3 +30,11 @@ struct LeadingNumber
     bool negative = false;
     juce::int64 whole = 0;
 };
+
+/** The whole number a text begins with, read as LeadingNumber reads it ("20px" is 20, " -3" is -3,
+    "+4" is 4, "x" is 0), within an int's range: a longer number stays at the limit. */
+inline int readLeadingInt (const juce::String& text)
+{
+    const LeadingNumber number (text, std::numeric_limits<int>::max());
+    return static_cast<int> (number.getSigned (number.whole));
+}

@@ -467,13 +467,6 @@ void LibraryContent::updateRows()
         item->updateContent (preferences);
 }
 
-void LibraryContent::addProduct (const juce::var& product, bool isBundle)
-{
-    buildWaitingRows();
-    auto* item = items.add (createRow (product, isBundle, LibraryItem::ContentPreferences::read()));
-    addAndMakeVisible (item);
-}
-
 LibraryItem* LibraryContent::createRow (const juce::var& product, bool isBundle,
                                         const LibraryItem::ContentPreferences& preferences)
 {

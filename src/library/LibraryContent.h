@@ -77,10 +77,6 @@ public:
         online mode or the cart). */
     void updateRows();
 
-    /** Appends one row for product, which the row shares with the catalog (no copy). It lays
-        nothing out: the caller applies the filter once every row is there. */
-    void addProduct (const juce::var& product, bool isBundle);
-
     /** The filter that lists the shop: every row in its shop mode. */
     static constexpr int shopFilterId = LibraryFilter::shop;
 
@@ -113,7 +109,8 @@ public:
 private:
     class RowPool;
 
-    /** A row for product, refreshed from it, in no list. */
+    /** A row for product (which the row shares with the catalog, no copy), refreshed from it, in
+        no list: the factory of the rows a rebuild or a preparation builds. */
     LibraryItem* createRow (const juce::var& product, bool isBundle,
                             const LibraryItem::ContentPreferences& preferences);
 

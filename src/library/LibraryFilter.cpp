@@ -49,7 +49,6 @@ int parseViewFilter (const juce::String& text)
         return allPlugins;
 
     // A longer number names no filter either way.
-    const LeadingNumber number (text, std::numeric_limits<int>::max());
-    return static_cast<int> (number.getSigned (number.whole));
+    return readLeadingInt (text);
 }
 } // namespace LibraryFilter

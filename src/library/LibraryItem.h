@@ -19,8 +19,9 @@ class LibraryPage;
 
 /** One row of the library: a product or bundle of the catalog with its image, title, description,
     installed version, status, price and buttons, and everything the row needs to act on its own
-    (the installer download, the installer and the uninstaller). Created by
-    LibraryContent::addProduct, which sets page, product and isBundle and then calls updateContent.
+    (the installer download, the installer and the uninstaller). Made by LibraryContent (createRow;
+    a row built below the view, in buildNextWaitingRow), which sets page, product and isBundle and
+    then calls updateContent.
 
     updateStatus shows what the row is doing in the status line and in the background's colour, and
     the hover highlight. It runs when something tells the row that this may have changed (its work

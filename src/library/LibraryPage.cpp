@@ -195,7 +195,7 @@ void LibraryPage::toggleCartItem (const juce::String& productId)
     juce::AttributedString message;
     message.append (added ? "Item added to cart" : "Item removed from cart", getRegularFont (18.0f),
                     juce::Colours::black);
-    bubble.showAt (&cartButton, message, 2000, true, false);
+    bubble.showAt (&cartButton, message, 2000, true);
 
     preferences().setPreference ("cart", CartRules::joinCart (cart));
     updateCartSummary();

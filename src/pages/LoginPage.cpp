@@ -167,7 +167,7 @@ void LoginPage::showAccountInfo()
     text.append (accountInfoText, getRegularFont (18.0f), juce::Colours::black);
 
     // No time limit: the bubble stays until the next mouse click anywhere.
-    accountInfoBubble.showAt (&accountInfoButton, text, 0, true, false);
+    accountInfoBubble.showAt (&accountInfoButton, text, 0, true);
 }
 
 void LoginPage::pageShown()

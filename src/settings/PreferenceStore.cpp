@@ -1,29 +1,21 @@
 #include "settings/PreferenceStore.h"
 
 #include "core/AtomicFile.h"
+#include "core/FileStatus.h"
 #include "core/JsonText.h"
 #include "settings/DataFolders.h"
 
 JUCE_IMPLEMENT_SINGLETON (PreferenceStore)
 
-#include <sys/stat.h>
-
 namespace
 {
 /** The modification time of a regular file in milliseconds, or -1 when there is none (missing, a
-    folder, unreadable). One stat call: readers on every thread pay this on every read. JUCE's own
-    file times on Linux have whole seconds only, which would hide an outside edit made in the same
-    second as the program's last save. */
+    folder, unreadable). One stat call: readers on every thread pay this on every read. To the
+    millisecond, so an outside edit made in the same second as the program's last save shows. */
 juce::int64 modificationTimeOf (const juce::File& file)
 {
-    struct stat info
-    {
-    };
-
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
-        return -1;
-
-    return (juce::int64) info.st_mtim.tv_sec * 1000 + info.st_mtim.tv_nsec / 1000000;
+    const auto status = FileStatus::of (file, true);
+    return status.kind == FileStatus::Kind::file ? status.modifiedMs : -1;
 }
 
 /** Parses the text of a settings file; anything that is not a JSON object (including empty or

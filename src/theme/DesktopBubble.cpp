@@ -5,9 +5,10 @@ DesktopBubble::DesktopBubble (int fadeOutLengthMs)
 {
 }
 
+// JUCE's own fade is never used: the base hides the bubble at once, after the fade's time.
 DesktopBubble::DesktopBubble (int fadeOutLengthMs, bool semiTransparentWindows)
-    : juce::BubbleMessageComponent (semiTransparentWindows ? fadeOutLengthMs : 0)
-    , fadeOutLength (semiTransparentWindows ? fadeOutLengthMs : 0)
+    : juce::BubbleMessageComponent (0)
+    , fadeOutLength (semiTransparentWindows ? juce::jmax (0, fadeOutLengthMs) : 0)
 {
     if (! semiTransparentWindows)
     {
@@ -18,12 +19,56 @@ DesktopBubble::DesktopBubble (int fadeOutLengthMs, bool semiTransparentWindows)
     }
 }
 
-DesktopBubble::~DesktopBubble()
+void DesktopBubble::showAt (juce::Component* target, const juce::AttributedString& message, int msBeforeRemoving,
+                            bool removeWhenMouseClicked)
 {
-    // JUCE's animator fades a desktop window through a snapshot window of its own that stays on the
-    // desktop until the fade ends, also when the bubble is gone by then (and at the program's exit
-    // the display closes under it): end the fade, which deletes that window.
-    juce::Desktop::getInstance().getAnimator().cancelAnimation (this, false);
+    prepareFade (msBeforeRemoving);
+    juce::BubbleMessageComponent::showAt (target, message, getTimeOnScreen (msBeforeRemoving), removeWhenMouseClicked,
+                                          false);
+}
+
+void DesktopBubble::showAt (juce::Rectangle<int> target, const juce::AttributedString& message, int msBeforeRemoving,
+                            bool removeWhenMouseClicked)
+{
+    prepareFade (msBeforeRemoving);
+    juce::BubbleMessageComponent::showAt (target, message, getTimeOnScreen (msBeforeRemoving), removeWhenMouseClicked,
+                                          false);
+}
+
+void DesktopBubble::prepareFade (int msBeforeRemoving)
+{
+    fadeSteps.stopTimer();
+    fadeLevel = 1.0f;
+    fadeDue = msBeforeRemoving > 0 && fadeOutLength > 0;
+    fadeStart = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, msBeforeRemoving);
+}
+
+int DesktopBubble::getTimeOnScreen (int msBeforeRemoving) const noexcept
+{
+    return msBeforeRemoving > 0 ? msBeforeRemoving + fadeOutLength : msBeforeRemoving;
+}
+
+void DesktopBubble::timerCallback()
+{
+    // Hides the bubble at once at a click, or when its time and its fade's are up (ending the ticks).
+    juce::BubbleMessageComponent::timerCallback();
+
+    if (fadeDue && isVisible() && ! fadeSteps.isTimerRunning()
+        && (int) (juce::Time::getMillisecondCounter() - fadeStart) >= 0)
+    {
+        fadeSteps.startTimer (fadeStepMs);
+        stepFade();
+    }
+}
+
+void DesktopBubble::stepFade()
+{
+    const auto elapsed = (int) (juce::Time::getMillisecondCounter() - fadeStart);
+    fadeLevel = juce::jlimit (0.0f, 1.0f, 1.0f - (float) elapsed / (float) fadeOutLength);
+    repaint();
+
+    if (fadeLevel <= 0.0f)
+        setVisible (false);
 }
 
 void DesktopBubble::addToDesktop (int windowStyleFlags, void* nativeWindowToAttachTo)
@@ -48,6 +93,10 @@ void DesktopBubble::visibilityChanged()
         return;
     }
 
+    fadeSteps.stopTimer();
+    fadeDue = false;
+    fadeLevel = 1.0f;
+
     // On an X server without a window manager or compositor nothing redraws what a window that
     // goes away uncovers: the windows it covered draw that part again themselves.
     const auto area = getScreenBounds();
@@ -66,5 +115,13 @@ void DesktopBubble::paint (juce::Graphics& g)
     if (isOpaque())
         g.fillAll (findColour (juce::BubbleComponent::backgroundColourId).withAlpha (1.0f));
 
+    const auto fading = fadeLevel < 1.0f;
+
+    if (fading)
+        g.beginTransparencyLayer (fadeLevel);
+
     juce::BubbleMessageComponent::paint (g);
+
+    if (fading)
+        g.endTransparencyLayer();
 }

@@ -316,28 +316,12 @@ void LookAndFeelCustom::drawPopupMenuItem (juce::Graphics& g, const juce::Rectan
 
     g.setFont (getRegularFont (16.0f));
 
-    const auto iconArea = r.removeFromLeft ((r.getHeight() * 5) / 4).reduced (4).toFloat();
-
-    if (icon != nullptr)
-    {
-        icon->drawWithin (g, iconArea, juce::RectanglePlacement::centred | juce::RectanglePlacement::fillDestination,
-                          1.0f);
-    }
-    else if (isTicked)
-    {
-        const auto tick = getTickShape (1.0f);
-        g.fillPath (tick, tick.getTransformToScaleToFit (iconArea, true));
-    }
+    drawMenuItemIcon (g, r.removeFromLeft ((r.getHeight() * 5) / 4).reduced (4).toFloat(), icon, isTicked);
 
     if (hasSubMenu)
     {
-        const auto arrowH = 0.6f * getPopupMenuFont().getAscent();
-        const auto x = (float) r.removeFromRight ((int) arrowH).getX();
-        const auto cy = (float) r.getCentreY();
-
-        juce::Path arrow;
-        arrow.addTriangle (x, cy - arrowH * 0.5f, x, cy + arrowH * 0.5f, x + 0.6f * arrowH, cy);
-        g.fillPath (arrow);
+        const auto centreY = (float) r.getCentreY();
+        drawSubMenuArrow (g, (float) r.removeFromRight ((int) getSubMenuArrowHeight()).getX(), centreY);
     }
 
     r.removeFromRight (3);
@@ -349,6 +333,34 @@ void LookAndFeelCustom::drawPopupMenuItem (juce::Graphics& g, const juce::Rectan
         g.setFont (getRegularFont (11.0f));
         g.drawText (shortcutKeyText, r.toFloat(), juce::Justification::centredRight, true);
     }
+}
+
+void LookAndFeelCustom::drawMenuItemIcon (juce::Graphics& g, juce::Rectangle<float> area, const juce::Drawable* icon,
+                                          bool isTicked)
+{
+    if (icon != nullptr)
+    {
+        icon->drawWithin (g, area, juce::RectanglePlacement::centred | juce::RectanglePlacement::fillDestination, 1.0f);
+    }
+    else if (isTicked)
+    {
+        const auto tick = getTickShape (1.0f);
+        g.fillPath (tick, tick.getTransformToScaleToFit (area, true));
+    }
+}
+
+float LookAndFeelCustom::getSubMenuArrowHeight()
+{
+    return 0.6f * getPopupMenuFont().getAscent();
+}
+
+void LookAndFeelCustom::drawSubMenuArrow (juce::Graphics& g, float x, float centreY)
+{
+    const auto height = getSubMenuArrowHeight();
+
+    juce::Path arrow;
+    arrow.addTriangle (x, centreY - height * 0.5f, x, centreY + height * 0.5f, x + 0.6f * height, centreY);
+    g.fillPath (arrow);
 }
 
 juce::Font LookAndFeelCustom::getPopupMenuFont()

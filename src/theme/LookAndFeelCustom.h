@@ -93,6 +93,17 @@ protected:
     /** Draws a menu separator in an item's area (shared by the tab look). */
     static void drawMenuSeparator (juce::Graphics&, juce::Rectangle<int> area);
 
+    /** Draws a menu item's icon in area, or where it has none and is ticked, the tick, in the
+        current colour (shared by the tab look). */
+    void drawMenuItemIcon (juce::Graphics&, juce::Rectangle<float> area, const juce::Drawable* icon, bool isTicked);
+
+    /** The height of a sub-menu's arrow: 0.6 of the menu font's ascent. */
+    float getSubMenuArrowHeight();
+
+    /** Draws a sub-menu's arrow in the current colour: a triangle getSubMenuArrowHeight high whose
+        left edge is at x, pointing right, centred on centreY (shared by the tab look). */
+    void drawSubMenuArrow (juce::Graphics&, float x, float centreY);
+
 private:
     juce::TextLayout layoutTooltipText (const juce::String& text, juce::Colour colour) const;
 

@@ -127,27 +127,14 @@ void LookAndFeelNiceTabs::drawPopupMenuItem (juce::Graphics& g, const juce::Rect
     const juce::Rectangle<float> iconArea ((float) area.getX() + 22.0f, (float) area.getY() + 6.0f, 22.0f, 16.0f);
 
     if (icon != nullptr)
-    {
         r.removeFromLeft (24);
-        icon->drawWithin (g, iconArea, juce::RectanglePlacement::centred | juce::RectanglePlacement::fillDestination,
-                          1.0f);
-    }
-    else if (isTicked)
-    {
-        const auto tick = getTickShape (1.0f);
-        g.fillPath (tick, tick.getTransformToScaleToFit (iconArea, true));
-    }
+
+    drawMenuItemIcon (g, iconArea, icon, isTicked);
 
     if (hasSubMenu)
     {
-        const auto arrowH = getPopupMenuFont().getAscent() * 0.6f;
-        const auto arrowW = juce::jmin (r.getWidth(), (int) arrowH + 5);
-        const auto x = (float) (r.getRight() - arrowW);
-        const auto cy = (float) (r.getY() + r.getHeight() / 2);
-
-        juce::Path arrow;
-        arrow.addTriangle (x, cy - arrowH * 0.5f, x, cy + arrowH * 0.5f, x + arrowH * 0.6f, cy);
-        g.fillPath (arrow);
+        const auto arrowW = juce::jmin (r.getWidth(), (int) getSubMenuArrowHeight() + 5);
+        drawSubMenuArrow (g, (float) (r.getRight() - arrowW), (float) r.getCentreY());
         r.removeFromRight (arrowW);
     }
 

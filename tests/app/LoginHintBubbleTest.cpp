@@ -29,28 +29,29 @@ std::unique_ptr<LoginHintBubble> showBubbleThatExpires (bool fades)
 {
     auto bubble = std::make_unique<LoginHintBubble> (fades);
     bubble->addToDesktop (0);
-    bubble->showAt (juce::Rectangle<int> (300, 300, 20, 20), hintText(), 1, false, false);
+    bubble->showAt (juce::Rectangle<int> (300, 300, 20, 20), hintText(), 1, false);
     return bubble;
 }
 } // namespace
 
-TEST (LoginHintBubbleGui, AFadeUnderWayEndsWithTheBubble)
+TEST (LoginHintBubbleGui, ItFadesInItsOwnWindowAndLeavesNothingBehind)
 {
     auto& desktop = juce::Desktop::getInstance();
-    auto& animator = desktop.getAnimator();
     const auto windowsBefore = desktop.getNumComponents();
 
-    // The fade shows a snapshot window of its own in the bubble's place (the hidden bubble has left
-    // the desktop): the window that outlived the program's display when the main window was closed
-    // during a fade.
+    // Its own window is the only one it ever has; when the fade is over it has gone, and nothing
+    // takes its place (a snapshot window of JUCE's fade stayed for the fade's length, and outlived
+    // the program's display when the main window was closed meanwhile).
     auto bubble = showBubbleThatExpires (true);
-    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return animator.isAnimating (bubble.get()); }));
-    EXPECT_EQ (desktop.getNumComponents(), windowsBefore + 1);
-    EXPECT_FALSE (bubble->isOnDesktop());
-
-    bubble = nullptr;
+    int mostWindows = 0;
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] {
+        mostWindows = juce::jmax (mostWindows, desktop.getNumComponents());
+        return ! bubble->isVisible();
+    }));
+    EXPECT_EQ (mostWindows, windowsBefore + 1);
     EXPECT_EQ (desktop.getNumComponents(), windowsBefore);
-    EXPECT_FALSE (animator.isAnimating());
+    EXPECT_FALSE (desktop.getAnimator().isAnimating());
+    EXPECT_EQ (bubble->getFadeLevel(), 1.0f) << "ready to show again";
 }
 
 TEST (LoginHintBubbleGui, WithoutAFadeItHidesAtOnceAndWhatItCoveredIsDrawnAgain)
@@ -82,7 +83,7 @@ TEST (LoginHintBubbleGui, WithoutAFadeItHidesAtOnceAndWhatItCoveredIsDrawnAgain)
     auto bubble = std::make_unique<LoginHintBubble> (false);
     bubble->addComponentListener (&watcher);
     bubble->addToDesktop (0);
-    bubble->showAt (juce::Rectangle<int> (300, 300, 20, 20), hintText(), 1, false, false);
+    bubble->showAt (juce::Rectangle<int> (300, 300, 20, 20), hintText(), 1, false);
     EXPECT_TRUE (bubble->isVisible());
     ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ! bubble->isVisible(); }));
     bubble->removeComponentListener (&watcher);
@@ -96,7 +97,7 @@ TEST (LoginHintBubbleGui, WithoutAFadeItHidesAtOnceAndWhatItCoveredIsDrawnAgain)
     EXPECT_TRUE (qvxtest::pumpUntil ([&] { return beneath.paints > paintsWhenHidden; }));
 
     // Shown again, it is back on the desktop where it was put.
-    bubble->showAt (juce::Rectangle<int> (300, 300, 20, 20), hintText(), 0, false, false);
+    bubble->showAt (juce::Rectangle<int> (300, 300, 20, 20), hintText(), 0, false);
     EXPECT_TRUE (bubble->isShowing());
     EXPECT_EQ (desktop.getNumComponents(), windowsBefore + 2);
 }

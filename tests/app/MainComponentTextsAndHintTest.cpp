@@ -4,6 +4,7 @@
 #include "core/DisplayText.h"
 #include "settings/DataFolders.h"
 #include "store/AccountRecord.h"
+#include "support/CompositingManager.h"
 #include "support/MainComponentHarness.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,33 @@ protected:
     {
         return shown.length() <= maxDisplayCharacters + 3 && shown.startsWith (original.substring (0, 100));
     }
+};
+
+/** The main window on a desktop with a compositing window manager, as users have it. */
+class LoginHintCompositedGui : public qvxtest::MainComponentHarness
+{
+protected:
+    void SetUp() override
+    {
+        compositor = std::make_unique<qvxtest::CompositingManager>();
+        ASSERT_TRUE (qvxtest::CompositingManager::isRunning()) << "xcompmgr did not start";
+        MainComponentHarness::SetUp();
+    }
+
+    void TearDown() override
+    {
+        MainComponentHarness::TearDown();
+        compositor = nullptr;
+    }
+
+    /** Whether two colours differ by no more than a rounding in each channel. */
+    static bool isClose (juce::Colour a, juce::Colour b)
+    {
+        return std::abs (a.getRed() - b.getRed()) <= 3 && std::abs (a.getGreen() - b.getGreen()) <= 3
+            && std::abs (a.getBlue() - b.getBlue()) <= 3;
+    }
+
+    std::unique_ptr<qvxtest::CompositingManager> compositor;
 };
 } // namespace
 
@@ -156,4 +184,59 @@ TEST_F (MainComponentTextsAndHintGui, TheLoginHintFollowsAScanOnlyForAnOnlineUse
     ASSERT_EQ (m.loginHint.getNumWaitingSteps(), 1);
     main = nullptr;
     EXPECT_EQ (desktop.getNumComponents(), windowsBefore);
+}
+
+TEST_F (LoginHintCompositedGui, TheHintShowsTheWindowBehindAroundItsShape)
+{
+    EXPECT_TRUE (juce::Desktop::canUseSemiTransparentWindows());
+
+    preferences().setPreference ("onlineMode", "true");
+    auto& m = openWindow();
+    m.loginHintDelayMs = 50;
+    ASSERT_TRUE (waitForLibrary (m));
+    ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return m.loginHint.isVisible(); }));
+    ASSERT_TRUE (waitForIdle (m));
+
+    EXPECT_EQ (qvxtest::getWindowDepth (m.loginHint), 32) << "a window with an alpha channel";
+
+    // The bubble's margin (the arrow points right, at the user button): its corners and the middle
+    // of its left edge lie outside the rounded shape and its shadow; those over the main window
+    // must show it. Inside, the bubble's white body.
+    auto& mainWindow = *m.getTopLevelComponent();
+    const auto bounds = m.loginHint.getScreenBounds();
+    juce::Array<juce::Point<int>> outside;
+
+    for (auto p :
+         { bounds.getTopLeft() + juce::Point<int> (2, 2), bounds.getTopRight() + juce::Point<int> (-3, 2),
+           bounds.getBottomLeft() + juce::Point<int> (2, -3), bounds.getBottomRight() + juce::Point<int> (-3, -3),
+           juce::Point<int> (bounds.getX() + 3, bounds.getCentreY()) })
+        if (mainWindow.getScreenBounds().contains (p))
+            outside.add (p);
+
+    ASSERT_GE (outside.size(), 3) << "the hint lies over the header";
+    const juce::Point<int> inside { bounds.getX() + 19, bounds.getCentreY() };
+
+    const auto windowShows = [&mainWindow] (juce::Point<int> p) {
+        const auto local = mainWindow.getLocalPoint (nullptr, p);
+        return mainWindow.createComponentSnapshot ({ local.x, local.y, 1, 1 }).getPixelAt (0, 0);
+    };
+
+    // The compositor draws the screen a moment after the windows change; the hint shows for 5 s.
+    juce::String differences;
+    const auto screenShowsTheWindowAround = [&] {
+        differences.clear();
+
+        for (auto p : outside)
+            if (const auto shown = qvxtest::readScreenPixel (p); ! isClose (shown, windowShows (p)))
+                differences << "\n at " << p.toString() << " the screen shows " << shown.toDisplayString (false)
+                            << ", the main window " << windowShows (p).toDisplayString (false);
+
+        if (const auto shown = qvxtest::readScreenPixel (inside); shown != juce::Colours::white)
+            differences << "\n inside, at " << inside.toString() << ", the screen shows "
+                        << shown.toDisplayString (false);
+
+        return differences.isEmpty();
+    };
+
+    EXPECT_TRUE (qvxtest::pumpUntil (screenShowsTheWindowAround, 3000)) << differences;
 }

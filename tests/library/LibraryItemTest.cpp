@@ -47,7 +47,8 @@ protected:
         PreferenceStore::getInstance()->setPreference (key, value);
     }
 
-    /** A row as LibraryContent::addProduct leaves it. */
+    /** A row as LibraryContent::createRow leaves it (page aside), in the filter's and its work's
+        modes. */
     static std::unique_ptr<LibraryItem> makeRow (const juce::var& record, bool isBundle = false, bool shopMode = false,
                                                  bool busy = false)
     {

@@ -1,0 +1,21 @@
+#include "core/FileStatus.h"
+
+#include <sys/stat.h>
+
+FileStatus FileStatus::of (const juce::File& file, bool followLinks)
+{
+    struct stat info
+    {
+    };
+
+    const auto* path = file.getFullPathName().toRawUTF8();
+
+    if ((followLinks ? ::stat (path, &info) : ::lstat (path, &info)) != 0)
+        return {};
+
+    FileStatus status;
+    status.kind = S_ISREG (info.st_mode) ? Kind::file : S_ISDIR (info.st_mode) ? Kind::folder : Kind::other;
+    status.owner = info.st_uid;
+    status.modifiedMs = (juce::int64) info.st_mtim.tv_sec * 1000 + info.st_mtim.tv_nsec / 1000000;
+    return status;
+}

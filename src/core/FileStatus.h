@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <sys/types.h>
+
+/** What the file system says of a path, in one stat (or lstat) call, with the modification time to
+    the millisecond: JUCE's file times on Linux have whole seconds only, which would hide a change
+    made within the second of the last one. */
+struct FileStatus
+{
+    enum class Kind
+    {
+        missing, // nothing there, or nothing that can be looked at
+        file,    // a regular file
+        folder,
+        other // a symbolic link (not followed), a device, a pipe, a socket
+    };
+
+    /** The path's status; followLinks: a symbolic link counts as what it points to (stat), or as a
+        link (lstat, for a name that is not ours to follow). */
+    static FileStatus of (const juce::File& file, bool followLinks);
+
+    Kind kind = Kind::missing;
+    uid_t owner = 0;
+
+    /** Milliseconds since 1970; -1 while missing. */
+    juce::int64 modifiedMs = -1;
+};

@@ -1,0 +1,58 @@
+#include "core/FileStatus.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+TEST (FileStatus, TellsTheKindWithOrWithoutFollowingLinks)
+{
+    qvxtest::ScratchFolder scratch;
+    const auto file = scratch / "file";
+    const auto folder = scratch / "folder";
+    ASSERT_TRUE (file.replaceWithText ("x"));
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_EQ (::symlink (file.getFullPathName().toRawUTF8(), (scratch / "toFile").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink (folder.getFullPathName().toRawUTF8(), (scratch / "toFolder").getFullPathName().toRawUTF8()),
+               0);
+    ASSERT_EQ (::symlink ((scratch / "gone").getFullPathName().toRawUTF8(),
+                          (scratch / "dangling").getFullPathName().toRawUTF8()),
+               0);
+
+    using Kind = FileStatus::Kind;
+
+    const struct
+    {
+        const char* name;
+        Kind followed, notFollowed;
+    } cases[] = {
+        { "file", Kind::file, Kind::file },         { "folder", Kind::folder, Kind::folder },
+        { "toFile", Kind::file, Kind::other },      { "toFolder", Kind::folder, Kind::other },
+        { "dangling", Kind::missing, Kind::other }, { "gone", Kind::missing, Kind::missing },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (FileStatus::of (scratch / c.name, true).kind, c.followed);
+        EXPECT_EQ (FileStatus::of (scratch / c.name, false).kind, c.notFollowed);
+    }
+
+    EXPECT_EQ (FileStatus::of (scratch / "gone", true).modifiedMs, -1);
+    EXPECT_EQ (FileStatus::of (file, false).owner, ::geteuid());
+}
+
+TEST (FileStatus, TheModificationTimeKeepsItsMilliseconds)
+{
+    qvxtest::ScratchFolder scratch;
+    const auto file = scratch / "file";
+    ASSERT_TRUE (file.replaceWithText ("x"));
+
+    // 2020-09-13 12:26:40.123456789: JUCE's own file time would say .000.
+    const timespec times[2] = { { 1600000000, 123456789 }, { 1600000000, 123456789 } };
+    ASSERT_EQ (::utimensat (AT_FDCWD, file.getFullPathName().toRawUTF8(), times, 0), 0);
+
+    EXPECT_EQ (FileStatus::of (file, true).modifiedMs, 1600000000123);
+}
