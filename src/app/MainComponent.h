@@ -179,8 +179,12 @@ public:
         insists on an update that lies in the installer cache, or fetches the newest one. */
     void checkClientVersion (const juce::var& cacheCopy);
 
-    /** Downloads the newest client's package into its version folder of the installer cache. */
-    void downloadClientUpdate();
+    /** Downloads the newest client's package that the catalog answer names ("latestClientVersion",
+        "clientDownload") into its version folder of the installer cache. */
+    void downloadClientUpdate (const juce::var& answer);
+
+    /** "API minimum version error": download the update the catalog answer names, or work offline. */
+    void askToDownloadRequiredUpdate (const juce::var& answer);
 
     /** Sets the user button's text and refreshes the texts of the login, about and user pages. */
     void updateUserButtonText();

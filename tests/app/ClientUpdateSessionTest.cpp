@@ -146,6 +146,57 @@ std::string damagePackage (std::string bytes)
 }
 } // namespace
 
+TEST_F (ClientUpdateSessionGui, TheUpdateFetchedIsTheOneTheAnswerWithoutProductsNames)
+{
+    // The catalog in hand names an older client and another address; an answer that only tells the
+    // store's state keeps that catalog, and its update is fetched from its own keys.
+    const auto stateOnly = [this] (const juce::String& minVersion) {
+        auto* answer = new juce::DynamicObject();
+        answer->setProperty ("apiStatus", "active");
+        answer->setProperty ("apiVersion", "2.3.0");
+        answer->setProperty ("minClientVersion", minVersion);
+        answer->setProperty ("latestClientVersion", "1.1.0");
+        answer->setProperty ("clientDownload", store.getAddress ("/files/update.zip"));
+        return juce::var (answer);
+    };
+
+    const struct
+    {
+        const char* what;
+        const char* minVersion;
+    } cases[] = { { "in the background", "1.0.0" }, { "after OK on the required update's question", "1.1.0" } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        store.clearRequests();
+        dialogs.asked.clear();
+        store.setReply ("/files/old.zip", Reply::bytes (updatePackageBytes ("1.0.3")));
+        store.setReply ("/files/update.zip", Reply::bytes (updatePackageBytes ("1.1.0")));
+        store.setReply ("/api/library.php",
+                        Reply::json (activeCatalog ("1.0.0", "1.0.3", store.getAddress ("/files/old.zip"))));
+
+        auto& m = start();
+        ASSERT_TRUE (waitForIdle (m));
+
+        dialogs.answer ({ 1 });
+        store.setReply ("/api/library.php", Reply::json (stateOnly (c.minVersion)));
+        m.refreshLibrary();
+        ASSERT_TRUE (waitForRequests ("/files/update.zip", 1));
+        ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return ! m.clientUpdateTransfer.isThreadRunning(); }));
+        ASSERT_TRUE (waitForIdle (m));
+        EXPECT_EQ (dialogs.asked.size(), juce::String (c.minVersion) == "1.1.0" ? 1u : 0u);
+        EXPECT_TRUE (updateFolder().getChildFile ("1.1.0/QVX Stackard Mac.zip").existsAsFile());
+        EXPECT_TRUE (requestsTo ("/files/old.zip").empty());
+        EXPECT_FALSE (updateFolder().getChildFile ("1.0.3").exists());
+        EXPECT_EQ (m.libraryData["latestClientVersion"].toString(), "1.0.3") << "the catalog in hand stays";
+
+        main = nullptr;
+        updateFolder().deleteRecursively();
+        preferences().setPreference ("onlineMode", "true");
+    }
+}
+
 TEST_F (ClientUpdateSessionGui, AnUpdateThatClaimsMoreThanAnUpdateMayHoldIsDiscardedAtOnceAndNeverUnpacked)
 {
     store.setReply ("/files/update.zip", Reply::bytes (qvxfixture::HostileStore::getUpdateBomb()));
