@@ -283,6 +283,7 @@ public:
     juce::int64 keepAliveDueTime = 0;
     bool clientUpdateAvailable = false;
     bool updateOfferAnswered = false;
+    juce::StringArray discardedClientVersions; // downloaded in this run and found to be no update package
 
     /** Ends the program (after an update was installed, or when the user refuses a required one).
         The application's quit unless a test put something else here. */

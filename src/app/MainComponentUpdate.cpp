@@ -37,6 +37,7 @@ void MainComponent::checkClientVersion (const juce::var& cacheCopy)
         state.cachedVersion = "0.0.0";
 
     state.targetExists = SessionRules::getClientUpdateTarget (state.latestVersion).existsAsFile();
+    state.latestDiscarded = discardedClientVersions.contains (state.latestVersion);
 
     const auto decision = SessionRules::decideClientUpdate (state);
     clientUpdateAvailable = decision.updateAvailable;
@@ -149,11 +150,13 @@ void MainComponent::downloadFinished (AsyncUrl* transfer)
 
     // The package waits in the installer cache; the next catalog answer offers it. A download can
     // be complete as far as the transfer knows (a "Content-Length" of 0, or one shorter than what
-    // the server sent) and still be no package: that one goes, and the next answer fetches again.
+    // the server sent) and still be no package (damaged, or another program's): that one goes, and
+    // its version is not fetched again in this run, since the store serves the same bytes again.
     // The zip's directory tells at once; the package's bytes are read through on a thread.
-    const auto discard = [] (const juce::File& archive) {
+    const auto discard = [this] (const juce::File& archive) {
         juce::Logger::writeToLog (juce::String (ProgramInfo::updateDialogTitle)
                                   + " discarded: the download is no update package: " + archive.getFullPathName());
+        discardedClientVersions.addIfNotAlreadyThere (archive.getParentDirectory().getFileName());
         discardClientUpdate (archive);
     };
 

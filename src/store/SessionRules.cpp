@@ -286,7 +286,7 @@ ClientUpdateDecision decideClientUpdate (const ClientUpdateState& state)
 
     if (decision.required)
         decision.step = Step::askToDownloadRequired;
-    else if (state.online && ! state.targetExists && ! state.downloading)
+    else if (state.online && ! state.targetExists && ! state.downloading && ! state.latestDiscarded)
         decision.step = Step::download;
 
     return decision;

@@ -114,11 +114,13 @@ TEST_F (ClientUpdateSessionGui, ADownloadThatIsNoPackageIsDiscardedAndNeverOffer
         ASSERT_TRUE (waitForTimerTick (m)); // the download's result has been delivered
         EXPECT_FALSE (target.getParentDirectory().exists());
 
-        // The next answer offers nothing and fetches the package again.
+        // The next answer offers nothing, and does not fetch the same version again in this run.
         m.refreshLibrary();
-        ASSERT_TRUE (waitForRequests ("/files/update.zip", 2));
+        ASSERT_TRUE (waitForRequests ("/api/library.php", 2));
         ASSERT_TRUE (waitForIdle (m));
+        ASSERT_TRUE (waitForTimerTick (m));
         EXPECT_TRUE (dialogs.asked.empty());
+        EXPECT_EQ (requestsTo ("/files/update.zip").size(), 1u);
         main = nullptr;
     }
 
@@ -145,6 +147,47 @@ std::string damagePackage (std::string bytes)
     return bytes;
 }
 } // namespace
+
+TEST_F (ClientUpdateSessionGui, ADiscardedVersionIsNotFetchedAgainInTheRunButANewOneIs)
+{
+    // The store serves another program's package under the update's name.
+    const auto content = machine.scratch.getFolder().getChildFile ("other program");
+    const auto payload = machine.scratch.getFolder().getChildFile ("other payload");
+    qvxtest::writeTextFile (payload.getChildFile ("Payload/opt/Other Program/version.txt"), "2.0");
+    qvxtest::writeZip (content.getChildFile ("Other Program.pkg"), payload);
+    const auto otherPackage = machine.scratch.getFolder().getChildFile ("other.zip");
+    qvxtest::writeZip (otherPackage, content);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (otherPackage.loadFileAsData (bytes));
+    store.setReply ("/files/update.zip",
+                    Reply::bytes (std::string (static_cast<const char*> (bytes.getData()), bytes.getSize())));
+    store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.0.0", "1.0.4")));
+
+    auto& m = start();
+    ASSERT_TRUE (waitForRequests ("/files/update.zip", 1));
+    ASSERT_TRUE (waitForIdle (m));
+    ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return ! m.clientUpdateTransfer.isThreadRunning(); }));
+    ASSERT_TRUE (waitForTimerTick (m));
+    EXPECT_FALSE (updateFolder().getChildFile ("1.0.4").exists()) << "discarded";
+
+    // Later answers naming the same version fetch nothing more in this run.
+    for (int answer = 2; answer <= 3; ++answer)
+    {
+        m.refreshLibrary();
+        ASSERT_TRUE (waitForRequests ("/api/library.php", (size_t) answer));
+        ASSERT_TRUE (waitForIdle (m));
+        ASSERT_TRUE (waitForTimerTick (m));
+        EXPECT_FALSE (m.clientUpdateTransfer.isThreadRunning());
+        EXPECT_EQ (requestsTo ("/files/update.zip").size(), 1u);
+    }
+
+    EXPECT_TRUE (dialogs.asked.empty());
+
+    // A new version is tried afresh.
+    store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.0.0", "1.0.5")));
+    m.refreshLibrary();
+    ASSERT_TRUE (waitForRequests ("/files/update.zip", 2));
+}
 
 TEST_F (ClientUpdateSessionGui, TheUpdateFetchedIsTheOneTheAnswerWithoutProductsNames)
 {
@@ -212,9 +255,11 @@ TEST_F (ClientUpdateSessionGui, AnUpdateThatClaimsMoreThanAnUpdateMayHoldIsDisca
     EXPECT_FALSE (m.clientUpdateCheck.isChecking (target));
 
     m.refreshLibrary();
-    ASSERT_TRUE (waitForRequests ("/files/update.zip", 2));
+    ASSERT_TRUE (waitForRequests ("/api/library.php", 2));
     ASSERT_TRUE (waitForIdle (m));
+    ASSERT_TRUE (waitForTimerTick (m));
     EXPECT_TRUE (dialogs.asked.empty());
+    EXPECT_EQ (requestsTo ("/files/update.zip").size(), 1u) << "not fetched again in this run";
 }
 
 TEST_F (ClientUpdateSessionGui, ADownloadIsReadThroughOnceOnAThreadAndAStartReadsOnlyTheZipsDirectory)

@@ -433,6 +433,20 @@ TEST (SessionRules, ClientUpdateDecisions)
         EXPECT_EQ (decision.updateAvailable, c.updateAvailable);
         EXPECT_EQ ((int) decision.step, (int) c.step);
     }
+
+    // A version whose download in this run was no update package is not fetched again in the
+    // background; the question of a required one still offers it.
+    ClientUpdateState discarded;
+    discarded.minVersion = "1.0.0";
+    discarded.latestVersion = "1.0.4";
+    discarded.cachedVersion = "0.0.0";
+    discarded.online = true;
+    discarded.latestDiscarded = true;
+    EXPECT_EQ ((int) decideClientUpdate (discarded).step, (int) Step::nothing);
+    EXPECT_TRUE (decideClientUpdate (discarded).updateAvailable);
+
+    discarded.minVersion = "1.0.4";
+    EXPECT_EQ ((int) decideClientUpdate (discarded).step, (int) Step::askToDownloadRequired);
 }
 
 TEST (SessionRules, ClientUpdateTargetAndAddresses)
