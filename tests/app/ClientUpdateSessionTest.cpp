@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 namespace
 {
@@ -139,6 +140,60 @@ TEST_F (ClientUpdateSessionGui, ADownloadThatIsNoPackageIsDiscardedAndNeverOffer
 
 namespace
 {
+/** Answers JUCE's real alert boxes as a user does, the modal one first, from inside their modal
+    loops: a box whose title and message (its accessible description) hold a key of the script gets
+    a click on that button. Meanwhile it notes which boxes show together, each time that changes. */
+class AlertBoxUser : private juce::Timer
+{
+public:
+    explicit AlertBoxUser (std::map<juce::String, juce::String> buttonForText)
+        : script (std::move (buttonForText))
+    {
+        startTimer (10);
+    }
+
+    /** The descriptions of the boxes that showed at once, for each change. */
+    std::vector<juce::StringArray> shown;
+
+private:
+    void timerCallback() override
+    {
+        juce::StringArray showing;
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* box = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i));
+                box != nullptr && box->isShowing())
+                showing.add (box->getDescription());
+
+        if (shown.empty() || shown.back() != showing)
+            shown.push_back (showing);
+
+        auto* box = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+
+        if (box == nullptr || box == answered)
+            return;
+
+        answered = box;
+
+        for (auto& [part, text] : script)
+            if (box->getDescription().contains (part))
+                for (auto* child : box->getChildren())
+                    if (auto* button = dynamic_cast<juce::Button*> (child);
+                        button != nullptr && button->getButtonText() == text)
+                    {
+                        button->triggerClick();
+                        return;
+                    }
+
+        // A box the script does not know is closed, so the test goes on (and fails).
+        box->exitModalState (0);
+    }
+
+    std::map<juce::String, juce::String> script;
+    juce::Component::SafePointer<juce::AlertWindow> answered;
+};
+
 /** bytes with the start of the package's compressed data zeroed (it follows the 46-byte local
     header of the archive's only entry): the zip's directory stays whole, the package unreadable. */
 std::string damagePackage (std::string bytes)
@@ -452,6 +507,46 @@ TEST_F (ClientUpdateSessionGui, RequiredUpdateInTheCacheThatFailsToInstallIsDisc
         updateFolder().deleteRecursively();
         preferences().setPreference ("onlineMode", "true");
     }
+}
+
+TEST_F (ClientUpdateSessionGui, AFailedRequiredInstallationShowsItsFailureThenTheQuestionEachAlone)
+{
+    // The real boxes: the installation fails (the password prompt is refused), its warning shows,
+    // and only once it was closed does the question follow, where a click answers it.
+    InstallerPlatform::setElevation (InstallerPlatform::Elevation::deny);
+    cacheUpdate ("1.1.0");
+    store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.1.0", "1.1.0")));
+
+    const juce::String required ("This version of QVX Stackard is no more compatible.");
+    const juce::String failure ("Failed to run installer: User canceled.");
+    const juce::String question ("This client version is outdated");
+    AlertWindowDialogs alertWindows;
+    Dialogs::setInstance (&alertWindows);
+    AlertBoxUser user ({ { required, "Ok" }, { failure, "OK" }, { question, "Cancel" } });
+
+    auto& m = start();
+    const auto offline = qvxtest::pumpUntil ([&m] { return ! m.onlineModeToggle.isEnabled(); }, 20000);
+    Dialogs::setInstance (&dialogs);
+    ASSERT_TRUE (offline);
+    ASSERT_TRUE (waitForIdle (m));
+
+    juce::StringArray order;
+
+    for (auto& boxes : user.shown)
+    {
+        EXPECT_LE (boxes.size(), 1) << boxes.joinIntoString (" | ");
+
+        for (auto& box : boxes)
+            if (! order.contains (box))
+                order.add (box);
+    }
+
+    ASSERT_EQ (order.size(), 3) << order.joinIntoString (" | ");
+    EXPECT_TRUE (order[0].contains (required));
+    EXPECT_TRUE (order[1].contains (failure));
+    EXPECT_TRUE (order[2].contains (question));
+    EXPECT_EQ (preferences().getPreference ("onlineMode"), "false");
+    EXPECT_EQ (quits, 0);
 }
 
 TEST_F (ClientUpdateSessionGui, RequiredUpdateNotYetCachedIsDownloadedOrTheProgramGoesOffline)
