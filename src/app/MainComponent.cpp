@@ -1,6 +1,7 @@
 #include "app/MainComponent.h"
 
 #include "core/BenchMarkLog.h"
+#include "platform/MessageLoopQuit.h"
 #include "settings/LanguageFile.h"
 #include "settings/PreferenceStore.h"
 #include "store/AccountRecord.h"
@@ -27,7 +28,7 @@ void setButtonColours (juce::Button& button, juce::uint32 background, juce::uint
 } // namespace
 
 MainComponent::MainComponent()
-    : quitApplication ([] { juce::JUCEApplicationBase::quit(); })
+    : quitApplication ([] { quitMessageLoop(); })
 {
     setDefaultPreferences();
     setWantsKeyboardFocus (true);

@@ -179,8 +179,12 @@ public:
         insists on an update that lies in the installer cache, or fetches the newest one. */
     void checkClientVersion (const juce::var& cacheCopy);
 
-    /** Downloads the newest client's package into its version folder of the installer cache. */
-    void downloadClientUpdate();
+    /** Downloads the newest client's package that the catalog answer names ("latestClientVersion",
+        "clientDownload") into its version folder of the installer cache. */
+    void downloadClientUpdate (const juce::var& answer);
+
+    /** "API minimum version error": download the update the catalog answer names, or work offline. */
+    void askToDownloadRequiredUpdate (const juce::var& answer);
 
     /** Sets the user button's text and refreshes the texts of the login, about and user pages. */
     void updateUserButtonText();
@@ -279,6 +283,7 @@ public:
     juce::int64 keepAliveDueTime = 0;
     bool clientUpdateAvailable = false;
     bool updateOfferAnswered = false;
+    juce::StringArray discardedClientVersions; // downloaded in this run and found to be no update package
 
     /** Ends the program (after an update was installed, or when the user refuses a required one).
         The application's quit unless a test put something else here. */

@@ -283,8 +283,9 @@ void MainComponent::handleKeepAliveFailure()
 void MainComponent::handleLoginFailure (const juce::String& message, bool loginGoesAhead)
 {
     // No connection or a server error asks whether to try again; any other failure shows its text.
-    // Only the store's own refusal (its "error") forgets the credentials: after anything else they
-    // stay, in the field and in the stored login, so the same login can be sent again.
+    // Only the store's own refusal (its "error" text with a status that judged the login) forgets
+    // the credentials: after anything else they stay, in the field and in the stored login, so the
+    // same login can be sent again.
     const auto withoutVerdict = SessionRules::isLoginFailureWithoutVerdict (message);
     const auto response = loginTransfer.getResponse();
     auto tryAgain = false;
@@ -299,7 +300,7 @@ void MainComponent::handleLoginFailure (const juce::String& message, bool loginG
     if (tryAgain)
         loginPage.submitAgain();
 
-    if (SessionRules::isLoginRefusal (message, response))
+    if (SessionRules::isLoginRefusal (loginTransfer.getStatusCode(), response))
         loginPage.forgetPassword();
 
     loginPage.showFailureMessage (errorText);

@@ -37,28 +37,12 @@ void MainComponent::checkClientVersion (const juce::var& cacheCopy)
         state.cachedVersion = "0.0.0";
 
     state.targetExists = SessionRules::getClientUpdateTarget (state.latestVersion).existsAsFile();
+    state.latestDiscarded = discardedClientVersions.contains (state.latestVersion);
 
     const auto decision = SessionRules::decideClientUpdate (state);
     clientUpdateAvailable = decision.updateAvailable;
     const juce::String title (ProgramInfo::updateDialogTitle);
     const juce::String name (ProgramInfo::name);
-
-    const auto askToDownloadRequired = [this, &name] {
-        if (Dialogs::get().showOkCancel (Dialogs::Icon::none, "API minimum version error",
-                                         "This client version is outdated and no more compatible with the "
-                                         "latest API. Press Ok to download the latest version of "
-                                             + name + "."))
-        {
-            downloadClientUpdate();
-            return;
-        }
-
-        // The account stays; only the store is out of reach for this version.
-        PreferenceStore::getInstance()->setPreference ("onlineMode", "false");
-        updateUserButtonText();
-        onlineModeToggle.setEnabled (false);
-        rescanCatalog();
-    };
 
     switch (decision.step)
     {
@@ -109,20 +93,40 @@ void MainComponent::checkClientVersion (const juce::var& cacheCopy)
             // insisted on at every start and lock the user out: it goes, and the required update
             // is treated as not cached (download it again, or work offline).
             archive.deleteFile();
-            askToDownloadRequired();
+            askToDownloadRequiredUpdate (cacheCopy);
             break;
         }
 
-        case Step::download: downloadClientUpdate(); break;
+        case Step::download: downloadClientUpdate (cacheCopy); break;
 
-        case Step::askToDownloadRequired: askToDownloadRequired(); break;
+        case Step::askToDownloadRequired: askToDownloadRequiredUpdate (cacheCopy); break;
     }
 }
 
-void MainComponent::downloadClientUpdate()
+void MainComponent::askToDownloadRequiredUpdate (const juce::var& answer)
 {
-    const auto target = SessionRules::getClientUpdateTarget (libraryData["latestClientVersion"].toString());
-    const auto address = libraryData["clientDownload"].toString();
+    if (Dialogs::get().showOkCancel (Dialogs::Icon::none, "API minimum version error",
+                                     "This client version is outdated and no more compatible with the latest API. "
+                                     "Press Ok to download the latest version of "
+                                         + juce::String (ProgramInfo::name) + "."))
+    {
+        downloadClientUpdate (answer);
+        return;
+    }
+
+    // The account stays; only the store is out of reach for this version.
+    PreferenceStore::getInstance()->setPreference ("onlineMode", "false");
+    updateUserButtonText();
+    onlineModeToggle.setEnabled (false);
+    rescanCatalog();
+}
+
+void MainComponent::downloadClientUpdate (const juce::var& answer)
+{
+    // The version and the address come from the answer that named the update: an answer without
+    // products leaves the catalog in hand (and its client keys) as it was.
+    const auto target = SessionRules::getClientUpdateTarget (answer["latestClientVersion"].toString());
+    const auto address = answer["clientDownload"].toString();
 
     if (target == juce::File() || address.isEmpty())
         return;
@@ -146,11 +150,13 @@ void MainComponent::downloadFinished (AsyncUrl* transfer)
 
     // The package waits in the installer cache; the next catalog answer offers it. A download can
     // be complete as far as the transfer knows (a "Content-Length" of 0, or one shorter than what
-    // the server sent) and still be no package: that one goes, and the next answer fetches again.
+    // the server sent) and still be no package (damaged, or another program's): that one goes, and
+    // its version is not fetched again in this run, since the store serves the same bytes again.
     // The zip's directory tells at once; the package's bytes are read through on a thread.
-    const auto discard = [] (const juce::File& archive) {
+    const auto discard = [this] (const juce::File& archive) {
         juce::Logger::writeToLog (juce::String (ProgramInfo::updateDialogTitle)
                                   + " discarded: the download is no update package: " + archive.getFullPathName());
+        discardedClientVersions.addIfNotAlreadyThere (archive.getParentDirectory().getFileName());
         discardClientUpdate (archive);
     };
 

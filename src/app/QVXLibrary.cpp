@@ -6,6 +6,7 @@
 #include "installations/ClientUpdate.h"
 #include "installations/InstallationManager.h"
 #include "installations/TemporaryFolder.h"
+#include "platform/MessageLoopQuit.h"
 #include "settings/DataFolders.h"
 #include "settings/PreferenceStore.h"
 #include "settings/ProgramInfo.h"
@@ -57,7 +58,7 @@ void QVXLibrary::initialise (const juce::String&)
             if (closing)
                 juce::Logger::writeToLog ("The other copy is still closing: this start ends");
 
-            quit();
+            quitMessageLoop();
             return;
         }
     }
@@ -124,7 +125,8 @@ void QVXLibrary::anotherInstanceStarted (const juce::String&)
 
 void QVXLibrary::systemRequestedQuit()
 {
-    quit();
+    // Also from inside a question's modal loop (the window closed under it).
+    quitMessageLoop();
 }
 
 //==============================================================================

@@ -6,6 +6,20 @@ namespace
 {
 Dialogs* replacementDialogs = nullptr;
 
+/** The message boxes of showMessageAsync that are still open. */
+int openMessages = 0;
+
+/** A question asked while a message box is open waits until it was closed: shown together, the
+    question's box opened beneath the message on the X server, and clicks on the message drawn in
+    front reached the question. One box at a time, each is answered where it is drawn. The wait
+    is the question's own nested loop, begun a little earlier; a quit ends it. */
+void waitForOpenMessages()
+{
+    while (openMessages > 0 && juce::MessageManager::getInstance()->runDispatchLoopUntil (20))
+    {
+    }
+}
+
 juce::MessageBoxIconType toJuce (Dialogs::Icon icon)
 {
     switch (icon)
@@ -34,12 +48,15 @@ void Dialogs::setInstance (Dialogs* replacement)
 void AlertWindowDialogs::showMessageAsync (Icon icon, const juce::String& title, const juce::String& message,
                                            const juce::String& buttonText)
 {
-    juce::AlertWindow::showMessageBoxAsync (toJuce (icon), title, message, buttonText);
+    ++openMessages;
+    juce::AlertWindow::showMessageBoxAsync (toJuce (icon), title, message, buttonText, nullptr,
+                                            juce::ModalCallbackFunction::create ([] (int) { --openMessages; }));
 }
 
 bool AlertWindowDialogs::showOkCancel (Icon icon, const juce::String& title, const juce::String& message,
                                        const juce::String& button1, const juce::String& button2)
 {
+    waitForOpenMessages();
     return juce::AlertWindow::showOkCancelBox (toJuce (icon), title, message, button1, button2, nullptr, nullptr);
 }
 
@@ -47,6 +64,8 @@ int AlertWindowDialogs::showYesNoCancel (Icon icon, const juce::String& title, c
                                          const juce::String& button1, const juce::String& button2,
                                          const juce::String& button3, juce::Component* associated)
 {
+    waitForOpenMessages();
+
     // JUCE's box answers 0 for its third button and for a box closed without one alike; built here
     // with the same look, the third button answers a value of its own.
     constexpr int thirdButton = 3;

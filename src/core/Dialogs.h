@@ -34,7 +34,8 @@ public:
                                    const juce::String& buttonText = {}) = 0;
 
     /** Asks with two buttons and waits: true when the first (OK) was chosen. Empty button texts
-        mean "OK" and "Cancel". */
+        mean "OK" and "Cancel". A question asked while a message is shown waits until that message
+        was closed (this and showYesNoCancel): one box at a time. */
     virtual bool showOkCancel (Icon icon, const juce::String& title, const juce::String& message,
                                const juce::String& button1 = {}, const juce::String& button2 = {}) = 0;
 

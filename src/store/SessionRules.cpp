@@ -185,9 +185,13 @@ bool isLoginFailureWithoutVerdict (const juce::String& message)
         || message == AsyncUrl::answerTooLargeMessage;
 }
 
-bool isLoginRefusal (const juce::String& message, const juce::String& response)
+bool isLoginRefusal (int status, const juce::String& response)
 {
-    return ! isLoginFailureWithoutVerdict (message) && parseJson (response)["error"].isString();
+    // Only a store that handled the login can judge the credentials: a busy or failing one (429,
+    // 5xx) may say so in its "error" text, and that text is shown, but the login stays.
+    const auto judged = (status >= 200 && status < 300) || status == 401 || status == 403;
+    const auto error = parseJson (response)["error"];
+    return judged && error.isString() && error.toString().isNotEmpty();
 }
 
 juce::String getLoginRetryText (const juce::String& message)
@@ -282,7 +286,7 @@ ClientUpdateDecision decideClientUpdate (const ClientUpdateState& state)
 
     if (decision.required)
         decision.step = Step::askToDownloadRequired;
-    else if (state.online && ! state.targetExists && ! state.downloading)
+    else if (state.online && ! state.targetExists && ! state.downloading && ! state.latestDiscarded)
         decision.step = Step::download;
 
     return decision;

@@ -104,11 +104,12 @@ bool describesActiveStore (const juce::var& catalog);
     login stay so that the login can be sent again. */
 bool isLoginFailureWithoutVerdict (const juce::String& message);
 
-/** True when a failed login was refused by the store: it answered (no failure without verdict)
-    with a JSON object whose "error" is a text. Only such a refusal forgets the password and the
-    stored login; an error page, a captive portal or a status of a busy or blocked server says
-    nothing about them. */
-bool isLoginRefusal (const juce::String& message, const juce::String& response);
+/** True when a failed login was refused by the store: an answer of status 2xx, 401 or 403 (status
+    is the HTTP status of the login's answer, 0 without a whole one) that is a JSON object whose
+    "error" is a text that is not empty. Only such a refusal forgets the password and the stored
+    login; an error page, a captive portal, an empty "error", or any answer of a busy or failing
+    server (429, 5xx), even with its own "error" text, says nothing about them. */
+bool isLoginRefusal (int status, const juce::String& response);
 
 /** The text of the question after a login failure without verdict. */
 juce::String getLoginRetryText (const juce::String& message);
@@ -151,8 +152,9 @@ struct ClientUpdateState
     bool offerAnswered = false; // the user answered an offer during this run
     bool notificationsMuted = false;
     bool online = false;
-    bool targetExists = false; // the package of latestVersion is already at its place
-    bool downloading = false;  // the update transfer runs
+    bool targetExists = false;    // the package of latestVersion is already at its place
+    bool downloading = false;     // the update transfer runs
+    bool latestDiscarded = false; // latestVersion's download in this run was no update package
 };
 
 struct ClientUpdateDecision
@@ -162,7 +164,7 @@ struct ClientUpdateDecision
         nothing,
         offerCachedUpdate,    // "Yes" / "No" / "Don't show this again"
         insistOnCachedUpdate, // "Ok" installs and quits, the other answer quits
-        download,             // fetch the newest package in the background
+        download,             // fetch the newest package in the background (once per run when it is no package)
         askToDownloadRequired // "API minimum version error"
     };
 

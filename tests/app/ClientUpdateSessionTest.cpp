@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 namespace
 {
@@ -114,11 +115,13 @@ TEST_F (ClientUpdateSessionGui, ADownloadThatIsNoPackageIsDiscardedAndNeverOffer
         ASSERT_TRUE (waitForTimerTick (m)); // the download's result has been delivered
         EXPECT_FALSE (target.getParentDirectory().exists());
 
-        // The next answer offers nothing and fetches the package again.
+        // The next answer offers nothing, and does not fetch the same version again in this run.
         m.refreshLibrary();
-        ASSERT_TRUE (waitForRequests ("/files/update.zip", 2));
+        ASSERT_TRUE (waitForRequests ("/api/library.php", 2));
         ASSERT_TRUE (waitForIdle (m));
+        ASSERT_TRUE (waitForTimerTick (m));
         EXPECT_TRUE (dialogs.asked.empty());
+        EXPECT_EQ (requestsTo ("/files/update.zip").size(), 1u);
         main = nullptr;
     }
 
@@ -137,6 +140,60 @@ TEST_F (ClientUpdateSessionGui, ADownloadThatIsNoPackageIsDiscardedAndNeverOffer
 
 namespace
 {
+/** Answers JUCE's real alert boxes as a user does, the modal one first, from inside their modal
+    loops: a box whose title and message (its accessible description) hold a key of the script gets
+    a click on that button. Meanwhile it notes which boxes show together, each time that changes. */
+class AlertBoxUser : private juce::Timer
+{
+public:
+    explicit AlertBoxUser (std::map<juce::String, juce::String> buttonForText)
+        : script (std::move (buttonForText))
+    {
+        startTimer (10);
+    }
+
+    /** The descriptions of the boxes that showed at once, for each change. */
+    std::vector<juce::StringArray> shown;
+
+private:
+    void timerCallback() override
+    {
+        juce::StringArray showing;
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* box = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i));
+                box != nullptr && box->isShowing())
+                showing.add (box->getDescription());
+
+        if (shown.empty() || shown.back() != showing)
+            shown.push_back (showing);
+
+        auto* box = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+
+        if (box == nullptr || box == answered)
+            return;
+
+        answered = box;
+
+        for (auto& [part, text] : script)
+            if (box->getDescription().contains (part))
+                for (auto* child : box->getChildren())
+                    if (auto* button = dynamic_cast<juce::Button*> (child);
+                        button != nullptr && button->getButtonText() == text)
+                    {
+                        button->triggerClick();
+                        return;
+                    }
+
+        // A box the script does not know is closed, so the test goes on (and fails).
+        box->exitModalState (0);
+    }
+
+    std::map<juce::String, juce::String> script;
+    juce::Component::SafePointer<juce::AlertWindow> answered;
+};
+
 /** bytes with the start of the package's compressed data zeroed (it follows the 46-byte local
     header of the archive's only entry): the zip's directory stays whole, the package unreadable. */
 std::string damagePackage (std::string bytes)
@@ -145,6 +202,98 @@ std::string damagePackage (std::string bytes)
     return bytes;
 }
 } // namespace
+
+TEST_F (ClientUpdateSessionGui, ADiscardedVersionIsNotFetchedAgainInTheRunButANewOneIs)
+{
+    // The store serves another program's package under the update's name.
+    const auto content = machine.scratch.getFolder().getChildFile ("other program");
+    const auto payload = machine.scratch.getFolder().getChildFile ("other payload");
+    qvxtest::writeTextFile (payload.getChildFile ("Payload/opt/Other Program/version.txt"), "2.0");
+    qvxtest::writeZip (content.getChildFile ("Other Program.pkg"), payload);
+    const auto otherPackage = machine.scratch.getFolder().getChildFile ("other.zip");
+    qvxtest::writeZip (otherPackage, content);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (otherPackage.loadFileAsData (bytes));
+    store.setReply ("/files/update.zip",
+                    Reply::bytes (std::string (static_cast<const char*> (bytes.getData()), bytes.getSize())));
+    store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.0.0", "1.0.4")));
+
+    auto& m = start();
+    ASSERT_TRUE (waitForRequests ("/files/update.zip", 1));
+    ASSERT_TRUE (waitForIdle (m));
+    ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return ! m.clientUpdateTransfer.isThreadRunning(); }));
+    ASSERT_TRUE (waitForTimerTick (m));
+    EXPECT_FALSE (updateFolder().getChildFile ("1.0.4").exists()) << "discarded";
+
+    // Later answers naming the same version fetch nothing more in this run.
+    for (int answer = 2; answer <= 3; ++answer)
+    {
+        m.refreshLibrary();
+        ASSERT_TRUE (waitForRequests ("/api/library.php", (size_t) answer));
+        ASSERT_TRUE (waitForIdle (m));
+        ASSERT_TRUE (waitForTimerTick (m));
+        EXPECT_FALSE (m.clientUpdateTransfer.isThreadRunning());
+        EXPECT_EQ (requestsTo ("/files/update.zip").size(), 1u);
+    }
+
+    EXPECT_TRUE (dialogs.asked.empty());
+
+    // A new version is tried afresh.
+    store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.0.0", "1.0.5")));
+    m.refreshLibrary();
+    ASSERT_TRUE (waitForRequests ("/files/update.zip", 2));
+}
+
+TEST_F (ClientUpdateSessionGui, TheUpdateFetchedIsTheOneTheAnswerWithoutProductsNames)
+{
+    // The catalog in hand names an older client and another address; an answer that only tells the
+    // store's state keeps that catalog, and its update is fetched from its own keys.
+    const auto stateOnly = [this] (const juce::String& minVersion) {
+        auto* answer = new juce::DynamicObject();
+        answer->setProperty ("apiStatus", "active");
+        answer->setProperty ("apiVersion", "2.3.0");
+        answer->setProperty ("minClientVersion", minVersion);
+        answer->setProperty ("latestClientVersion", "1.1.0");
+        answer->setProperty ("clientDownload", store.getAddress ("/files/update.zip"));
+        return juce::var (answer);
+    };
+
+    const struct
+    {
+        const char* what;
+        const char* minVersion;
+    } cases[] = { { "in the background", "1.0.0" }, { "after OK on the required update's question", "1.1.0" } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        store.clearRequests();
+        dialogs.asked.clear();
+        store.setReply ("/files/old.zip", Reply::bytes (updatePackageBytes ("1.0.3")));
+        store.setReply ("/files/update.zip", Reply::bytes (updatePackageBytes ("1.1.0")));
+        store.setReply ("/api/library.php",
+                        Reply::json (activeCatalog ("1.0.0", "1.0.3", store.getAddress ("/files/old.zip"))));
+
+        auto& m = start();
+        ASSERT_TRUE (waitForIdle (m));
+
+        dialogs.answer ({ 1 });
+        store.setReply ("/api/library.php", Reply::json (stateOnly (c.minVersion)));
+        m.refreshLibrary();
+        ASSERT_TRUE (waitForRequests ("/files/update.zip", 1));
+        ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return ! m.clientUpdateTransfer.isThreadRunning(); }));
+        ASSERT_TRUE (waitForIdle (m));
+        EXPECT_EQ (dialogs.asked.size(), juce::String (c.minVersion) == "1.1.0" ? 1u : 0u);
+        EXPECT_TRUE (updateFolder().getChildFile ("1.1.0/QVX Stackard Mac.zip").existsAsFile());
+        EXPECT_TRUE (requestsTo ("/files/old.zip").empty());
+        EXPECT_FALSE (updateFolder().getChildFile ("1.0.3").exists());
+        EXPECT_EQ (m.libraryData["latestClientVersion"].toString(), "1.0.3") << "the catalog in hand stays";
+
+        main = nullptr;
+        updateFolder().deleteRecursively();
+        preferences().setPreference ("onlineMode", "true");
+    }
+}
 
 TEST_F (ClientUpdateSessionGui, AnUpdateThatClaimsMoreThanAnUpdateMayHoldIsDiscardedAtOnceAndNeverUnpacked)
 {
@@ -161,9 +310,11 @@ TEST_F (ClientUpdateSessionGui, AnUpdateThatClaimsMoreThanAnUpdateMayHoldIsDisca
     EXPECT_FALSE (m.clientUpdateCheck.isChecking (target));
 
     m.refreshLibrary();
-    ASSERT_TRUE (waitForRequests ("/files/update.zip", 2));
+    ASSERT_TRUE (waitForRequests ("/api/library.php", 2));
     ASSERT_TRUE (waitForIdle (m));
+    ASSERT_TRUE (waitForTimerTick (m));
     EXPECT_TRUE (dialogs.asked.empty());
+    EXPECT_EQ (requestsTo ("/files/update.zip").size(), 1u) << "not fetched again in this run";
 }
 
 TEST_F (ClientUpdateSessionGui, ADownloadIsReadThroughOnceOnAThreadAndAStartReadsOnlyTheZipsDirectory)
@@ -356,6 +507,46 @@ TEST_F (ClientUpdateSessionGui, RequiredUpdateInTheCacheThatFailsToInstallIsDisc
         updateFolder().deleteRecursively();
         preferences().setPreference ("onlineMode", "true");
     }
+}
+
+TEST_F (ClientUpdateSessionGui, AFailedRequiredInstallationShowsItsFailureThenTheQuestionEachAlone)
+{
+    // The real boxes: the installation fails (the password prompt is refused), its warning shows,
+    // and only once it was closed does the question follow, where a click answers it.
+    InstallerPlatform::setElevation (InstallerPlatform::Elevation::deny);
+    cacheUpdate ("1.1.0");
+    store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.1.0", "1.1.0")));
+
+    const juce::String required ("This version of QVX Stackard is no more compatible.");
+    const juce::String failure ("Failed to run installer: User canceled.");
+    const juce::String question ("This client version is outdated");
+    AlertWindowDialogs alertWindows;
+    Dialogs::setInstance (&alertWindows);
+    AlertBoxUser user ({ { required, "Ok" }, { failure, "OK" }, { question, "Cancel" } });
+
+    auto& m = start();
+    const auto offline = qvxtest::pumpUntil ([&m] { return ! m.onlineModeToggle.isEnabled(); }, 20000);
+    Dialogs::setInstance (&dialogs);
+    ASSERT_TRUE (offline);
+    ASSERT_TRUE (waitForIdle (m));
+
+    juce::StringArray order;
+
+    for (auto& boxes : user.shown)
+    {
+        EXPECT_LE (boxes.size(), 1) << boxes.joinIntoString (" | ");
+
+        for (auto& box : boxes)
+            if (! order.contains (box))
+                order.add (box);
+    }
+
+    ASSERT_EQ (order.size(), 3) << order.joinIntoString (" | ");
+    EXPECT_TRUE (order[0].contains (required));
+    EXPECT_TRUE (order[1].contains (failure));
+    EXPECT_TRUE (order[2].contains (question));
+    EXPECT_EQ (preferences().getPreference ("onlineMode"), "false");
+    EXPECT_EQ (quits, 0);
 }
 
 TEST_F (ClientUpdateSessionGui, RequiredUpdateNotYetCachedIsDownloadedOrTheProgramGoesOffline)

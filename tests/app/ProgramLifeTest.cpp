@@ -1,7 +1,10 @@
 // The built program's life in its real window, against the demo store: what it shows when no web
-// browser can be started, and how it closes while an installation runs.
+// browser can be started, how it closes while an installation runs, and how it ends after the
+// answer to its own update.
 
+#include "DemoStore.h"
 #include "support/ChildProgram.h"
+#include "support/InstallerFixtures.h"
 #include "support/TestSupport.h"
 #include "support/WindowDriver.h"
 
@@ -59,15 +62,56 @@ protected:
                                   "touch " + quoted (installerStarted) + "\nwhile [ ! -e " + quoted (installerRelease)
                                       + " ]; do sleep 0.05; done\nexec '" QVX_STANDINS_DIR "/qvx-installer' \"$@\"\n"));
 
-        const auto portFile = scratch / "store.port";
-        store =
-            std::make_unique<qvxtest::ChildProgram> (juce::StringArray { QVX_BINARY_DIR
-                                                                         "/tools/fixture-store/qvx-demo-store",
-                                                                         "--port-file", portFile.getFullPathName() },
-                                                     juce::StringArray(), scratch / "store.log");
+        startStore (qvxfixture::DemoStore::getDefaultFolder());
+    }
+
+    /** Starts the demo store over demoFolder in place of the one running. */
+    void startStore (const juce::File& demoFolder)
+    {
+        store = nullptr;
+        const auto portFile = scratch.getFolder().getNonexistentChildFile ("store", ".port");
+        store = std::make_unique<qvxtest::ChildProgram> (juce::StringArray { QVX_BINARY_DIR
+                                                                             "/tools/fixture-store/qvx-demo-store",
+                                                                             "--port-file", portFile.getFullPathName(),
+                                                                             "--demo", demoFolder.getFullPathName() },
+                                                         juce::StringArray(), scratch / "store.log");
         ASSERT_TRUE (qvxtest::pumpUntil ([&] { return portFile.loadFileAsString().endsWithChar ('\n'); }, 10000));
         storeOrigin = "http://127.0.0.1:" + portFile.loadFileAsString().trim();
     }
+
+    /** A copy of the demo folder whose catalog names these client versions. */
+    juce::File demoNamingClients (const juce::String& minVersion, const juce::String& latestVersion)
+    {
+        const auto folder = scratch.getFolder().getNonexistentChildFile ("demo", "");
+        EXPECT_TRUE (qvxfixture::DemoStore::getDefaultFolder().copyDirectoryTo (folder));
+        const auto catalogFile = folder.getChildFile ("catalog.json");
+        auto catalog = juce::JSON::parse (catalogFile);
+
+        if (auto* object = catalog.getDynamicObject())
+        {
+            object->setProperty ("minClientVersion", minVersion);
+            object->setProperty ("latestClientVersion", latestVersion);
+        }
+
+        EXPECT_TRUE (catalogFile.replaceWithText (juce::JSON::toString (catalog)));
+        return folder;
+    }
+
+    /** The update package of version in the profile's installer cache, as a finished download
+        leaves it: a stand-in package that installs installedUpdate(). */
+    void cacheUpdate (const juce::String& version)
+    {
+        const auto payload = scratch.getFolder().getNonexistentChildFile ("payload", "");
+        qvxtest::writeTextFile (payload.getChildFile ("Payload/opt/QVX Stackard/version.txt"), version);
+        const auto content = scratch.getFolder().getNonexistentChildFile ("content", "");
+        qvxtest::writeZip (content.getChildFile ("QVX Stackard.pkg"), payload);
+        qvxtest::writeZip (home.getChildFile (".config/Brinmoor Labs/QVX Stackard/cache/installers/QVX Stackard")
+                               .getChildFile (version)
+                               .getChildFile ("QVX Stackard Mac.zip"),
+                           content);
+    }
+
+    juce::File installedUpdate() const { return installRoot.getChildFile ("opt/QVX Stackard/version.txt"); }
 
     std::unique_ptr<qvxtest::ChildProgram> startProgram (const juce::String& name, const juce::File& mapFile)
     {
@@ -191,4 +235,57 @@ TEST_F (ProgramLifeGui, ClosingDuringAnInstallationTakesTheWindowAwayAndAStartWa
     }
 
     EXPECT_EQ (exitCode, 0);
+}
+
+TEST_F (ProgramLifeGui, AnsweringItsUpdateWithTheKeyboardEndsTheProgramPromptly)
+{
+    using Map = qvxtest::WindowMap;
+    const juce::String updateTitle ("QVX Stackard update");
+
+    struct Case
+    {
+        const char* what;
+        const char* minVersion;
+        const char* button;
+        const char* key;
+        bool installs;
+    };
+
+    // The keys only: no pointer moves, so no X event comes after the answer to wake the program.
+    const Case cases[] = {
+        { "Yes on the offer", "1.0.0", "Yes", "y", true },
+        { "Ok on the required update", "1.0.4", "Ok", "Return", true },
+        { "Cancel and quit application", "1.0.4", "Cancel and quit application", "Escape", false },
+    };
+
+    ASSERT_TRUE (installerRelease.create()); // the package installer does not wait here
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        installedUpdate().deleteFile();
+        cacheUpdate ("1.0.4");
+        startStore (demoNamingClients (c.minVersion, "1.0.4"));
+        program = startProgram ("update", probe);
+
+        ASSERT_TRUE (driver.waitFor (
+            [&] (const Map& m) {
+                return m.text ("alert") == updateTitle && m.has ("alert.button:" + juce::String (c.button));
+            },
+            30000))
+            << driver.last.describe() << (scratch / "update.log").loadFileAsString();
+
+        // The box gets the keyboard focus as a window manager would give it.
+        const auto box = qvxtest::WindowDriver::findWindow (updateTitle);
+        ASSERT_TRUE (box.isNotEmpty());
+        ASSERT_TRUE (qvxtest::WindowDriver::focusWindow (box));
+        ASSERT_TRUE (qvxtest::WindowDriver::pressKey (c.key));
+
+        // The program ends, its box and window with it, and lets the next copy start.
+        EXPECT_EQ (program->waitForExit (20000), 0) << (scratch / "update.log").loadFileAsString();
+        EXPECT_FALSE (qvxtest::listWindowTitles().contains (updateTitle));
+        EXPECT_EQ (countWindows(), 0);
+        EXPECT_EQ (installedUpdate().existsAsFile(), c.installs);
+        program = nullptr;
+    }
 }

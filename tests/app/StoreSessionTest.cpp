@@ -203,8 +203,9 @@ TEST_F (StoreSessionGui, FailedLoginsAndWhatStaysOfTheCredentials)
     const juce::String serverError ("Server Error. If this issue persists, please contact customer support.");
     const juce::String incorrect = TextResource::getInstance()->getText ("login_message_2");
 
-    // Only the store's own "error" refuses the login and forgets it; every other failure keeps the
-    // password and the stored login.
+    // Only the store's own "error" text refuses the login and forgets it, and only from a store that
+    // judged the login (not a busy or failing one); every other failure keeps the password and the
+    // stored login.
     const Case cases[] = {
         { "refused with the store's error", Reply::json (juce::JSON::parse (R"({"error": "Wrong password."})"), 401),
           "", "Wrong password.", false },
@@ -217,6 +218,13 @@ TEST_F (StoreSessionGui, FailedLoginsAndWhatStaysOfTheCredentials)
         { "429", Reply::text ("Too many requests", 429), "", "429", true },
         { "502", Reply::text ("<html>Bad gateway</html>", 502), "", "502", true },
         { "503", Reply::json (juce::JSON::parse (R"({"status": "busy"})"), 503), "", "503", true },
+        { "429 with the store's error", Reply::json (juce::JSON::parse (R"({"error": "Too many logins."})"), 429), "",
+          "Too many logins.", true },
+        { "502 with the store's error", Reply::json (juce::JSON::parse (R"({"error": "Bad gateway."})"), 502), "",
+          "Bad gateway.", true },
+        { "503 with the store's error", Reply::json (juce::JSON::parse (R"({"error": "Down for a moment."})"), 503), "",
+          "Down for a moment.", true },
+        { "an empty error", Reply::json (juce::JSON::parse (R"({"error": ""})")), "", incorrect.toRawUTF8(), true },
         { "a captive portal's page", Reply::text ("<html>Sign in to the hotel's network</html>"), "", "JSON Error",
           true },
         { "no connection", cutShort, noConnection.toRawUTF8(), incorrect.toRawUTF8(), true },

@@ -266,35 +266,41 @@ TEST (SessionRules, FailureTexts)
     for (auto* message : { "401", "403", "503", "JSON Error", "Wrong password", "" })
         EXPECT_FALSE (isLoginFailureWithoutVerdict (message)) << message;
 
-    // Only the store's own "error" refuses a login; a status or a page of something between says
+    // Only the store's own "error" text, with a status of a store that judged the login, refuses
+    // it; a status or a page of something between, or a busy or failing store's own error, says
     // nothing about the credentials.
     const struct
     {
-        const char* message;
+        int status;
         const char* response;
         bool refusal;
     } logins[] = {
-        { "Wrong password", R"({"error": "Wrong password"})", true },
-        { "", R"({"error": ""})", true },
-        { "401", R"({"error": "Wrong password"})", true },
-        { "403", R"({"error": "Account locked"})", true },
-        { "401", "Unauthorized", false },
-        { "403", "<html>Forbidden</html>", false },
-        { "404", "<html>Not found</html>", false },
-        { "429", R"({"message": "slow down"})", false },
-        { "502", "<html>Bad gateway</html>", false },
-        { "503", R"({"error": 503})", false },
-        { "JSON Error", "<html>Sign in to the hotel's network</html>", false },
-        { "JSON Error", "[{\"error\": \"x\"}]", false },
-        { "400", R"({"error": "Bad request"})", false },
-        { "500", R"({"error": "Wrong password"})", false },
-        { "0", "", false },
-        { AsyncUrl::timedOutMessage, "", false },
+        { 200, R"({"error": "Wrong password"})", true },
+        { 201, R"({"error": "Wrong password", "token": "abc"})", true },
+        { 401, R"({"error": "Wrong password"})", true },
+        { 403, R"({"error": "Account locked"})", true },
+        { 200, R"({"error": ""})", false },
+        { 401, R"({"error": ""})", false },
+        { 401, "Unauthorized", false },
+        { 403, "<html>Forbidden</html>", false },
+        { 404, "<html>Not found</html>", false },
+        { 404, R"({"error": "No such page"})", false },
+        { 429, R"({"message": "slow down"})", false },
+        { 429, R"({"error": "Too many requests"})", false },
+        { 502, "<html>Bad gateway</html>", false },
+        { 502, R"({"error": "Bad gateway"})", false },
+        { 503, R"({"error": 503})", false },
+        { 503, R"({"error": "Down for maintenance"})", false },
+        { 200, "<html>Sign in to the hotel's network</html>", false },
+        { 200, "[{\"error\": \"x\"}]", false },
+        { 400, R"({"error": "Bad request"})", false },
+        { 500, R"({"error": "Wrong password"})", false },
+        { 0, "", false },
     };
 
     for (auto& login : logins)
-        EXPECT_EQ (isLoginRefusal (login.message, login.response), login.refusal)
-            << login.message << " " << login.response;
+        EXPECT_EQ (isLoginRefusal (login.status, login.response), login.refusal)
+            << login.status << " " << login.response;
 
     EXPECT_EQ (getLoginRefusalText ("401", R"({"error": "Wrong password"})"), "Wrong password");
     EXPECT_EQ (getLoginRefusalText ("401", R"({"error": 3})"), "401");
@@ -427,6 +433,20 @@ TEST (SessionRules, ClientUpdateDecisions)
         EXPECT_EQ (decision.updateAvailable, c.updateAvailable);
         EXPECT_EQ ((int) decision.step, (int) c.step);
     }
+
+    // A version whose download in this run was no update package is not fetched again in the
+    // background; the question of a required one still offers it.
+    ClientUpdateState discarded;
+    discarded.minVersion = "1.0.0";
+    discarded.latestVersion = "1.0.4";
+    discarded.cachedVersion = "0.0.0";
+    discarded.online = true;
+    discarded.latestDiscarded = true;
+    EXPECT_EQ ((int) decideClientUpdate (discarded).step, (int) Step::nothing);
+    EXPECT_TRUE (decideClientUpdate (discarded).updateAvailable);
+
+    discarded.minVersion = "1.0.4";
+    EXPECT_EQ ((int) decideClientUpdate (discarded).step, (int) Step::askToDownloadRequired);
 }
 
 TEST (SessionRules, ClientUpdateTargetAndAddresses)
