@@ -1,5 +1,7 @@
 #include "HostileZips.h"
 
+#include "HostileContent.h"
+
 #include <functional>
 
 namespace qvxfixture
@@ -46,6 +48,50 @@ void forEachDirectoryEntry (const std::string& zip, const std::function<void (si
         at += 46 + read16 (zip, at + 28) + read16 (zip, at + 30) + read16 (zip, at + 32);
     }
 }
+
+/** The client update of both kinds: a stand-in package whose payload is a version file, padded, in a
+    zip of its own, every entry stored. */
+const std::string& getClientUpdate()
+{
+    static const auto update = [] {
+        const juce::String version ("1.0.4");
+        const auto package =
+            writeStoredZip ({ { "Payload/opt/QVX Stackard/version.txt", juce::MemoryBlock (version.toRawUTF8(), 5) },
+                              { "Resources/padding.bin", juce::MemoryBlock (65536, true) } });
+        return writeStoredZip ({ { "QVX Stackard.pkg", juce::MemoryBlock (package.data(), package.size()) } });
+    }();
+
+    return update;
+}
+
+/** reply's body (a zip) as misplaceDirectory gives it, with filler up to misplacedDirectoryZipBytes,
+    which the store makes as it sends it. */
+void spreadOverFiller (Reply& reply)
+{
+    const auto split = misplaceDirectory (reply.body);
+    reply.body = split.head + split.tail;
+    reply.gapAt = (juce::int64) split.head.size();
+    reply.gapBytes = misplacedDirectoryZipBytes - (juce::int64) reply.body.size();
+}
+
+std::string damageInstaller (const std::string& installer, std::atomic<int>& numZipInstallers)
+{
+    const auto padded = padInstaller (installer, 65536);
+    const auto entries = readEntries (padded);
+
+    if (entries.size() != 1 || ! entries.front().first.endsWith (".pkg"))
+        return invertEntryBytes (padded, ".padding", damagedZipBytes);
+
+    if (numZipInstallers++ % 2 == 0)
+        return invertEntryBytes (padded, ".pkg", damagedZipBytes);
+
+    // The installer whole, the package in it damaged: the package installer's own reading.
+    const auto& package = entries.front().second;
+    const auto damaged =
+        invertEntryBytes (std::string (static_cast<const char*> (package.getData()), package.getSize()), "padding.bin",
+                          damagedZipBytes);
+    return writeStoredZip ({ { entries.front().first, juce::MemoryBlock (damaged.data(), damaged.size()) } });
+}
 } // namespace
 
 SplitZip misplaceDirectory (const std::string& zip)
@@ -84,5 +130,29 @@ std::string invertEntryBytes (std::string zip, const juce::String& nameEnd, size
     return zip;
 }
 
+void alterForZipDirectory (const LoggedRequest& request, Reply& reply)
+{
+    nameClientUpdate (request, reply);
+
+    if (request.path == clientUpdatePath)
+    {
+        reply = Reply::bytes (getClientUpdate(), "application/zip");
+        spreadOverFiller (reply);
+    }
+    else if (request.path == "/api/download.php" && reply.status == 200)
+    {
+        spreadOverFiller (reply);
+    }
+}
+
+void alterForDamagedZips (const LoggedRequest& request, Reply& reply, std::atomic<int>& numZipInstallers)
+{
+    nameClientUpdate (request, reply);
+
+    if (request.path == clientUpdatePath)
+        reply = Reply::bytes (invertEntryBytes (getClientUpdate(), ".pkg", damagedZipBytes), "application/zip");
+    else if (request.path == "/api/download.php" && reply.status == 200)
+        reply.body = damageInstaller (reply.body, numZipInstallers);
+}
 } // namespace HostileStore
 } // namespace qvxfixture
