@@ -5,6 +5,7 @@
 #include "installations/InstallerScripts.h"
 #include "installations/TemporaryFolder.h"
 #include "installations/ZipExtraction.h"
+#include "installations/ZipReader.h"
 #include "platform/AppleScriptRunner.h"
 #include "platform/InstallerPlatform.h"
 #include "settings/DataFolders.h"
@@ -22,36 +23,27 @@ void showUpdateWarning (const juce::String& text)
     Dialogs::get().showMessageAsync (Dialogs::Icon::warning, ProgramInfo::updateDialogTitle, text);
 }
 
-/** What an entry claims to unpack to. juce::ZipFile reads the 32-bit field as a signed number, so
-    sizes from 2 GB up would come out negative. */
-juce::int64 getClaimedSize (const juce::ZipFile::ZipEntry& entry)
-{
-    return (juce::int64) (juce::uint32) entry.uncompressedSize;
-}
-
-juce::int64 getClaimedTotal (const juce::ZipFile& zip)
+juce::int64 getClaimedTotal (const ZipReader& zip)
 {
     juce::int64 total = 0;
 
-    for (int i = 0; i < zip.getNumEntries(); ++i)
-        total += getClaimedSize (*zip.getEntry (i));
+    for (auto& entry : zip.getEntries())
+        total += entry.size;
 
     return total;
 }
 
-/** The package's index in zip when the archive's directory is one of an update package, else -1. */
-int findPackageEntry (const juce::File& archive, const juce::ZipFile& zip)
+/** True when the archive's directory is one of an update package: a ".zip" whose directory reads
+    and holds the package at its top (no link), its entries claiming no more than an update may. */
+bool isUpdateDirectory (const juce::File& archive, const ZipReader& zip)
 {
-    if (archive.getFileExtension() != ".zip" || ! archive.existsAsFile())
-        return -1;
+    if (archive.getFileExtension() != ".zip" || ! archive.existsAsFile() || zip.getStatus().failed())
+        return false;
 
-    const auto index = zip.getIndexOfFileName (ProgramInfo::updatePackageName);
-    const auto* entry = zip.getEntry (index);
+    const auto index = zip.indexOf (ProgramInfo::updatePackageName);
 
-    if (entry == nullptr || entry->isSymbolicLink || getClaimedTotal (zip) > maxClientUpdateBytes)
-        return -1;
-
-    return index;
+    return index >= 0 && ! zip.getEntries()[(size_t) index].isSymbolicLink()
+        && getClaimedTotal (zip) <= maxClientUpdateBytes;
 }
 } // namespace
 
@@ -87,42 +79,28 @@ juce::File getCachedClientUpdateFile()
 
 bool holdsClientUpdatePackage (const juce::File& archive)
 {
-    const juce::ZipFile zip (archive);
-    return findPackageEntry (archive, zip) >= 0;
+    const ZipReader zip (archive);
+    return isUpdateDirectory (archive, zip);
 }
 
 bool isClientUpdatePackage (const juce::File& archive)
 {
-    juce::ZipFile zip (archive);
-    const auto index = findPackageEntry (archive, zip);
+    ZipReader zip (archive);
 
-    if (index < 0)
+    if (! isUpdateDirectory (archive, zip))
         return false;
 
-    std::unique_ptr<juce::InputStream> package (zip.createStreamForEntry (index));
+    // Every entry, not only the package: an installation unpacks them all, and one damaged entry
+    // would fail it after the offer.
+    const auto readOn = [] (const char*, size_t) {
+        return juce::Thread::currentThreadShouldExit() ? juce::Result::fail ("stopped") : juce::Result::ok();
+    };
 
-    if (package == nullptr)
-        return false;
-
-    // One byte more than claimed is enough to tell a package that holds more (a bomb that lies).
-    const auto claimed = getClaimedSize (*zip.getEntry (index));
-    juce::HeapBlock<char> buffer (65536);
-    juce::int64 total = 0;
-
-    while (total <= claimed)
-    {
-        if (juce::Thread::currentThreadShouldExit())
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+        if (zip.readEntry (i, readOn).failed())
             return false;
 
-        const auto numRead = package->read (buffer.get(), (int) juce::jmin ((juce::int64) 65536, claimed + 1 - total));
-
-        if (numRead <= 0)
-            break;
-
-        total += numRead;
-    }
-
-    return total == claimed;
+    return true;
 }
 
 void discardClientUpdate (const juce::File& archive)
@@ -143,7 +121,7 @@ bool installClientUpdate (const juce::File& archive)
 
     // Unpacked on the message thread: an archive that claims more than an update may hold is not
     // unpacked at all.
-    if (const auto claimed = getClaimedTotal (juce::ZipFile (archive)); claimed > maxClientUpdateBytes)
+    if (const auto claimed = getClaimedTotal (ZipReader (archive)); claimed > maxClientUpdateBytes)
     {
         showUpdateWarning ("The update archive unpacks to " + juce::File::descriptionOfSizeInBytes (claimed)
                            + ", more than the " + juce::String (maxClientUpdateBytes >> 20) + " MB"

@@ -22,17 +22,18 @@ juce::File getCachedClientUpdateFile();
     installation unpacks it on the message thread. */
 constexpr juce::int64 maxClientUpdateBytes = (juce::int64) 256 << 20;
 
-/** True when archive looks like an update package by the zip's directory alone: a ".zip" file that
-    opens as a zip, holds the package "QVX Stackard.pkg" at its top (no link), and whose entries
-    claim at most maxClientUpdateBytes together. Quick: nothing is decompressed. A download that
-    stopped at a "Content-Length" of 0, or at one shorter than what the server sent, ends up
-    complete in its transfer's eyes but is no such zip. */
+/** True when archive looks like an update package by the zip's directory alone: a ".zip" file
+    whose directory ZipReader reads (right before its end record, at most maxZipDirectoryBytes),
+    holds the package "QVX Stackard.pkg" at its top (no link), and whose entries claim at most
+    maxClientUpdateBytes together. Quick: nothing is decompressed. A download that stopped at a
+    "Content-Length" of 0, or at one shorter than what the server sent, ends up complete in its
+    transfer's eyes but is no such zip. */
 bool holdsClientUpdatePackage (const juce::File& archive);
 
-/** holdsClientUpdatePackage, and the package's bytes decompress to exactly the size its entry
-    claims (the central directory can be whole while they are not). Reads the package through, at
-    most one byte beyond that size: work for a thread of its own, which it leaves early (answering
-    false) when that juce::Thread is asked to exit. */
+/** holdsClientUpdatePackage, and every entry's bytes decompress to exactly the size and CRC-32 its
+    directory records (the directory can be whole while they are not). Reads the archive through,
+    at most one step beyond each claimed size: work for a thread of its own, which it leaves early
+    (answering false) when that juce::Thread is asked to exit. */
 bool isClientUpdatePackage (const juce::File& archive);
 
 /** Deletes a cached update archive that is no package, and its version folder when that is left

@@ -2,6 +2,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/SafePaths.h"
+#include "installations/ZipReader.h"
 
 #include <cerrno>
 #include <cstring>
@@ -15,13 +16,6 @@ constexpr juce::uint32 unixExecuteBit = 0100u << 16;
 
 /** What a file takes on the disk beyond its bytes, at most: its last block, part used. */
 constexpr juce::int64 blockAllowance = 4096;
-
-/** The size an entry claims. juce::ZipFile reads the 32-bit field as a signed number, so sizes
-    from 2 GB up come out negative. */
-juce::int64 declaredSize (const juce::ZipFile::ZipEntry& entry)
-{
-    return (juce::int64) (juce::uint32) entry.uncompressedSize;
-}
 
 bool startsWithShebang (const juce::File& file)
 {
@@ -46,36 +40,18 @@ juce::Result systemError (const juce::String& what, const juce::File& file)
     return juce::Result::fail (what + " " + file.getFullPathName() + ": " + juce::String (std::strerror (errno)));
 }
 
-/** Copies exactly size bytes of in to a new file, each write, the sync and the close checked. An
-    entry that inflates to more than it claims is damaged (or a bomb): not a byte more is written. */
-juce::Result writeEntry (juce::InputStream& in, juce::int64 size, const juce::File& target, const juce::String& name)
+/** Writes entry index of zip to a new file, each write, the sync and the close checked. The reader
+    stops at the size the entry claims and at damaged bytes; the caller removes the file then. */
+juce::Result writeEntry (ZipReader& zip, int index, const juce::File& target)
 {
     const int fd = ::open (target.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
 
     if (fd < 0)
         return systemError ("Cannot create", target);
 
-    auto result = juce::Result::ok();
-    juce::HeapBlock<char> buffer (65536);
-
-    for (auto remaining = size; remaining > 0 && result.wasOk();)
-    {
-        const auto numRead = in.read (buffer.get(), (int) juce::jmin (remaining, (juce::int64) 65536));
-
-        if (numRead <= 0)
-        {
-            result = juce::Result::fail ("The archive is damaged: " + name);
-            break;
-        }
-
-        remaining -= numRead;
-
-        if (! writeFully (fd, buffer.get(), (size_t) numRead))
-            result = systemError ("Cannot write", target);
-    }
-
-    if (result.wasOk() && in.read (buffer.get(), 1) > 0)
-        result = juce::Result::fail ("The archive is damaged: " + name + " holds more than it claims");
+    auto result = zip.readEntry (index, [fd, &target] (const char* data, size_t size) {
+        return writeFully (fd, data, size) ? juce::Result::ok() : systemError ("Cannot write", target);
+    });
 
     if (result.wasOk() && ::fsync (fd) != 0)
         result = systemError ("Cannot write", target);
@@ -101,11 +77,10 @@ juce::File firstMissingFolder (const juce::File& targetFolder, const juce::File&
 /** Writes one entry below targetFolder. juce::ZipFile::uncompressEntry would place an entry whose
     path starts with "~" (a volume named "~Tilde Verb") in a home folder and then refuse it, so
     the target path is built literally here. What it creates is added to created, outermost first. */
-juce::Result extractEntry (juce::ZipFile& zip, int index, const juce::File& targetFolder,
-                           juce::Array<juce::File>& created)
+juce::Result extractEntry (ZipReader& zip, int index, const juce::File& targetFolder, juce::Array<juce::File>& created)
 {
-    const auto& entry = *zip.getEntry (index);
-    const auto path = entry.filename.replaceCharacter ('\\', '/');
+    const auto& entry = zip.getEntries()[(size_t) index];
+    const auto path = entry.name.replaceCharacter ('\\', '/');
 
     if (path.isEmpty())
         return juce::Result::ok();
@@ -113,7 +88,7 @@ juce::Result extractEntry (juce::ZipFile& zip, int index, const juce::File& targ
     const auto target = getLiteralChildFile (targetFolder, path);
 
     if (! target.isAChildOf (targetFolder) || leadsThroughLink (targetFolder, target))
-        return juce::Result::fail ("The archive's entry " + entry.filename + " lies outside its folder.");
+        return juce::Result::fail ("The archive's entry " + entry.name + " lies outside its folder.");
 
     const auto isFolder = path.endsWithChar ('/');
     const auto missing = firstMissingFolder (targetFolder, isFolder ? target.getChildFile ("x") : target);
@@ -130,20 +105,15 @@ juce::Result extractEntry (juce::ZipFile& zip, int index, const juce::File& targ
     if ((target.exists() || target.isSymbolicLink()) && ! target.deleteRecursively())
         return juce::Result::fail ("Cannot replace " + target.getFullPathName());
 
-    std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
-
-    if (in == nullptr)
-        return juce::Result::fail ("Cannot extract " + entry.filename);
-
     if (missing == juce::File())
         created.add (target);
 
-    const auto written = writeEntry (*in, declaredSize (entry), target, entry.filename);
+    const auto written = writeEntry (zip, index, target);
 
     if (written.failed())
         return written;
 
-    if ((entry.externalFileAttributes & unixExecuteBit) != 0 || startsWithShebang (target))
+    if ((entry.externalAttributes & unixExecuteBit) != 0 || startsWithShebang (target))
         target.setExecutePermission (true);
 
     return juce::Result::ok();
@@ -151,19 +121,17 @@ juce::Result extractEntry (juce::ZipFile& zip, int index, const juce::File& targ
 
 /** Refuses, before anything is written, an archive that holds a link or unpacks to more than the
     cap or the disk's free space. */
-juce::Result checkArchive (juce::ZipFile& zip, const juce::File& targetFolder)
+juce::Result checkArchive (const ZipReader& zip, const juce::File& targetFolder)
 {
     juce::int64 total = 0, onDisk = 0;
 
-    for (int i = 0; i < zip.getNumEntries(); ++i)
+    for (auto& entry : zip.getEntries())
     {
-        const auto& entry = *zip.getEntry (i);
+        if (entry.isSymbolicLink())
+            return juce::Result::fail ("The archive holds a symbolic link: " + entry.name);
 
-        if (entry.isSymbolicLink)
-            return juce::Result::fail ("The archive holds a symbolic link: " + entry.filename);
-
-        total += declaredSize (entry);
-        onDisk += declaredSize (entry) + blockAllowance;
+        total += entry.size;
+        onDisk += entry.size + blockAllowance;
     }
 
     if (total > maxArchiveUnpackedBytes)
@@ -189,8 +157,11 @@ juce::Result extractZipArchive (const juce::File& archive, const juce::File& tar
     if (! archive.existsAsFile())
         return juce::Result::fail ("The archive " + archive.getFullPathName() + " does not exist.");
 
-    juce::ZipFile zip (archive);
+    ZipReader zip (archive);
     numEntries = zip.getNumEntries();
+
+    if (zip.getStatus().failed())
+        return zip.getStatus();
 
     const auto checked = checkArchive (zip, targetFolder);
 

@@ -4,22 +4,24 @@
 
 /** The most an archive may unpack to, all entries together. The largest plug-in installers, with
     their sample content, unpack to a few GB; an archive that says it holds more is taken for a
-    zip bomb. (A single entry cannot pass 4 GB anyway: juce::ZipFile reads no ZIP64 sizes.) */
+    zip bomb. (A single entry cannot pass 4 GB anyway: ZipReader reads no ZIP64 archives.) */
 constexpr juce::int64 maxArchiveUnpackedBytes = (juce::int64) 8 << 30;
 
 /** Extracts every entry of a zip archive into a folder, or fails.
 
-    Unlike juce::ZipFile::uncompressTo alone it fails (with the reason) on an archive that cannot be
-    read, on a symbolic-link entry (a link could point an installer anywhere), and on an entry
-    whose extracted size differs from the archive's record (a damaged archive). Entries cannot land
-    outside the folder. A file that starts with "#!" or whose entry records an execute bit becomes
-    executable, so install scripts inside packages keep working.
+    The archive is read with ZipReader, which refuses (with the reason) a directory that is not
+    where the end record says or is too large, and an entry whose size or CRC-32 differs from the
+    archive's record (a damaged archive). It also fails on a symbolic-link entry (a link could
+    point an installer anywhere). Entries cannot land outside the folder. A file that starts with
+    "#!" or whose entry records an execute bit becomes executable, so install scripts inside
+    packages keep working.
 
     Nothing is written for an archive whose entries together claim more than
     maxArchiveUnpackedBytes, or more than the free space of the folder's disk; an entry is never
     written past the size it claims, and every write is checked down to the disk. On a failure
     everything this call wrote is removed again.
 
-    An archive without entries extracts nothing and succeeds; numEntries tells the caller.
+    An archive without entries (also a file that is no zip at all) extracts nothing and succeeds;
+    numEntries tells the caller.
 */
 juce::Result extractZipArchive (const juce::File& archive, const juce::File& targetFolder, int& numEntries);

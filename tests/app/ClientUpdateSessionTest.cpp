@@ -1,5 +1,6 @@
 #include "DemoStore.h"
 #include "HostileContent.h"
+#include "HostileZips.h"
 #include "platform/InstallerPlatform.h"
 #include "platform/SystemInfo.h"
 #include "settings/DataFolders.h"
@@ -94,11 +95,25 @@ TEST_F (ClientUpdateSessionGui, ADownloadThatIsNoPackageIsDiscardedAndNeverOffer
     auto cutToItsLength = Reply::bytes (bytes);
     cutToItsLength.declaredLength = (juce::int64) bytes.size() / 2;
 
+    // The hostile store's: 4 KB of the package inverted, its sizes right (the check after the
+    // download tells); the directory at offset 0 with filler after the entries (a megabyte here
+    // for the store's gigabyte).
+    qvxfixture::LoggedRequest request;
+    request.path = qvxfixture::HostileStore::clientUpdatePath;
+    std::atomic<int> numZipInstallers { 0 };
+    auto damaged = Reply::notFound(), spread = Reply::notFound();
+    qvxfixture::HostileStore::alterForDamagedZips (request, damaged, numZipInstallers);
+    qvxfixture::HostileStore::alterForZipDirectory (request, spread);
+    spread.gapBytes = 1 << 20;
+
     const struct
     {
         const char* what;
         Reply reply;
-    } cases[] = { { "Content-Length 0", empty }, { "cut to its Content-Length", cutToItsLength } };
+    } cases[] = { { "Content-Length 0", empty },
+                  { "cut to its Content-Length", cutToItsLength },
+                  { "damaged bytes", damaged },
+                  { "its directory at offset 0", spread } };
 
     const auto target = updateFolder().getChildFile ("1.0.4/QVX Stackard Mac.zip");
     store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.0.0", "1.0.4")));
@@ -113,6 +128,7 @@ TEST_F (ClientUpdateSessionGui, ADownloadThatIsNoPackageIsDiscardedAndNeverOffer
         ASSERT_TRUE (waitForRequests ("/files/update.zip", 1));
         ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return ! m.clientUpdateTransfer.isThreadRunning(); }));
         ASSERT_TRUE (waitForTimerTick (m)); // the download's result has been delivered
+        ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ! m.clientUpdateCheck.isChecking (target); }));
         EXPECT_FALSE (target.getParentDirectory().exists());
 
         // The next answer offers nothing, and does not fetch the same version again in this run.

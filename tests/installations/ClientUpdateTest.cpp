@@ -2,6 +2,7 @@
 #include "HostileStore.h"
 #include "platform/InstallerPlatform.h"
 #include "settings/DataFolders.h"
+#include "support/DamagedZips.h"
 #include "support/InstallerFixtures.h"
 
 #include <gtest/gtest.h>
@@ -195,4 +196,44 @@ TEST_F (ClientUpdate, OnlyAWholeZipHoldingThePackageIsAnUpdatePackage)
     discardClientUpdate (good.withFileExtension (".ZIP"));
     EXPECT_FALSE (good.withFileExtension (".ZIP").exists());
     EXPECT_TRUE (good.existsAsFile());
+}
+
+TEST_F (ClientUpdate, AnUpdateWhoseZipIsWrongIsNoPackageAndInstallsNothing)
+{
+    // The package stored, with 64 KB of random bytes beside its payload: damage keeps every size.
+    juce::MemoryBlock random (65536);
+    juce::Random (3).fillBitsRandomly (random.getData(), random.getSize());
+    const auto package = qvxtest::makeZipBytes (
+        { { "Payload/opt/QVX Stackard/version.txt", "1.0.4", 6 },
+          { "Resources/filler.bin", std::string (static_cast<const char*> (random.getData()), random.getSize()), 0 } });
+    const auto good = qvxtest::makeZipBytes ({ { "QVX Stackard.pkg", package, 0 } });
+    const auto archive = cacheFolder().getChildFile ("1.0.4/QVX Stackard Mac.zip");
+    qvxtest::saveBytes (archive, good);
+    ASSERT_TRUE (isClientUpdatePackage (archive));
+
+    // Only the directory is read at a start: what is wrong with it tells there; damaged bytes behind
+    // a whole directory tell when the package is read through after its download.
+    for (auto& c : qvxtest::makeDamagedZips (good, "QVX Stackard.pkg"))
+    {
+        SCOPED_TRACE (c.what);
+        qvxtest::saveBytes (archive, c.bytes);
+        EXPECT_EQ (holdsClientUpdatePackage (archive), c.directoryWhole);
+        EXPECT_FALSE (isClientUpdatePackage (archive));
+    }
+
+    // Installed all the same (a package damaged in the cache after its check): nothing is installed,
+    // the warning says why.
+    for (auto& c : qvxtest::makeDamagedZips (good, "QVX Stackard.pkg"))
+    {
+        SCOPED_TRACE (c.what);
+        dialogs.asked.clear();
+        qvxtest::saveBytes (archive, c.bytes);
+        EXPECT_FALSE (installClientUpdate (archive));
+        ASSERT_EQ (dialogs.asked.size(), 1u);
+        EXPECT_TRUE (dialogs.asked[0].message.contains (c.error.isEmpty() ? "empty or damaged" : c.error))
+            << dialogs.asked[0].message;
+    }
+
+    EXPECT_FALSE (machine.installRoot.getChildFile ("opt").exists());
+    EXPECT_TRUE (machine.leftInTemporaryFolder().isEmpty());
 }

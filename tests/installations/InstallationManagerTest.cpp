@@ -1,10 +1,12 @@
 #include "installations/InstallationManager.h"
+#include "HostileZips.h"
 #include "core/SafePaths.h"
 #include "installations/FormatScan.h"
 #include "installations/InstallFormatPreferences.h"
 #include "installations/InstallerScripts.h"
 #include "platform/AppleScriptRunner.h"
 #include "platform/InstallerPlatform.h"
+#include "support/DamagedZips.h"
 #include "support/InstallerFixtures.h"
 #include "support/MessageQueue.h"
 
@@ -674,4 +676,65 @@ TEST_F (InstallationManagerTest, AnInstallationThatDoesNotFitFailsAndShowsNothin
     }
 
     EXPECT_TRUE (machine.leftInTemporaryFolder().isEmpty());
+}
+
+TEST_F (InstallationManagerTest, DamagedInstallersInstallNothing)
+{
+    // The product's VST3 bundle with a binary of random bytes, every archive's entries stored where
+    // damage would otherwise show in the decompression: it keeps every size.
+    const juce::String title ("Echo Tape");
+    juce::MemoryBlock random (65536);
+    juce::Random (13).fillBitsRandomly (random.getData(), random.getSize());
+    const auto bundleOf = [&] (const juce::String& prefix) -> std::vector<std::tuple<juce::String, std::string, int>> {
+        return { { prefix + "Echo Tape.vst3/Contents/Info.plist",
+                   "<plist><dict><key>CFBundleShortVersionString</key><string>2.1.0</string></dict></plist>", 6 },
+                 { prefix + "Echo Tape.vst3/Contents/MacOS/Echo Tape",
+                   std::string (static_cast<const char*> (random.getData()), random.getSize()), 0 } };
+    };
+    const auto package = qvxtest::makeZipBytes (bundleOf ("Payload/Library/Audio/Plug-Ins/VST3/"));
+    const auto zip = qvxtest::makeZipBytes ({ { "Echo Tape.pkg", package, 0 } });
+    const auto image = qvxtest::makeZipBytes (bundleOf ("Echo Tape/"));
+    const auto spread = [] (const std::string& bytes) {
+        const auto split = qvxfixture::HostileStore::misplaceDirectory (bytes);
+        return split.head + std::string (1 << 20, 'f') + split.tail;
+    };
+    const auto damaged = [] (const std::string& bytes, const char* entry) {
+        return qvxfixture::HostileStore::invertEntryBytes (bytes, entry, 4096);
+    };
+    const auto vst3 = machine.folderOf (PluginFormatTable::vst3).getChildFile ("Echo Tape.vst3");
+
+    const struct
+    {
+        const char* what;
+        const char* extension;
+        std::string bytes;
+        juce::String result; // its start
+    } cases[] = {
+        { "a whole package", ".zip", zip, "finished" },
+        { "a whole disk image", ".dmg", image, "finished" },
+        { "the package's bytes damaged", ".zip", damaged (zip, ".pkg"), "Installer package decompression error." },
+        { "the installer's directory at offset 0", ".zip", spread (zip), "Installer package decompression error." },
+        { "the payload's bytes damaged in a whole installer", ".zip",
+          qvxtest::makeZipBytes ({ { "Echo Tape.pkg", damaged (package, "MacOS/Echo Tape"), 0 } }),
+          "Failed to run installer: Error - the package could not be unpacked: The archive is damaged: "
+          "Payload/Library/Audio/Plug-Ins/VST3/Echo Tape.vst3/Contents/MacOS/Echo Tape does not match its checksum" },
+        { "a disk image's bytes damaged", ".dmg", damaged (image, "MacOS/Echo Tape"),
+          "Failed to install: hdiutil: attach failed - image not recognized (The archive is damaged: Echo Tape/" },
+        { "a disk image's directory at offset 0", ".dmg", spread (image),
+          "Failed to install: hdiutil: attach failed - image not recognized (The archive's directory does not lie "
+          "where its end record says.)" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        vst3.deleteRecursively();
+        const auto installer = cachedInstaller (title, c.extension);
+        qvxtest::saveBytes (installer, c.bytes);
+
+        EXPECT_TRUE (install (title, installer).startsWith (c.result)) << listener.results.strings.getLast();
+        EXPECT_EQ (vst3.exists(), c.result == "finished");
+        EXPECT_TRUE (mountedVolumes().isEmpty());
+        EXPECT_TRUE (machine.leftInTemporaryFolder().isEmpty());
+    }
 }

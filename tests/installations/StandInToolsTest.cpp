@@ -1,4 +1,5 @@
 #include "platform/ShellCommand.h"
+#include "support/DamagedZips.h"
 #include "support/InstallerFixtures.h"
 
 #include <gtest/gtest.h>
@@ -335,5 +336,48 @@ TEST_F (StandInTools, AFileNeverReplacesAFolder)
                        + " with a file; nothing was installed.\n");
         EXPECT_EQ (listRoot(), before);
         EXPECT_EQ (root.getChildFile (plugIns + "VST/Other.vst/Contents/Info.plist").loadFileAsString(), "other");
+    }
+}
+
+TEST_F (StandInTools, DamagedArchivesInstallAndMountNothing)
+{
+    // A package and a disk image of the same bundle, its binary stored: damage keeps every size.
+    juce::MemoryBlock random (65536);
+    juce::Random (9).fillBitsRandomly (random.getData(), random.getSize());
+    const std::string binary (static_cast<const char*> (random.getData()), random.getSize());
+    const juce::String bundle ("Echo Tape.vst3/Contents/");
+    const auto good = [&] (const juce::String& prefix) {
+        return qvxtest::makeZipBytes (
+            { { prefix + bundle + "Info.plist", "<plist/>", 6 }, { prefix + bundle + "MacOS/Echo Tape", binary, 0 } });
+    };
+    const auto packageBytes = good ("Payload/Library/Audio/Plug-Ins/VST3/");
+    const auto imageBytes = good ("Echo Tape/");
+
+    const auto pkg = scratch / "Echo Tape.pkg", image = scratch / "Echo Tape.dmg";
+    root.createDirectory();
+    qvxtest::saveBytes (pkg, packageBytes);
+    qvxtest::saveBytes (image, imageBytes);
+    ASSERT_EQ (installer (pkg).exitStatus, 0);
+    ASSERT_EQ (hdiutil ("mount", image).exitStatus, 0);
+
+    for (auto [tool, bytes] : { std::pair ("qvx-installer", packageBytes), std::pair ("qvx-hdiutil", imageBytes) })
+    {
+        for (auto& c : qvxtest::makeDamagedZips (bytes, "MacOS/Echo Tape"))
+        {
+            SCOPED_TRACE (juce::String (tool) + ": " + c.what);
+            const auto isInstaller = juce::String (tool) == "qvx-installer";
+            root.deleteRecursively();
+            root.createDirectory();
+            volumes.deleteRecursively();
+            qvxtest::saveBytes (isInstaller ? pkg : image, c.bytes);
+            const auto outcome = isInstaller ? installer (pkg) : hdiutil ("mount", image);
+
+            EXPECT_EQ (outcome.exitStatus, 1);
+            EXPECT_TRUE (outcome.errorOutput.contains (c.error)) << outcome.errorOutput;
+            EXPECT_EQ (listRoot(), "");
+
+            for (auto& item : volumes.findChildFiles (juce::File::findFilesAndDirectories, true, "*"))
+                EXPECT_TRUE (item.getFullPathName().contains (".qvx-mounts")) << item.getFullPathName();
+        }
     }
 }

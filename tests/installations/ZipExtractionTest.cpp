@@ -1,5 +1,6 @@
 #include "installations/ZipExtraction.h"
 #include "HostileStore.h"
+#include "support/DamagedZips.h"
 #include "support/InstallerFixtures.h"
 
 #include <gtest/gtest.h>
@@ -130,4 +131,94 @@ TEST_F (ZipExtraction, AnEntryStopsAtTheSizeItClaimsAndWhatWasWrittenGoes)
                                                       + target.getFullPathName()))
         << tooBig.getErrorMessage();
     EXPECT_TRUE (target.findChildFiles (juce::File::findFilesAndDirectories, true, "*").isEmpty());
+}
+
+namespace
+{
+/** Three entries, the middle one stored: 64 KB of random bytes, which no compression shrinks. */
+std::string makeArchiveWithAStoredEntry()
+{
+    juce::MemoryBlock random (65536);
+    juce::Random (11).fillBitsRandomly (random.getData(), random.getSize());
+    return qvxtest::makeZipBytes (
+        { { "Vol/a.txt", juce::String::repeatedString ("first ", 2000).toStdString(), 6 },
+          { "Vol/b/stored.bin", std::string (static_cast<const char*> (random.getData()), random.getSize()), 0 },
+          { "Vol/c.txt", juce::String::repeatedString ("last ", 2000).toStdString(), 6 } });
+}
+} // namespace
+
+TEST_F (ZipExtraction, ArchivesReadOnlyAsTheirEndRecordDescribesThemAndEveryEntryByItsChecksum)
+{
+    const auto good = makeArchiveWithAStoredEntry();
+    qvxtest::saveBytes (zip, good);
+    int numEntries = 0;
+    ASSERT_TRUE (extractZipArchive (zip, source, numEntries).wasOk());
+    ASSERT_EQ (numEntries, 3);
+
+    for (auto& c : qvxtest::makeDamagedZips (good, "stored.bin"))
+    {
+        SCOPED_TRACE (c.what);
+        target.deleteRecursively();
+        qvxtest::saveBytes (zip, c.bytes);
+        const auto result = extractZipArchive (zip, target, numEntries);
+
+        if (c.error.isEmpty())
+        {
+            EXPECT_TRUE (result.wasOk());
+            EXPECT_EQ (numEntries, 0);
+        }
+        else
+        {
+            EXPECT_TRUE (result.getErrorMessage().contains (c.error)) << result.getErrorMessage();
+        }
+
+        // What an entry before the damaged one wrote is gone again.
+        EXPECT_TRUE (target.findChildFiles (juce::File::findFilesAndDirectories, true, "*").isEmpty());
+    }
+}
+
+TEST_F (ZipExtraction, ArchivesMadeByZipExtractWhole)
+{
+    // What `zip` writes: deflated and stored entries with its extra fields, folder entries, an
+    // archive comment, and data descriptors after the entries when it writes to a pipe.
+    juce::MemoryBlock random (200000);
+    juce::Random (5).fillBitsRandomly (random.getData(), random.getSize());
+    ASSERT_TRUE (source.getChildFile ("Vol/Bundle.vst3/Contents/MacOS").createDirectory());
+    ASSERT_TRUE (source.getChildFile ("Vol/Bundle.vst3/Contents/MacOS/Bundle")
+                     .replaceWithData (random.getData(), random.getSize()));
+    qvxtest::writeTextFile (source.getChildFile ("Vol/Bundle.vst3/Contents/Info.plist"),
+                            juce::String::repeatedString ("<key>k</key>\n", 3000));
+    qvxtest::writeTextFile (source.getChildFile ("Vol/empty.txt"), {});
+
+    const struct
+    {
+        const char* what;
+        juce::String command;
+    } cases[] = {
+        { "deflated", "zip -q -r \"$1\" Vol" },
+        { "stored", "zip -q -0 -r \"$1\" Vol" },
+        { "with a comment", "echo 'Made by zip' | zip -q -z -r \"$1\" Vol" },
+        { "through a pipe", "zip -q -r - Vol | cat > \"$1\"" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        zip.deleteFile();
+        juce::ChildProcess zipTool;
+        ASSERT_TRUE (zipTool.start (juce::StringArray { "/bin/bash", "-c", "cd \"$0\" && " + c.command,
+                                                        source.getFullPathName(), zip.getFullPathName() }));
+        zipTool.waitForProcessToFinish (30000);
+        ASSERT_EQ (zipTool.getExitCode(), 0u);
+
+        int numEntries = 0;
+        target.deleteRecursively();
+        const auto result = extractZipArchive (zip, target, numEntries);
+        ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+        EXPECT_EQ (numEntries, 7); // four folders and three files
+
+        for (auto& file : source.findChildFiles (juce::File::findFiles, true, "*"))
+            EXPECT_TRUE (target.getChildFile (file.getRelativePathFrom (source)).hasIdenticalContentTo (file))
+                << file.getRelativePathFrom (source);
+    }
 }

@@ -146,6 +146,28 @@ TEST_F (CurlStreamFixture, ALargeBodyArrivesByteForByteAndABodyThatBreaksOffIsAn
     EXPECT_TRUE (broken.getErrorMessage().isNotEmpty());
 }
 
+TEST_F (CurlStreamFixture, AGapOfFillerArrivesBetweenTheTwoPartsOfTheBody)
+{
+    // The store's large files that are mostly filler: the body's start, the filler, the body's rest.
+    constexpr juce::int64 gap = 3 * 1024 * 1024 + 5;
+    Reply spread = Reply::bytes ("start|end");
+    spread.gapAt = 6;
+    spread.gapBytes = gap;
+    store.setReply ("/spread", spread);
+
+    CurlStream stream (address ("/spread"), false);
+    ASSERT_TRUE (stream.connect());
+    EXPECT_EQ (stream.getTotalLength(), gap + 9);
+
+    const auto body = readAll (stream, { 1000, 1 << 16 });
+    ASSERT_EQ ((juce::int64) body.size(), gap + 9);
+    EXPECT_EQ (body.substr (0, 6), "start|");
+    EXPECT_EQ (body.substr ((size_t) gap + 6), "end");
+
+    for (juce::int64 i = 6; i < gap + 6; i += 4099)
+        ASSERT_EQ (body[(size_t) i], Reply::generatedByteAt (i)) << i;
+}
+
 TEST_F (CurlStreamFixture, RedirectsAreLeftToTheCallerAndOnlyHttpIsSpoken)
 {
     store.setReply ("/moved", Reply::redirect (store.getAddress ("/target"), 302));

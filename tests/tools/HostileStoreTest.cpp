@@ -3,12 +3,16 @@
 #include "DemoStore.h"
 
 #include "core/ImageDecoding.h"
+#include "installations/ClientUpdate.h"
 #include "installations/ZipExtraction.h"
 #include "net/AsyncUrl.h"
 #include "store/CatalogData.h"
+#include "support/DamagedZips.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using qvxfixture::LoggedRequest;
 using qvxfixture::Reply;
@@ -297,4 +301,115 @@ TEST (HostileStore, LongChangelogAndUpdateBomb)
     juce::MemoryBlock start;
     EXPECT_EQ (package->readIntoMemoryBlock (start, 1 << 20), (size_t) 1 << 20);
     EXPECT_EQ (std::count (start.begin(), start.end(), (char) 0), 1 << 20);
+}
+
+namespace
+{
+/** A reply's body as the store sends it, written to file: the gap of filler a hole in the file, so
+    a gigabyte takes no room on the disk. */
+void writeAsSent (const juce::File& file, const Reply& reply)
+{
+    const auto gapAt = (size_t) juce::jmax ((juce::int64) 0, reply.gapAt);
+    qvxtest::saveBytes (file, reply.body.substr (0, gapAt));
+    ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), (off_t) (gapAt + (size_t) reply.gapBytes)), 0);
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.write (reply.body.data() + gapAt, reply.body.size() - gapAt));
+}
+
+/** The demo's installer of each kind, ".zip" and ".dmg", as the store hands it out. */
+std::vector<Reply> demoInstallers()
+{
+    std::vector<Reply> replies;
+    const auto folder = juce::File (QVX_SOURCE_DIR).getChildFile ("tools/fixture-store/demo/installers");
+
+    for (auto* pattern : { "*.zip", "*.dmg" })
+        replies.push_back (
+            Reply::bytes (qvxtest::loadBytes (folder.findChildFiles (juce::File::findFiles, true, pattern)[0])));
+
+    return replies;
+}
+} // namespace
+
+TEST (HostileStore, ZipKindsHandOutArchivesOnlyAStrictReaderRefuses)
+{
+    qvxtest::ScratchFolder scratch;
+    int numEntries = 0;
+
+    for (auto* kind : { "zip-directory", "damaged-zips" })
+    {
+        SCOPED_TRACE (kind);
+        LoggedRequest request;
+        request.path = "/api/library.php";
+        request.headers.set ("Host", "127.0.0.1:4567");
+        auto catalog = makeCatalogReply();
+        HostileStore::makeReplyFilter (kind) (request, catalog);
+        EXPECT_EQ (parse (catalog)["latestClientVersion"], juce::var ("1.0.4"));
+        EXPECT_EQ (parse (catalog)["clientDownload"],
+                   juce::var ("http://127.0.0.1:4567/files/QVX%20Stackard%20Mac.zip"));
+        EXPECT_EQ (HostileStore::getNumProducts (kind), 5) << "the demo's products, which have installers";
+    }
+
+    // "zip-directory": the update and every installer 1 GB, their end record pointing at offset 0.
+    const auto update = scratch / "1.0.4/QVX Stackard Mac.zip";
+    const auto spreadUpdate = alter ("zip-directory", HostileStore::clientUpdatePath, Reply::notFound());
+    EXPECT_EQ ((juce::int64) spreadUpdate.body.size() + spreadUpdate.gapBytes, (juce::int64) 1 << 30);
+    writeAsSent (update, spreadUpdate);
+    EXPECT_EQ (update.getSize(), (juce::int64) 1 << 30);
+    EXPECT_FALSE (holdsClientUpdatePackage (update));
+
+    // A reader that takes the end record at its word finds the package at the start (here with a
+    // kilobyte of filler for the gigabyte).
+    const auto small = spreadUpdate.body.substr (0, (size_t) spreadUpdate.gapAt) + std::string (1024, 'f')
+        + spreadUpdate.body.substr ((size_t) spreadUpdate.gapAt);
+    juce::ZipFile trusting (new juce::MemoryInputStream (small.data(), small.size(), false), true);
+    ASSERT_EQ (trusting.getNumEntries(), 1);
+    EXPECT_EQ (trusting.getEntry (0)->filename, "QVX Stackard.pkg");
+
+    for (auto& installer : demoInstallers())
+    {
+        const auto spread = alter ("zip-directory", "/api/download.php", installer);
+        EXPECT_EQ ((juce::int64) spread.body.size() + spread.gapBytes, (juce::int64) 1 << 30);
+        writeAsSent (scratch / "installer.zip", spread);
+        const auto result = extractZipArchive (scratch / "installer.zip", scratch / "spread", numEntries);
+        EXPECT_TRUE (result.getErrorMessage().contains ("does not lie where its end record says"))
+            << result.getErrorMessage();
+    }
+
+    // "damaged-zips": the update's package with its sizes right (a trusting reader reads all of it),
+    // and its checksum wrong.
+    qvxtest::saveBytes (update, alter ("damaged-zips", HostileStore::clientUpdatePath, Reply::notFound()).body);
+    juce::ZipFile damagedUpdate (update);
+    std::unique_ptr<juce::InputStream> package (damagedUpdate.createStreamForEntry (0));
+    ASSERT_NE (package, nullptr);
+    juce::MemoryBlock packageBytes;
+    EXPECT_EQ ((juce::int64) package->readIntoMemoryBlock (packageBytes), damagedUpdate.getEntry (0)->uncompressedSize);
+    EXPECT_TRUE (holdsClientUpdatePackage (update));
+    EXPECT_FALSE (isClientUpdatePackage (update));
+
+    // Its installers in turn: the package damaged, the payload inside a whole package damaged, and
+    // a disk image's file damaged.
+    const auto damage = HostileStore::makeReplyFilter ("damaged-zips");
+    LoggedRequest download;
+    download.path = "/api/download.php";
+    const auto installers = demoInstallers();
+
+    for (auto& [installer, insidePackage] :
+         { std::pair (installers[0], false), std::pair (installers[0], true), std::pair (installers[1], false) })
+    {
+        auto damaged = installer;
+        damage (download, damaged);
+        const auto folder = scratch / ("damaged " + juce::String (insidePackage ? "payload" : "installer"));
+        qvxtest::saveBytes (scratch / "damaged.zip", damaged.body);
+        auto result = extractZipArchive (scratch / "damaged.zip", folder, numEntries);
+
+        if (insidePackage)
+        {
+            ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+            const auto packages = folder.findChildFiles (juce::File::findFiles, false, "*.pkg");
+            ASSERT_EQ (packages.size(), 1);
+            result = extractZipArchive (packages[0], folder.getChildFile ("payload"), numEntries);
+        }
+
+        EXPECT_TRUE (result.getErrorMessage().contains ("does not match its checksum")) << result.getErrorMessage();
+    }
 }

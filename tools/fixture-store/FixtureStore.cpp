@@ -322,8 +322,8 @@ struct FixtureStore::Impl
             if (! key.equalsIgnoreCase ("Content-Type") && ! key.equalsIgnoreCase ("Content-Length"))
                 response.set_header (key.toStdString(), reply.headers[key].toStdString());
 
-        if (reply.generatedBytes < 0 && reply.declaredLength < 0 && reply.cutAfterBytes < 0 && reply.stallAfterBytes < 0
-            && ! reply.endless && reply.dripIntervalMs <= 0)
+        if (reply.generatedBytes < 0 && reply.gapAt < 0 && reply.declaredLength < 0 && reply.cutAfterBytes < 0
+            && reply.stallAfterBytes < 0 && ! reply.endless && reply.dripIntervalMs <= 0)
         {
             response.set_content (reply.body, contentType);
             return;
@@ -348,16 +348,20 @@ struct FixtureStore::Impl
 
         const auto body = std::make_shared<std::string> (std::move (reply.body));
         const auto generated = reply.generatedBytes >= 0;
-        const auto realLength = generated ? reply.generatedBytes : (juce::int64) body->size();
+        // With a gap, the body is split around gapBytes of the pattern at gapAt.
+        const auto gapAt = generated ? (juce::int64) -1 : reply.gapAt;
+        const auto gapEnd = gapAt >= 0 ? gapAt + reply.gapBytes : (juce::int64) -1;
+        const auto realLength =
+            generated ? reply.generatedBytes : (juce::int64) body->size() + (gapAt >= 0 ? reply.gapBytes : 0);
         const auto announced = reply.declaredLength >= 0 ? reply.declaredLength : realLength;
         const auto sendUpTo = reply.cutAfterBytes >= 0 ? std::min (reply.cutAfterBytes, realLength) : realLength;
         const auto stallAt = reply.stallAfterBytes;
         const auto dripFrom = reply.dripAfterBytes;
 
         response.set_content_provider ((size_t) announced, contentType,
-                                       [this, body, generated, sendUpTo, stallAt, ticket, drip, dripBytes, dripFrom,
-                                        stalled = false] (size_t offset, size_t length,
-                                                          httplib::DataSink& sink) mutable {
+                                       [this, body, generated, gapAt, gapEnd, sendUpTo, stallAt, ticket, drip,
+                                        dripBytes, dripFrom, stalled = false] (size_t offset, size_t length,
+                                                                               httplib::DataSink& sink) mutable {
                                            const auto position = (juce::int64) offset;
 
                                            // Nothing more to send before the announced end: closing the connection is
@@ -391,9 +395,27 @@ struct FixtureStore::Impl
                                                end = std::min (end, position + (juce::int64) dripBytes);
                                            }
 
+                                           auto fromPattern = generated;
+                                           auto bodyPosition = position;
+
+                                           if (gapAt >= 0 && position < gapAt)
+                                           {
+                                               end = std::min (end, gapAt);
+                                           }
+                                           else if (gapAt >= 0 && position < gapEnd)
+                                           {
+                                               end = std::min (end, gapEnd);
+                                               fromPattern = true;
+                                           }
+                                           else if (gapAt >= 0)
+                                           {
+                                               bodyPosition -= gapEnd - gapAt;
+                                           }
+
                                            const auto size = (size_t) (end - position);
-                                           const auto* data = generated ? getPattern().data() + position % patternPeriod
-                                                                        : body->data() + offset;
+                                           const auto* data = fromPattern
+                                               ? getPattern().data() + position % patternPeriod
+                                               : body->data() + bodyPosition;
 
                                            return sink.write (data, size);
                                        });

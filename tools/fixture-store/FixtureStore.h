@@ -42,6 +42,12 @@ struct Reply
         downloads without holding them in memory). */
     juce::int64 generatedBytes = -1;
 
+    /** When 0 or more, gapBytes of the generated pattern go out after the body's first gapAt bytes,
+        and then the rest of the body (a large file that is mostly filler, without holding it in
+        memory). */
+    juce::int64 gapAt = -1;
+    juce::int64 gapBytes = 0;
+
     /** Waits this long before answering. */
     int delayMs = 0;
 

@@ -433,9 +433,10 @@ std::string makeBlackPng (int width, int height)
 
 juce::StringArray getKinds()
 {
-    return { "many",         "long-texts",     "wrong-types",    "bad-utf8",    "endless",          "flood",
-             "huge",         "endless-images", "huge-images",    "zip-bombs",   "file-over-folder", "huge-image-size",
-             "huge-catalog", "login-statuses", "long-changelog", "update-bomb", "cross-origin-307", "drip" };
+    return { "many",          "long-texts",     "wrong-types",    "bad-utf8",    "endless",          "flood",
+             "huge",          "endless-images", "huge-images",    "zip-bombs",   "file-over-folder", "huge-image-size",
+             "huge-catalog",  "login-statuses", "long-changelog", "update-bomb", "cross-origin-307", "drip",
+             "zip-directory", "damaged-zips" };
 }
 
 int getNumProducts (const juce::String& kind)
@@ -451,7 +452,7 @@ int getNumProducts (const juce::String& kind)
         return 20;
 
     // The demo's own products, which have installers.
-    if (kind == "drip")
+    if (kind == "drip" || kind == "zip-directory" || kind == "damaged-zips")
         return 5;
 
     return 500;
@@ -590,6 +591,14 @@ std::function<void (const LoggedRequest&, Reply&)> makeReplyFilter (const juce::
 
     if (kind == "drip")
         return alterForDrip;
+
+    if (kind == "zip-directory")
+        return alterForZipDirectory;
+
+    if (kind == "damaged-zips")
+        return [count = std::make_shared<std::atomic<int>> (0)] (const LoggedRequest& request, Reply& reply) {
+            alterForDamagedZips (request, reply, *count);
+        };
 
     return nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "FixtureStore.h"
 #include "HostileContent.h"
+#include "HostileZips.h"
 
 namespace qvxfixture
 {
@@ -41,6 +42,13 @@ namespace qvxfixture
       0.0.0.0, at a path under crossOriginPath), where the user name and password must never go.
     - "drip": the catalog answer and every installer download are 8 MB at full speed, then 800 KB
       at about 20 KB a second (HostileContent.h); installers keep their content.
+    - "zip-directory": the catalog names a newer client; its update archive and every installer
+      download (the demo's own products) are zips of 1 GB whose end record points their directory
+      at offset 0, with filler after their entries (HostileZips.h).
+    - "damaged-zips": the catalog names a newer client; its update archive and every installer
+      download (the demo's own products) have 4 KB of their bytes inverted, their sizes right: the
+      update's package, in turn an installer's package or the payload inside it, a disk image's
+      file (HostileZips.h).
 */
 namespace HostileStore
 {

@@ -1,0 +1,91 @@
+#include "installations/ZipReader.h"
+#include "support/DamagedZips.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** Each entry of the archive read whole, or why it could not be; an empty list when its directory
+    does not read. */
+std::vector<std::pair<juce::Result, std::string>> readAll (const juce::File& archive)
+{
+    ZipReader zip (archive);
+    std::vector<std::pair<juce::Result, std::string>> entries;
+
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        std::string bytes;
+        const auto result = zip.readEntry (i, [&bytes] (const char* data, size_t size) {
+            bytes.append (data, size);
+            return juce::Result::ok();
+        });
+        entries.emplace_back (result, bytes);
+    }
+
+    return entries;
+}
+} // namespace
+
+TEST (ZipReader, ASeededMutationOfAnArchiveIsReadRightOrRefusedNeverMisread)
+{
+    juce::MemoryBlock random (1500);
+    juce::Random (17).fillBitsRandomly (random.getData(), random.getSize());
+    const std::vector<std::string> contents { juce::String::repeatedString ("deflated text ", 80).toStdString(),
+                                              std::string (static_cast<const char*> (random.getData()), 1500), "" };
+    const auto good = qvxtest::makeZipBytes (
+        { { "a.txt", contents[0], 9 }, { "b/stored.bin", contents[1], 0 }, { "c/empty.txt", contents[2], 6 } });
+
+    qvxtest::ScratchFolder scratch;
+    const auto archive = scratch / "mutated.zip";
+    juce::Random rng (20240601);
+    int numRefused = 0;
+
+    for (int round = 0; round < 3000; ++round)
+    {
+        auto bytes = good;
+
+        switch (round % 4)
+        {
+            case 0: // bits flipped
+                for (int flips = 1 + rng.nextInt (3); --flips >= 0;)
+                    bytes[(size_t) rng.nextInt ((int) bytes.size())] ^= (char) (1 << rng.nextInt (8));
+                break;
+
+            case 1: // bytes overwritten, often in the directory and its end record
+            {
+                const auto from = rng.nextBool() ? 0 : (int) bytes.size() - 200;
+                bytes[(size_t) (from + rng.nextInt ((int) bytes.size() - from))] = (char) rng.nextInt (256);
+                break;
+            }
+
+            case 2: bytes.resize ((size_t) rng.nextInt ((int) bytes.size())); break;
+
+            default: // bytes inserted
+                bytes.insert ((size_t) rng.nextInt ((int) bytes.size()), (size_t) (1 + rng.nextInt (40)),
+                              (char) rng.nextInt (256));
+                break;
+        }
+
+        {
+            juce::FileOutputStream out (archive);
+            ASSERT_TRUE (out.setPosition (0) && out.truncate().wasOk() && out.write (bytes.data(), bytes.size()));
+        }
+
+        const auto entries = readAll (archive);
+
+        // What reads, reads as it was written, at its place.
+        for (size_t i = 0; i < entries.size() && i < contents.size(); ++i)
+        {
+            if (entries[i].first.wasOk())
+                ASSERT_EQ (entries[i].second, contents[i]) << "round " << round << ", entry " << i;
+            else
+                ++numRefused;
+        }
+
+        if (entries.empty())
+            ++numRefused;
+    }
+
+    EXPECT_GT (numRefused, 2000) << "the mutations reach the reader's checks";
+}

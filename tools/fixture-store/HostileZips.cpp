@@ -1,0 +1,158 @@
+#include "HostileZips.h"
+
+#include "HostileContent.h"
+
+#include <functional>
+
+namespace qvxfixture
+{
+namespace HostileStore
+{
+namespace
+{
+juce::uint32 read16 (const std::string& bytes, size_t at)
+{
+    return juce::ByteOrder::littleEndianShort (bytes.data() + at);
+}
+
+juce::uint32 read32 (const std::string& bytes, size_t at)
+{
+    return juce::ByteOrder::littleEndianInt (bytes.data() + at);
+}
+
+void write32 (std::string& bytes, size_t at, juce::uint32 value)
+{
+    for (size_t i = 0; i < 4; ++i)
+        bytes[at + i] = (char) ((value >> (8 * i)) & 0xffu);
+}
+
+/** Where the end record of a zip without a comment starts. */
+size_t findEndRecord (const std::string& zip)
+{
+    return zip.size() >= 22 ? zip.size() - 22 : std::string::npos;
+}
+
+/** Calls visit with the position of each of the zip's directory entries, in their order. */
+void forEachDirectoryEntry (const std::string& zip, const std::function<void (size_t)>& visit)
+{
+    const auto end = findEndRecord (zip);
+
+    if (end == std::string::npos || read32 (zip, end) != 0x06054b50)
+        return;
+
+    auto at = (size_t) read32 (zip, end + 16);
+
+    for (auto i = read16 (zip, end + 10); i > 0 && at + 46 <= end; --i)
+    {
+        visit (at);
+        at += 46 + read16 (zip, at + 28) + read16 (zip, at + 30) + read16 (zip, at + 32);
+    }
+}
+
+/** The client update of both kinds: a stand-in package whose payload is a version file, padded, in a
+    zip of its own, every entry stored. */
+const std::string& getClientUpdate()
+{
+    static const auto update = [] {
+        const juce::String version ("1.0.4");
+        const auto package =
+            writeStoredZip ({ { "Payload/opt/QVX Stackard/version.txt", juce::MemoryBlock (version.toRawUTF8(), 5) },
+                              { "Resources/padding.bin", juce::MemoryBlock (65536, true) } });
+        return writeStoredZip ({ { "QVX Stackard.pkg", juce::MemoryBlock (package.data(), package.size()) } });
+    }();
+
+    return update;
+}
+
+/** reply's body (a zip) as misplaceDirectory gives it, with filler up to misplacedDirectoryZipBytes,
+    which the store makes as it sends it. */
+void spreadOverFiller (Reply& reply)
+{
+    const auto split = misplaceDirectory (reply.body);
+    reply.body = split.head + split.tail;
+    reply.gapAt = (juce::int64) split.head.size();
+    reply.gapBytes = misplacedDirectoryZipBytes - (juce::int64) reply.body.size();
+}
+
+std::string damageInstaller (const std::string& installer, std::atomic<int>& numZipInstallers)
+{
+    const auto padded = padInstaller (installer, 65536);
+    const auto entries = readEntries (padded);
+
+    if (entries.size() != 1 || ! entries.front().first.endsWith (".pkg"))
+        return invertEntryBytes (padded, ".padding", damagedZipBytes);
+
+    if (numZipInstallers++ % 2 == 0)
+        return invertEntryBytes (padded, ".pkg", damagedZipBytes);
+
+    // The installer whole, the package in it damaged: the package installer's own reading.
+    const auto& package = entries.front().second;
+    const auto damaged =
+        invertEntryBytes (std::string (static_cast<const char*> (package.getData()), package.getSize()), "padding.bin",
+                          damagedZipBytes);
+    return writeStoredZip ({ { entries.front().first, juce::MemoryBlock (damaged.data(), damaged.size()) } });
+}
+} // namespace
+
+SplitZip misplaceDirectory (const std::string& zip)
+{
+    const auto end = findEndRecord (zip);
+    const auto start = (size_t) read32 (zip, end + 16);
+    auto directory = zip.substr (start, (size_t) read32 (zip, end + 12));
+
+    // The copy at the start comes before the entries, which move on by its size.
+    forEachDirectoryEntry (zip, [&] (size_t at) {
+        write32 (directory, at - start + 42, read32 (zip, at + 42) + (juce::uint32) directory.size());
+    });
+
+    auto endRecord = zip.substr (end);
+    write32 (endRecord, 16, 0);
+    return { directory + zip.substr (0, start), directory + endRecord };
+}
+
+std::string invertEntryBytes (std::string zip, const juce::String& nameEnd, size_t numBytes)
+{
+    forEachDirectoryEntry (zip, [&] (size_t at) {
+        const juce::String name (juce::String::fromUTF8 (zip.data() + at + 46, (int) read16 (zip, at + 28)));
+
+        if (! name.endsWith (nameEnd))
+            return;
+
+        const auto local = (size_t) read32 (zip, at + 42);
+        const auto data = local + 30 + read16 (zip, local + 26) + read16 (zip, local + 28);
+        const auto size = (size_t) read32 (zip, at + 20);
+        const auto count = std::min (numBytes, size);
+
+        for (auto i = data + (size - count) / 2; i < data + (size - count) / 2 + count; ++i)
+            zip[i] = (char) ~zip[i];
+    });
+
+    return zip;
+}
+
+void alterForZipDirectory (const LoggedRequest& request, Reply& reply)
+{
+    nameClientUpdate (request, reply);
+
+    if (request.path == clientUpdatePath)
+    {
+        reply = Reply::bytes (getClientUpdate(), "application/zip");
+        spreadOverFiller (reply);
+    }
+    else if (request.path == "/api/download.php" && reply.status == 200)
+    {
+        spreadOverFiller (reply);
+    }
+}
+
+void alterForDamagedZips (const LoggedRequest& request, Reply& reply, std::atomic<int>& numZipInstallers)
+{
+    nameClientUpdate (request, reply);
+
+    if (request.path == clientUpdatePath)
+        reply = Reply::bytes (invertEntryBytes (getClientUpdate(), ".pkg", damagedZipBytes), "application/zip");
+    else if (request.path == "/api/download.php" && reply.status == 200)
+        reply.body = damageInstaller (reply.body, numZipInstallers);
+}
+} // namespace HostileStore
+} // namespace qvxfixture
