@@ -418,7 +418,8 @@ TEST_F (InstallationManagerTest, TheDemoStoresInstallersInstall)
     const auto folder = juce::File (QVX_SOURCE_DIR).getChildFile ("tools/fixture-store/demo/installers");
     auto installers = folder.findChildFiles (juce::File::findFiles, true, "*.zip;*.dmg");
     installers.sort();
-    ASSERT_EQ (installers.size(), 6);
+    // Every version of the demo catalog's five products.
+    ASSERT_EQ (installers.size(), 20);
 
     for (auto& installer : installers)
     {
