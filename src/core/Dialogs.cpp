@@ -64,3 +64,28 @@ int AlertWindowDialogs::showYesNoCancel (Icon icon, const juce::String& title, c
     const auto answer = box->runModalLoop();
     return answer == thirdButton ? 0 : (answer == 1 || answer == 2 ? answer : dismissed);
 }
+
+void AlertWindowDialogs::showMessageWithText (Icon icon, const juce::String& title, const juce::String& message,
+                                              const juce::String& text, CopyText copyText)
+{
+    // A box's message cannot be selected (a drag there moves the box), so the text the user has to
+    // take away stands in a field of its own.
+    constexpr int copyButton = 2;
+    auto* box = new juce::AlertWindow (title, message, toJuce (icon));
+    box->addTextEditor (textFieldName, text);
+
+    if (auto* field = box->getTextEditor (textFieldName))
+    {
+        field->setReadOnly (true);
+        field->setCaretPosition (0);
+    }
+
+    box->addButton ("Copy", copyButton);
+    box->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+    box->enterModalState (true,
+                          juce::ModalCallbackFunction::create ([text, copyText = std::move (copyText)] (int result) {
+                              if (result == copyButton && copyText)
+                                  copyText (text);
+                          }),
+                          true);
+}
