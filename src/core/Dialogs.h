@@ -78,6 +78,6 @@ public:
                          const juce::String&, juce::Component*) override;
     void showMessageWithText (Icon, const juce::String&, const juce::String&, const juce::String&, CopyText) override;
 
-    /** The name of the text field in a box of showMessageWithText. */
+    /** The component id of the text field in a box of showMessageWithText. */
     static constexpr const char* textFieldName = "text";
 };

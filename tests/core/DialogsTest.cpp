@@ -41,6 +41,17 @@ juce::Button* findButton (juce::AlertWindow& box, const juce::String& text)
     return nullptr;
 }
 
+/** The text field of a box of showMessageWithText, or nullptr. */
+juce::TextEditor* findTextField (juce::AlertWindow& box)
+{
+    for (auto* child : box.getChildren())
+        if (auto* field = dynamic_cast<juce::TextEditor*> (child);
+            field != nullptr && field->getComponentID() == AlertWindowDialogs::textFieldName)
+            return field;
+
+    return nullptr;
+}
+
 /** The alert box a call that returns at once has put up, when it shows; nullptr when none did. */
 juce::AlertWindow* waitForShownBox()
 {
@@ -161,12 +172,15 @@ TEST (DialogsGui, AMessageWithATextHoldsItWholeForTheUserToSelectOrCopy)
         auto* box = waitForShownBox();
         ASSERT_NE (box, nullptr);
 
-        // The whole address in a field that can be selected but not changed.
-        auto* field = box->getTextEditor (AlertWindowDialogs::textFieldName);
+        // The whole address in a field that can be selected but not changed, all of it in view.
+        auto* field = findTextField (*box);
         ASSERT_NE (field, nullptr);
         EXPECT_TRUE (field->isShowing());
         EXPECT_TRUE (field->isReadOnly());
         EXPECT_EQ (field->getText(), address);
+        EXPECT_LE (field->getTextWidth(), field->getWidth());
+        EXPECT_LE (field->getTextHeight(), field->getHeight());
+        EXPECT_TRUE (box->getLocalBounds().contains (field->getBounds()));
         field->selectAll();
         EXPECT_EQ (field->getHighlightedText(), address);
 
@@ -189,7 +203,7 @@ TEST (DialogsGui, TheFieldOfAMessageWithATextCopiesItsSelectionToTheClipboard)
     auto* box = waitForShownBox();
     ASSERT_NE (box, nullptr);
 
-    auto* field = box->getTextEditor (AlertWindowDialogs::textFieldName);
+    auto* field = findTextField (*box);
     ASSERT_NE (field, nullptr);
     field->selectAll();
     field->keyPressed (juce::KeyPress ('c', juce::ModifierKeys::commandModifier, 0));
