@@ -32,6 +32,41 @@ juce::MessageBoxIconType toJuce (Dialogs::Icon icon)
 
     return juce::MessageBoxIconType::NoIcon;
 }
+
+/** An alert box with a text for the user to take away. A box's message cannot be selected (a
+    drag there moves the box), so the text stands in a read-only field of its own, whole: as wide as
+    it is up to a width that fits any screen, and over as many lines as it needs after that. */
+class TextMessageBox final : public juce::AlertWindow
+{
+public:
+    TextMessageBox (const juce::String& title, const juce::String& message, juce::MessageBoxIconType icon,
+                    const juce::String& textToTake)
+        : juce::AlertWindow (title, message, icon)
+    {
+        // An id, not a name: the box would show a custom component's name above it.
+        field.setComponentID (AlertWindowDialogs::textFieldName);
+        field.setMultiLine (true, true);
+        field.setReadOnly (true);
+        field.setScrollbarsShown (false);
+        field.setSelectAllWhenFocused (true);
+        field.setEscapeAndReturnKeysConsumed (false); // Return and Escape are the box's
+        field.setFont (getLookAndFeel().getAlertWindowMessageFont());
+        field.setText (textToTake, false);
+        field.setCaretPosition (0);
+
+        const auto margins = field.getLeftIndent() * 2 + field.getBorder().getLeftAndRight() + 4;
+        const auto width =
+            juce::jmin (maxFieldWidth, (int) std::ceil (field.getFont().getStringWidthFloat (textToTake)) + margins);
+        field.setSize (width, 100);
+        field.setSize (width, field.getTextHeight() + field.getTopIndent() * 2 + field.getBorder().getTopAndBottom());
+        addCustomComponent (&field);
+    }
+
+    static constexpr int maxFieldWidth = 480;
+
+private:
+    juce::TextEditor field;
+};
 } // namespace
 
 Dialogs& Dialogs::get()
@@ -82,4 +117,19 @@ int AlertWindowDialogs::showYesNoCancel (Icon icon, const juce::String& title, c
 
     const auto answer = box->runModalLoop();
     return answer == thirdButton ? 0 : (answer == 1 || answer == 2 ? answer : dismissed);
+}
+
+void AlertWindowDialogs::showMessageWithText (Icon icon, const juce::String& title, const juce::String& message,
+                                              const juce::String& text, CopyText copyText)
+{
+    constexpr int copyButton = 2;
+    auto* box = new TextMessageBox (title, message, toJuce (icon), text);
+    box->addButton ("Copy", copyButton);
+    box->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+    box->enterModalState (true,
+                          juce::ModalCallbackFunction::create ([text, copyText = std::move (copyText)] (int result) {
+                              if (result == copyButton && copyText)
+                                  copyText (text);
+                          }),
+                          true);
 }

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 namespace juce
 {
 class Component;
@@ -48,6 +50,16 @@ public:
                                  const juce::String& button1 = {}, const juce::String& button2 = {},
                                  const juce::String& button3 = {}, juce::Component* associated = nullptr) = 0;
 
+    /** Puts a text on the clipboard (the caller's way to it). */
+    using CopyText = std::function<void (const juce::String& text)>;
+
+    /** Shows a message about a text the user has to take elsewhere (an address to open by hand, a
+        folder's path) and returns at once. The text stands whole in a read-only field, where it can
+        be selected; the box's "Copy" button hands it to copyText and closes the box, "OK" (also
+        Return and Escape) closes it. */
+    virtual void showMessageWithText (Icon icon, const juce::String& title, const juce::String& message,
+                                      const juce::String& text, CopyText copyText) = 0;
+
     /** The dialogs in use: the alert windows unless a test installed others. */
     static Dialogs& get();
 
@@ -65,4 +77,8 @@ public:
                        const juce::String&) override;
     int showYesNoCancel (Icon, const juce::String&, const juce::String&, const juce::String&, const juce::String&,
                          const juce::String&, juce::Component*) override;
+    void showMessageWithText (Icon, const juce::String&, const juce::String&, const juce::String&, CopyText) override;
+
+    /** The component id of the text field in a box of showMessageWithText. */
+    static constexpr const char* textFieldName = "text";
 };

@@ -10,6 +10,29 @@
 namespace
 {
 const juce::String decompressionError ("Installer package decompression error.");
+
+/** The bundles of the active formats that the install line would look for on the volume, or an
+    empty list when the volume holds one of them or its own install script. */
+juce::StringArray findMissingBundles (const juce::File& volume, const juce::String& title,
+                                      const std::vector<InstallFormat>& formats)
+{
+    if (volume.getChildFile (".scripts/install.sh").existsAsFile())
+        return {};
+
+    juce::StringArray missing;
+
+    for (auto& f : formats)
+    {
+        const auto bundle = title + "." + f.format.extension;
+
+        if (getLiteralChildFile (volume, bundle).exists())
+            return {};
+
+        missing.add (bundle);
+    }
+
+    return missing;
+}
 } // namespace
 
 InstallationManager::InstallationManager()
@@ -173,6 +196,18 @@ bool InstallationManager::installFromDiskImage()
     {
         errorMessage = "Failed to install: the disk image's volume is \""
             + mountPoint.fromLastOccurrenceOf ("/", false, false) + "\", not \"" + title + "\".";
+        unmount (env, mountPoint);
+        return false;
+    }
+
+    // The install line skips each bundle the volume does not hold, so an image with none of them
+    // would copy nothing and still succeed.
+    const auto missing = findMissingBundles (juce::File (mountPoint), title, formats);
+
+    if (! missing.isEmpty())
+    {
+        errorMessage = "Failed to install: the disk image holds none of the active formats' plug-ins ("
+            + missing.joinIntoString (", ") + ").";
         unmount (env, mountPoint);
         return false;
     }

@@ -22,7 +22,8 @@ public:
     the whole machine, after which the product's bundles below the user's home folder are removed
     (copies that stay there do not fail the run: warningMessage names them); and a disk image
     (".dmg"), which is mounted, whose own .scripts/install.sh runs or whose bundles are copied into
-    the active formats' folders, and which is unmounted again, also after a failure. The shell work
+    the active formats' folders (a volume with neither fails), and which is unmounted again, also
+    after a failure. The shell work
     runs through runAppleScript; only the install line asks for administrator rights.
 
     The owner (a library row) sets the fields, then calls startThread(); isThreadRunning() says

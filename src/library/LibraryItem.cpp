@@ -300,9 +300,10 @@ void LibraryItem::updateStatus()
     if (status.state != background.state)
         background.fadeTo (status.state, LibraryItemStatus::getBackgroundColour (status.state));
 
-    // Nothing else changes the status without saying so: work that starts, the pointer coming or
-    // going and a menu opening or closing all do.
-    if (working || (pointer.overVisibleRow && ! pointer.highlightWanted))
+    // Work that starts, the pointer coming or going and a menu opening or closing say so. But JUCE
+    // tells a row nothing while a box is modal or another component takes the pointer's moves (the
+    // progress overlay), so a highlighted row watches for the pointer leaving it: one row at a time.
+    if (working || status.state == LibraryItemStatus::hovered || (pointer.overVisibleRow && ! pointer.highlightWanted))
     {
         if (! isTimerRunning())
             startTimer (statusIntervalMs);

@@ -27,9 +27,10 @@ class LibraryPage;
     the hover highlight. It runs when something tells the row that this may have changed (its work
     starting, the pointer entering or leaving the row or one of its widgets, a menu opening or
     closing: hoverConditionsChanged) and then every 50 ms on the row's status timer, but only as
-    long as the row works (the download's progress) or the pointer is over the row while the
-    highlight is held back (the filter's list closing says nothing). A library of hundreds of rows
-    at rest runs no timer, also with the pointer resting on a row.
+    long as the row works (the download's progress), is highlighted (the pointer may leave while a
+    box or the progress overlay takes its moves, and then nothing tells the row) or the pointer is
+    over the row while the highlight is held back (the filter's list closing says nothing). A
+    library of hundreds of rows at rest runs one timer at most: the highlighted row's.
 
     Its menus are built by createInformationMenu and createActionMenu and shown from the image and
     the menu button. */

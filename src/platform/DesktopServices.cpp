@@ -40,6 +40,11 @@ private:
 };
 
 DesktopServices* replacementServices = nullptr;
+
+void copyToClipboard (const juce::String& text)
+{
+    DesktopServices::get().copyTextToClipboard (text);
+}
 } // namespace
 
 DesktopServices& DesktopServices::get()
@@ -83,10 +88,10 @@ void openWebPage (const juce::String& address, std::function<void()> whenStarted
         // A refused address is no failure of the browser: there is nothing to open by hand.
         else if (isOpenableWebAddress (address))
         {
-            Dialogs::get().showMessageAsync (Dialogs::Icon::warning, "Web Browser Not Available",
-                                             "No web browser could be started. Please open this address in your "
-                                             "web browser:\n\n"
-                                                 + address);
+            Dialogs::get().showMessageWithText (Dialogs::Icon::warning, "Web Browser Not Available",
+                                                "No web browser could be started. Please open this address in "
+                                                "your web browser:",
+                                                address, copyToClipboard);
         }
     });
 }
@@ -95,9 +100,9 @@ void showFolder (const juce::File& folder)
 {
     DesktopServices::get().openFolder (folder, [folder] (bool started) {
         if (! started && folder.isDirectory())
-            Dialogs::get().showMessageAsync (Dialogs::Icon::warning, "File Manager Not Available",
-                                             "No file manager could be started. The folder is:\n\n"
-                                                 + folder.getFullPathName());
+            Dialogs::get().showMessageWithText (Dialogs::Icon::warning, "File Manager Not Available",
+                                                "No file manager could be started. The folder is:",
+                                                folder.getFullPathName(), copyToClipboard);
     });
 }
 

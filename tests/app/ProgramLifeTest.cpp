@@ -189,6 +189,22 @@ TEST_F (ProgramLifeGui, APageNoBrowserCanOpenIsShownInAMessageBox)
     const auto address = launches.loadFileAsString().trim();
     EXPECT_TRUE (address.startsWith ("https://")) << address;
 
+    // The address stands whole in a field of the box, and "Copy" puts it on the desktop's clipboard.
+    EXPECT_EQ (driver.last.text ("alert.editor:0"), address);
+    // (Reading the clipboard sends this process's claim to it before the program's.)
+    juce::SystemClipboard::copyTextToClipboard ("something else");
+    ASSERT_EQ (juce::SystemClipboard::getTextFromClipboard(), "something else");
+    ASSERT_TRUE (driver.click ("alert.button:Copy"));
+    ASSERT_TRUE (driver.waitFor ([] (const Map& m) { return ! m.has ("alert"); }));
+    EXPECT_TRUE (qvxtest::pumpUntil ([&] { return juce::SystemClipboard::getTextFromClipboard() == address; }, 10000))
+        << juce::SystemClipboard::getTextFromClipboard();
+
+    // "OK" only closes the box.
+    ASSERT_TRUE (driver.openMenu ("header.menu", "menu.item:Feedback and support"));
+    ASSERT_TRUE (driver.moveTo ("menu.item:Feedback and support", 2000));
+    ASSERT_TRUE (driver.click ("menu.item:QVX Stackard manual", 2000));
+    ASSERT_TRUE (driver.waitFor ([] (const Map& m) { return m.text ("alert") == "Web Browser Not Available"; }))
+        << driver.last.describe();
     ASSERT_TRUE (driver.click ("alert.button:OK"));
     ASSERT_TRUE (driver.waitFor ([] (const Map& m) { return ! m.has ("alert"); }));
 }

@@ -266,12 +266,15 @@ TEST_F (ReturnFromBrowserGui, WhatNoBrowserCouldOpenIsShownAndTheReturnAsksNothi
         ASSERT_EQ (desktop.failedLaunches.size(), 1);
         EXPECT_TRUE (desktop.failedLaunches[0].startsWith (opener.shownStart)) << desktop.failedLaunches[0];
 
-        // The whole address, so that the user can open it by hand.
+        // The whole address, so that the user can open it by hand; "Copy" puts it on the clipboard.
         ASSERT_EQ (dialogs.asked.size(), 1u);
         EXPECT_EQ (dialogs.asked[0].kind, "message");
         EXPECT_EQ (dialogs.asked[0].title, opener.title);
-        EXPECT_TRUE (dialogs.asked[0].message.endsWith ("\n\n" + desktop.failedLaunches[0]))
-            << dialogs.asked[0].message;
+        EXPECT_EQ (dialogs.asked[0].text, desktop.failedLaunches[0]);
+        ASSERT_TRUE (dialogs.asked[0].copyText != nullptr);
+        desktop.clipboard.clear();
+        dialogs.asked[0].copyText (dialogs.asked[0].text);
+        EXPECT_EQ (desktop.clipboard, desktop.failedLaunches[0]);
 
         // Nothing was bought or redeemed: coming back asks nothing.
         EXPECT_TRUE (nothingPending (m));

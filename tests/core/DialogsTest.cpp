@@ -1,4 +1,5 @@
 #include "core/Dialogs.h"
+#include "support/TestSupport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -38,6 +39,28 @@ juce::Button* findButton (juce::AlertWindow& box, const juce::String& text)
             return button;
 
     return nullptr;
+}
+
+/** The text field of a box of showMessageWithText, or nullptr. */
+juce::TextEditor* findTextField (juce::AlertWindow& box)
+{
+    for (auto* child : box.getChildren())
+        if (auto* field = dynamic_cast<juce::TextEditor*> (child);
+            field != nullptr && field->getComponentID() == AlertWindowDialogs::textFieldName)
+            return field;
+
+    return nullptr;
+}
+
+/** The alert box a call that returns at once has put up, when it shows; nullptr when none did. */
+juce::AlertWindow* waitForShownBox()
+{
+    juce::AlertWindow* box = nullptr;
+    qvxtest::pumpUntil ([&] {
+        box = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+        return box != nullptr && box->isShowing();
+    });
+    return box != nullptr && box->isShowing() ? box : nullptr;
 }
 } // namespace
 
@@ -109,4 +132,83 @@ TEST (DialogsGui, AQuestionAboutAComponentIsCentredOverIt)
 
     EXPECT_EQ (alertWindows.showYesNoCancel (Dialogs::Icon::info, "Title", "Message", "Yes", "No", "Cancel", &row), 0);
     EXPECT_LE (boxCentre.getDistanceFrom (row.getScreenBounds().getCentre()), 2) << boxCentre.toString();
+}
+
+TEST (DialogsGui, AMessageWithATextHoldsItWholeForTheUserToSelectOrCopy)
+{
+    // A checkout address with its session, longer than the box is wide.
+    const juce::String address ("http://127.0.0.1:41234/api/checkout.php?t=0123456789abcdef0123456789abcdef"
+                                "&s=5f0e3c1d2b4a69788796a5b4c3d2e1f0&i=101%2C102%2C103%2C104");
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (juce::AlertWindow&)> act;
+        bool copies;
+    };
+
+    const auto key = [] (juce::KeyPress press) {
+        return [press] (juce::AlertWindow& box) { static_cast<juce::Component&> (box).keyPressed (press); };
+    };
+
+    const Case cases[] = {
+        { "Copy", [] (juce::AlertWindow& box) { findButton (box, "Copy")->triggerClick(); }, true },
+        { "OK", [] (juce::AlertWindow& box) { findButton (box, "OK")->triggerClick(); }, false },
+        { "Return", key (juce::KeyPress (juce::KeyPress::returnKey)), false },
+        { "Escape", key (juce::KeyPress (juce::KeyPress::escapeKey)), false },
+    };
+
+    AlertWindowDialogs alertWindows;
+    Dialogs& dialogs = alertWindows;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::StringArray copied;
+        dialogs.showMessageWithText (Dialogs::Icon::warning, "Web Browser Not Available",
+                                     "Please open this address in your web browser:", address,
+                                     [&] (const juce::String& text) { copied.add (text); });
+
+        auto* box = waitForShownBox();
+        ASSERT_NE (box, nullptr);
+
+        // The whole address in a field that can be selected but not changed, all of it in view.
+        auto* field = findTextField (*box);
+        ASSERT_NE (field, nullptr);
+        EXPECT_TRUE (field->isShowing());
+        EXPECT_TRUE (field->isReadOnly());
+        EXPECT_EQ (field->getText(), address);
+        EXPECT_LE (field->getTextWidth(), field->getWidth());
+        EXPECT_LE (field->getTextHeight(), field->getHeight());
+        EXPECT_TRUE (box->getLocalBounds().contains (field->getBounds()));
+        field->selectAll();
+        EXPECT_EQ (field->getHighlightedText(), address);
+
+        c.act (*box);
+        ASSERT_TRUE (qvxtest::pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
+        EXPECT_EQ (copied, c.copies ? juce::StringArray (address) : juce::StringArray());
+    }
+}
+
+TEST (DialogsGui, TheFieldOfAMessageWithATextCopiesItsSelectionToTheClipboard)
+{
+    // Without the button too: selected in the field, the text goes to the desktop's clipboard.
+    const juce::String folder ("/home/dana/Library/Application Support/Brinmoor Labs");
+    juce::SystemClipboard::copyTextToClipboard ("something else");
+
+    AlertWindowDialogs alertWindows;
+    alertWindows.showMessageWithText (Dialogs::Icon::warning, "File Manager Not Available", "The folder is:", folder,
+                                      nullptr);
+
+    auto* box = waitForShownBox();
+    ASSERT_NE (box, nullptr);
+
+    auto* field = findTextField (*box);
+    ASSERT_NE (field, nullptr);
+    field->selectAll();
+    field->keyPressed (juce::KeyPress ('c', juce::ModifierKeys::commandModifier, 0));
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), folder);
+
+    findButton (*box, "OK")->triggerClick();
+    ASSERT_TRUE (qvxtest::pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
 }

@@ -78,13 +78,14 @@ protected:
         return zip;
     }
 
-    /** A stand-in disk image whose volume is named after the product and holds its bundles, and
-        an install script when one is given. */
+    /** A stand-in disk image whose volume is named after the product and holds a read-me, its
+        bundles, and an install script when one is given. */
     juce::File makeDiskImage (const juce::String& title, std::initializer_list<PluginFormat> formats = allFormats,
                               const juce::String& installScript = {}) const
     {
         const auto work = machine.scratch / ("build " + juce::String (++builds));
         const auto volume = getLiteralChildFile (work, title);
+        qvxtest::writeTextFile (volume.getChildFile ("Read Me.txt"), "Drag the plug-ins into place.");
 
         for (auto& format : formats)
             makeBundle (getLiteralChildFile (volume, bundleName (title, format)));
@@ -322,6 +323,12 @@ TEST_F (InstallationManagerTest, DiskImageWithItsOwnInstallScriptRunsOnlyThat)
         EXPECT_FALSE (machine.folderOf (format).getChildFile (bundleName (title, format)).exists()) << format.key;
 
     EXPECT_TRUE (mountedVolumes().isEmpty());
+
+    // The script is the installation: an image with a script and no bundles installs too.
+    log.deleteFile();
+    EXPECT_EQ (install (title, makeDiskImage (title, {}, "pwd > '" + log.getFullPathName() + "'")), "finished");
+    EXPECT_TRUE (log.existsAsFile());
+    EXPECT_TRUE (mountedVolumes().isEmpty());
 }
 
 TEST_F (InstallationManagerTest, DiskImageErrorsLeaveNothingMounted)
@@ -413,7 +420,8 @@ TEST_F (InstallationManagerTest, TheDemoStoresInstallersInstall)
     const auto folder = juce::File (QVX_SOURCE_DIR).getChildFile ("tools/fixture-store/demo/installers");
     auto installers = folder.findChildFiles (juce::File::findFiles, true, "*.zip;*.dmg");
     installers.sort();
-    ASSERT_EQ (installers.size(), 6);
+    // Every version of the demo catalog's five products.
+    ASSERT_EQ (installers.size(), 20);
 
     for (auto& installer : installers)
     {
@@ -563,6 +571,20 @@ TEST_F (InstallationManagerTest, EveryDiskImageStepThatFailsFailsTheInstallation
 
     const auto auFolder = machine.folderOf (PluginFormatTable::au);
     const Row rows[] = {
+        // Nothing to copy and no install script: copying nothing is no installation.
+        { "an image without bundles", [&] { return makeDiskImage (title, {}); }, [] {}, [] {},
+          "Failed to install: the disk image holds none of the active formats' plug-ins (Echo Tape.aaxplugin, "
+          "Echo Tape.component, Echo Tape.vst, Echo Tape.vst3)." },
+        { "an image with only formats that are not active",
+          [&] {
+              return makeDiskImage (title, { PluginFormatTable::aax, PluginFormatTable::vst });
+          },
+          [&] {
+              machine.setActiveFormats ({ PluginFormatTable::au, PluginFormatTable::vst3 });
+          },
+          [&] { machine.setActiveFormats (allFormats); },
+          "Failed to install: the disk image holds none of the active formats' plug-ins (Echo Tape.component, "
+          "Echo Tape.vst3)." },
         // The AAX copy before and the VST3 copy after it worked: the AU one must still count.
         { "a copy that cannot be written", [&] { return makeDiskImage (title); },
           [&] {

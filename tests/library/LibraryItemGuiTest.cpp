@@ -1,6 +1,7 @@
 // A few rows on the desktop, as the library page shows them: the hover highlight from the real
 // pointer, both menus opening from the row, and pictures of rows and menus in build/library-rows/.
 
+#include "core/Dialogs.h"
 #include "library/LibraryItem.h"
 #include "library/LibraryItemStatus.h"
 #include "library/MenuState.h"
@@ -185,7 +186,7 @@ TEST_F (LibraryItemGui, TheFilterListOpeningFromTheKeyboardTakesTheHighlightFrom
     auto& first = *window.rows[0];
     movePointerTo (first, { 300, 40 });
     ASSERT_TRUE (settlesAt (first, LibraryItemStatus::hovered));
-    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ! first.isTimerRunning(); })) << "a highlighted row rests";
+    EXPECT_TRUE (first.isTimerRunning()) << "a highlighted row watches for the pointer leaving it";
 
     // Return on the focused filter box opens its list; the pointer stays where it is. JUCE closes a
     // menu of a program that is not the active one within moments, so the box takes the focus first.
@@ -207,8 +208,10 @@ TEST_F (LibraryItemGui, TheHighlightFollowsRowsScrolledUnderAStillPointerAndEver
 
     movePointerTo (first, { 300, 60 });
     ASSERT_TRUE (settlesAt (first, LibraryItemStatus::hovered));
-    EXPECT_TRUE (qvxtest::pumpUntil ([&] { return ! first.isTimerRunning() && ! first.background.isTimerRunning(); }))
-        << "a highlighted row under a still pointer rests";
+    EXPECT_TRUE (qvxtest::pumpUntil ([&] { return ! first.background.isTimerRunning(); }))
+        << "the highlight's fade rests under a still pointer";
+    EXPECT_TRUE (first.isTimerRunning()) << "a highlighted row watches for the pointer leaving it";
+    EXPECT_FALSE (second.isTimerRunning()) << "only the highlighted row does";
 
     // The list scrolls by a row under the pointer, which does not move.
     window.viewport.setViewPosition (0, 86);
@@ -228,6 +231,70 @@ TEST_F (LibraryItemGui, TheHighlightFollowsRowsScrolledUnderAStillPointerAndEver
 
     for (auto* row : window.rows)
         EXPECT_EQ (row->background.currentColour, juce::Colour (0x00000000));
+}
+
+TEST_F (LibraryItemGui, AfterABoxOrAnOverlayTookThePointersMovesOnlyTheRowUnderItIsHighlighted)
+{
+    // JUCE tells the rows nothing of the pointer's moves while a box is modal, or while a component
+    // over the list (the progress overlay) takes them.
+    auto& first = *window.rows[0];
+    auto& second = *window.rows[1];
+    AlertWindowDialogs alertWindows;
+    Dialogs& dialogs = alertWindows;
+    juce::Component overlay;
+    overlay.setBounds (window.viewport.getBounds());
+
+    const auto boxUp = [] { return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()); };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> begin;
+        std::function<bool()> hasTakenThePointer; // the rows hear nothing of the pointer from now on
+        std::function<void()> end;
+    };
+
+    const auto underPointer = [] { return juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse(); };
+
+    const Case cases[] = {
+        { "a message box",
+          [&] { dialogs.showMessageAsync (Dialogs::Icon::none, "Download Error", "The download failed."); },
+          [&] { return boxUp() != nullptr && boxUp()->isShowing(); },
+          // Return closes it; the pointer rests where it went.
+          [&] { static_cast<juce::Component*> (boxUp())->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)); } },
+        // Once the pointer moved over it (a component that appears under a still pointer takes
+        // its moves from the next one on).
+        { "a component over the list", [&] { window.addAndMakeVisible (overlay); },
+          [&] { return underPointer() == &overlay; }, [&] { window.removeChildComponent (&overlay); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        movePointerTo (first, { 300, 40 });
+        ASSERT_TRUE (settlesAt (first, LibraryItemStatus::hovered));
+
+        // Over the first row, then on to the second, while the box or the component is up.
+        c.begin();
+        movePointerTo (first, { 320, 45 });
+        ASSERT_TRUE (qvxtest::pumpUntil ([&] {
+            XEventPump::dispatchWaitingEvents();
+            return c.hasTakenThePointer();
+        }));
+        ASSERT_TRUE (settlesAt (first, LibraryItemStatus::hovered));
+        movePointerTo (second, { 300, 20 });
+        EXPECT_TRUE (settlesAt (first, LibraryItemStatus::idle));
+
+        c.end();
+        ASSERT_TRUE (qvxtest::pumpUntil ([&] { return boxUp() == nullptr && ! overlay.isShowing(); }));
+        EXPECT_TRUE (settlesAt (first, LibraryItemStatus::idle));
+        EXPECT_TRUE (settlesAt (second, LibraryItemStatus::hovered));
+
+        // Off the list, both rest.
+        movePointerTo (window, { 5, 255 });
+        ASSERT_TRUE (settlesAt (second, LibraryItemStatus::idle));
+        EXPECT_TRUE (settlesAt (first, LibraryItemStatus::idle));
+    }
 }
 
 TEST_F (LibraryItemGui, BothMenusOpenFromTheRowAndClearTheFlagWhenTheyClose)

@@ -265,7 +265,7 @@ TEST_F (LibraryItemMenus, APageNoBrowserCouldOpenIsShownToTheUserButARefusedOneI
 
     ASSERT_EQ (dialogs.asked.size(), 1u);
     EXPECT_EQ (dialogs.asked[0].title, "Web Browser Not Available");
-    EXPECT_TRUE (dialogs.asked[0].message.endsWith ("\n\nhttps://store.example/ferrule")) << dialogs.asked[0].message;
+    EXPECT_EQ (dialogs.asked[0].text, "https://store.example/ferrule");
     EXPECT_EQ (desktop.refusedAddresses, juce::StringArray ("file:///etc/passwd"));
 }
 

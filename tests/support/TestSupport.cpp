@@ -91,6 +91,12 @@ void ScriptedDialogs::showMessageAsync (Icon icon, const juce::String& title, co
     asked.push_back ({ "message", icon, title, message, juce::StringArray (buttonText) });
 }
 
+void ScriptedDialogs::showMessageWithText (Icon icon, const juce::String& title, const juce::String& message,
+                                           const juce::String& text, CopyText copyText)
+{
+    asked.push_back ({ "message", icon, title, message, juce::StringArray ("Copy", "OK"), nullptr, text, copyText });
+}
+
 bool ScriptedDialogs::showOkCancel (Icon icon, const juce::String& title, const juce::String& message,
                                     const juce::String& button1, const juce::String& button2)
 {

@@ -56,6 +56,8 @@ public:
         juce::String title, message;
         juce::StringArray buttons;
         juce::Component* associated = nullptr;
+        juce::String text = {};      // a message's text to take away (showMessageWithText)
+        CopyText copyText = nullptr; // what its "Copy" button would do
     };
 
     ScriptedDialogs();
@@ -75,6 +77,7 @@ public:
                        const juce::String&) override;
     int showYesNoCancel (Icon, const juce::String&, const juce::String&, const juce::String&, const juce::String&,
                          const juce::String&, juce::Component*) override;
+    void showMessageWithText (Icon, const juce::String&, const juce::String&, const juce::String&, CopyText) override;
 
 private:
     int nextAnswer (const Asked& question);

@@ -250,6 +250,55 @@ TEST (DemoStore, DownloadsAndPurchasesFollowTheLicences)
     EXPECT_EQ (client.transfer.getTargetFile().getFileName(), "Quillon EQ.dmg");
 }
 
+TEST (DemoStore, EveryVersionTheCatalogListsDownloads)
+{
+    // The demo's own folder: "Install previous version" offers every version of the catalog's
+    // "versionHistory", so each must have an installer for the account that owns the product.
+    qvxtest::ScratchFolder scratch;
+    FixtureStore store;
+    DemoStore demo (store, DemoStore::getDefaultFolder());
+    ASSERT_TRUE (demo.getError().isEmpty()) << demo.getError();
+    StoreClient client (store.getOrigin());
+    const auto token = client.login ("m1");
+    ASSERT_TRUE (token.isNotEmpty());
+
+    const auto catalog = client.catalog (StoreClient::fields ({ "t", token, "s", "m1" }));
+    ASSERT_EQ (catalog["software"].size(), 5);
+    juce::StringArray ids;
+
+    for (auto& product : *catalog["software"].getArray())
+        ids.add (product["productId"].toString());
+
+    // Buying everything in the demo store is free.
+    EXPECT_TRUE (juce::URL (store.getOrigin() + "/api/checkout.php")
+                     .withParameter ("t", token)
+                     .withParameter ("s", "m1")
+                     .withParameter ("i", ids.joinIntoString (","))
+                     .readEntireTextStream (false)
+                     .contains ("Order confirmed"));
+
+    for (auto& product : *catalog["software"].getArray())
+    {
+        const auto title = product["title"].toString();
+        const auto* versions = product["versionHistory"].getArray();
+        ASSERT_NE (versions, nullptr) << title;
+        EXPECT_GE (versions->size(), 2) << title;
+
+        for (auto& version : *versions)
+        {
+            SCOPED_TRACE (title + " " + version.toString());
+            const auto target = scratch / (title + "/" + version.toString() + "/" + title + ".zip");
+            const auto& result = client.download (StoreClient::fields ({ "t", token, "s", "m1", "productCode",
+                                                                         product["productCode"].toString(), "version",
+                                                                         version.toString(), "os", "mac" }),
+                                                  target);
+            EXPECT_EQ (result.kind, "downloaded") << result.text;
+            EXPECT_GT (client.transfer.getTargetFile().getSize(), 0);
+            EXPECT_TRUE (client.transfer.getTargetFile().hasFileExtension ("zip;dmg"));
+        }
+    }
+}
+
 TEST (DemoStoreProgram, WritesItsPortFileServesTheCatalogLogsTheRequestsAndEndsOnTerm)
 {
     qvxtest::ScratchFolder scratch;
