@@ -6,7 +6,7 @@ namespace
 {
 Dialogs* replacementDialogs = nullptr;
 
-/** The message boxes of showMessageAsync that are still open. */
+/** The message boxes of showMessageAsync and showMessageWithText that are still open. */
 int openMessages = 0;
 
 /** A question asked while a message box is open waits until it was closed: shown together, the
@@ -126,8 +126,11 @@ void AlertWindowDialogs::showMessageWithText (Icon icon, const juce::String& tit
     auto* box = new TextMessageBox (title, message, toJuce (icon), text);
     box->addButton ("Copy", copyButton);
     box->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+    ++openMessages;
     box->enterModalState (true,
                           juce::ModalCallbackFunction::create ([text, copyText = std::move (copyText)] (int result) {
+                              --openMessages;
+
                               if (result == copyButton && copyText)
                                   copyText (text);
                           }),

@@ -212,3 +212,88 @@ TEST (DialogsGui, TheFieldOfAMessageWithATextCopiesItsSelectionToTheClipboard)
     findButton (*box, "OK")->triggerClick();
     ASSERT_TRUE (qvxtest::pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
 }
+
+TEST (DialogsGui, AQuestionAskedWhileAMessageIsOpenComesOnlyOnceItIsClosed)
+{
+    // Two boxes at once open the question beneath the message on the X server; a click on the
+    // message drawn in front would reach the question.
+    struct Case
+    {
+        const char* what;
+        std::function<void (Dialogs&)> showMessage;
+    };
+
+    const Case cases[] = {
+        { "plain message",
+          [] (Dialogs& d) { d.showMessageAsync (Dialogs::Icon::warning, "Installation Error", "It failed.", "OK"); } },
+        { "message with a text",
+          [] (Dialogs& d) {
+              d.showMessageWithText (Dialogs::Icon::warning, "Web Browser Not Available",
+                                     "Please open this address:", "https://store.example/checkout", nullptr);
+          } },
+    };
+
+    AlertWindowDialogs alertWindows;
+    Dialogs& dialogs = alertWindows;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.showMessage (dialogs);
+        juce::Component::SafePointer<juce::AlertWindow> message (waitForShownBox());
+        ASSERT_NE (message, nullptr);
+
+        // The boxes are looked at and answered from inside the question's own wait: once the
+        // question is asked, the message is still the only box; when the question's box shows, it
+        // is alone too.
+        struct Answer : juce::Timer
+        {
+            void timerCallback() override
+            {
+                auto* box = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+
+                if (box == nullptr || ! box->isShowing() || ! asked)
+                    return;
+
+                boxesAtOnce =
+                    juce::jmax (boxesAtOnce, juce::ModalComponentManager::getInstance()->getNumModalComponents());
+
+                if (box == message)
+                {
+                    if (! messageClosed)
+                        findButton (*box, "OK")->triggerClick();
+
+                    messageClosed = true;
+                }
+                else if (box->getName() == "API minimum version error")
+                {
+                    questionAfterMessage = message == nullptr;
+                    stopTimer();
+                    findButton (*box, "OK")->triggerClick();
+                }
+            }
+
+            juce::Component::SafePointer<juce::AlertWindow> message;
+            bool asked = false, messageClosed = false, questionAfterMessage = false;
+            int boxesAtOnce = 0;
+        } answer;
+        answer.message = message;
+        answer.startTimer (10);
+
+        // The question is asked from a message of its own, as a store answer's handling would.
+        int answered = -1;
+        juce::MessageManager::callAsync ([&] {
+            answer.asked = true;
+            answered = dialogs.showOkCancel (Dialogs::Icon::question, "API minimum version error", "Update now?", "OK",
+                                             "Cancel")
+                ? 1
+                : 0;
+        });
+
+        ASSERT_TRUE (qvxtest::pumpUntil ([&] { return answered >= 0; }, 10000));
+        EXPECT_EQ (answered, 1);
+        EXPECT_TRUE (answer.messageClosed);
+        EXPECT_TRUE (answer.questionAfterMessage);
+        EXPECT_EQ (answer.boxesAtOnce, 1);
+    }
+}
