@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 
 #include "FixtureStore.h"
+#include "HostileImages.h"
 #include "HostileStore.h"
 
 #include <gtest/gtest.h>
@@ -219,6 +220,44 @@ TEST_F (CachedUrlImageTest, AnImageFarBeyondAThumbnailIsNoneFromTheStoreOrTheCac
     view->lookUpImage ("https://x.example/wide.png");
     EXPECT_FALSE (view->hasImage());
     EXPECT_FALSE (cached.exists());
+}
+
+TEST_F (CachedUrlImageTest, ADamagedImageFromTheStoreOrTheCacheIsNoneAndItsCopyGoes)
+{
+    // A download cut short or a disk that failed mid-write: each damaged form of a real product
+    // image is no image, fetched or found in the cache, and never becomes or stays a cache copy.
+    const auto original = encodePng (makeImage (100, 60, juce::Colours::red));
+    int forms = 0;
+
+    for (const auto& damaged : qvxfixture::HostileStore::damageImage (original))
+    {
+        if (! damaged.detectable)
+            continue;
+
+        SCOPED_TRACE (damaged.what);
+        const auto path = "/images/damaged-" + juce::String (++forms) + ".png";
+        store.setReply (path, qvxfixture::Reply::bytes (damaged.bytes, "image/png"));
+        const auto fetched = store.getAddress (path);
+
+        auto view = makeView();
+        view->lookUpImage (fetched);
+        ASSERT_TRUE (
+            qvxtest::pumpUntil ([&] { return view->spinner.isVisible() == false && view->transfer == nullptr; }));
+        EXPECT_FALSE (view->hasImage());
+        EXPECT_FALSE (cacheFileOf (fetched).exists());
+
+        const auto cached = cacheFileOf ("https://x.example/damaged-" + juce::String (forms) + ".png");
+        cached.getParentDirectory().createDirectory();
+        cached.replaceWithData (damaged.bytes.data(), damaged.bytes.size());
+        setOnline (false);
+        view = makeView();
+        view->lookUpImage ("https://x.example/damaged-" + juce::String (forms) + ".png");
+        ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ! cached.exists(); }));
+        EXPECT_FALSE (view->hasImage());
+        setOnline (true);
+    }
+
+    EXPECT_GE (forms, 10);
 }
 
 TEST_F (CachedUrlImageTest, AFetchTurnsTheSpinnerUntilTheImageArrivesAndIsCached)

@@ -298,3 +298,28 @@ TEST (HostileStore, LongChangelogAndUpdateBomb)
     EXPECT_EQ (package->readIntoMemoryBlock (start, 1 << 20), (size_t) 1 << 20);
     EXPECT_EQ (std::count (start.begin(), start.end(), (char) 0), 1 << 20);
 }
+
+TEST (HostileStore, DamagedImagesAreDamagedFormsOfPngsAndProgressiveJpegs)
+{
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat().writeImageToStream (HostileStore::makeDetailedPicture (200, 120), png);
+    const auto image =
+        Reply::bytes (std::string (static_cast<const char*> (png.getData()), png.getDataSize()), "image/png");
+    int pngs = 0, jpegs = 0, decoded = 0;
+
+    for (int i = 0; i < 30; ++i)
+    {
+        const auto path = juce::String::formatted ("/images/generated-%04d.png", i);
+        const auto changed = alter ("damaged-images", path, image).body;
+        EXPECT_NE (changed, image.body) << path;
+        (changed.rfind ("\x89PNG", 0) == 0 ? pngs : jpegs)++;
+        decoded += ImageDecoding::decode (changed.data(), changed.size()).isValid() ? 1 : 0;
+    }
+
+    EXPECT_GE (pngs, 5);
+    EXPECT_GE (jpegs, 5);
+    EXPECT_LT (decoded, 10) << "a damaged form decodes only where the damage cannot be told";
+
+    const auto good = makeCatalogReply();
+    EXPECT_EQ (alter ("damaged-images", "/api/library.php", good).body, good.body);
+}

@@ -2,6 +2,7 @@
 
 #include "FixtureStore.h"
 #include "HostileContent.h"
+#include "HostileImages.h"
 
 namespace qvxfixture
 {
@@ -41,6 +42,9 @@ namespace qvxfixture
       0.0.0.0, at a path under crossOriginPath), where the user name and password must never go.
     - "drip": the catalog answer and every installer download are 8 MB at full speed, then 800 KB
       at about 20 KB a second (HostileContent.h); installers keep their content.
+    - "damaged-images": a good catalog whose product images are damaged, each by its path: a
+      flipped bit in a checksum or in the compressed data, a cut, a lying length, or seeded
+      mutations, of its PNG or of the same picture as a progressive JPEG (HostileImages.h).
 */
 namespace HostileStore
 {
