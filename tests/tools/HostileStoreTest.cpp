@@ -323,3 +323,21 @@ TEST (HostileStore, DamagedImagesAreDamagedFormsOfPngsAndProgressiveJpegs)
     const auto good = makeCatalogReply();
     EXPECT_EQ (alter ("damaged-images", "/api/library.php", good).body, good.body);
 }
+
+TEST (HostileStore, BigImagesAreProgressiveJpegsOfTheLargestSizeTheProgramDecodes)
+{
+    const auto image = Reply::bytes ("png bytes", "image/png");
+    const auto changed = alter ("big-images", "/images/generated-0001.png", image);
+    const auto& bytes = changed.body;
+
+    EXPECT_EQ (changed.headers["Content-Type"], "image/jpeg");
+    EXPECT_EQ (ImageDecoding::readDeclaredSize (bytes.data(), bytes.size()),
+               juce::Rectangle<int> (ImageDecoding::maxSide, ImageDecoding::maxSide));
+    EXPECT_NE (bytes.find ("\xff\xc2"), std::string::npos) << "a progressive frame";
+    EXPECT_GT (bytes.size(), (size_t) 1 << 20);
+    EXPECT_LT (bytes.size(), (size_t) 8 << 20);
+    EXPECT_TRUE (ImageDecoding::decode (bytes.data(), bytes.size()).isValid());
+
+    const auto good = makeCatalogReply();
+    EXPECT_EQ (alter ("big-images", "/api/library.php", good).body, good.body);
+}

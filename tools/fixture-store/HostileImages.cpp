@@ -237,7 +237,7 @@ juce::Image makeDetailedPicture (int width, int height, int seed)
             state ^= state << 13;
             state ^= state >> 17;
             state ^= state << 5;
-            const auto noise = (int) (state & 0x3f) - 32;
+            const auto noise = (int) (state & 0x0f) - 8;
             const auto red = 255 * x / width, green = 255 * y / height, blue = 255 * (x + y) / (width + height);
             reinterpret_cast<juce::PixelRGB*> (out)->setARGB (0xff, (juce::uint8) juce::jlimit (0, 255, red + noise),
                                                               (juce::uint8) juce::jlimit (0, 255, green + noise),
@@ -370,6 +370,17 @@ void alterForDamagedImages (const LoggedRequest& request, Reply& reply)
     {
         reply.body = damaged[(which / 6) % damaged.size()].bytes;
     }
+}
+const std::string& getBigImage()
+{
+    static const auto image = makeJpeg (makeDetailedPicture (bigImageSide, bigImageSide), 85, true);
+    return image;
+}
+
+void alterForBigImages (const LoggedRequest& request, Reply& reply)
+{
+    if (request.path.startsWith ("/images/") && reply.status == 200)
+        reply = Reply::bytes (getBigImage(), "image/jpeg");
 }
 } // namespace HostileStore
 } // namespace qvxfixture

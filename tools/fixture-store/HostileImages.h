@@ -49,5 +49,15 @@ std::string mutateImage (const std::string& image, juce::Random& random);
     damaged forms of itself or of the same picture as a progressive JPEG, or a seeded mutation of
     either. */
 void alterForDamagedImages (const LoggedRequest& request, Reply& reply);
+
+/** The side of the images of "big-images": the largest the program decodes. */
+constexpr int bigImageSide = 4096;
+
+/** A bigImageSide square progressive JPEG of a detailed picture, as stores serve full-size artwork:
+    a few megabytes that decode to 64 MB. Made once. */
+const std::string& getBigImage();
+
+/** What "big-images" does to an answer: every product image is getBigImage(). */
+void alterForBigImages (const LoggedRequest& request, Reply& reply);
 } // namespace HostileStore
 } // namespace qvxfixture

@@ -433,10 +433,10 @@ std::string makeBlackPng (int width, int height)
 
 juce::StringArray getKinds()
 {
-    return { "many",          "long-texts",     "wrong-types",    "bad-utf8",    "endless",          "flood",
-             "huge",          "endless-images", "huge-images",    "zip-bombs",   "file-over-folder", "huge-image-size",
-             "huge-catalog",  "login-statuses", "long-changelog", "update-bomb", "cross-origin-307", "drip",
-             "damaged-images" };
+    return { "many",           "long-texts",     "wrong-types",    "bad-utf8",    "endless",          "flood",
+             "huge",           "endless-images", "huge-images",    "zip-bombs",   "file-over-folder", "huge-image-size",
+             "huge-catalog",   "login-statuses", "long-changelog", "update-bomb", "cross-origin-307", "drip",
+             "damaged-images", "big-images" };
 }
 
 int getNumProducts (const juce::String& kind)
@@ -594,6 +594,9 @@ std::function<void (const LoggedRequest&, Reply&)> makeReplyFilter (const juce::
 
     if (kind == "damaged-images")
         return alterForDamagedImages;
+
+    if (kind == "big-images")
+        return alterForBigImages;
 
     return nullptr;
 }

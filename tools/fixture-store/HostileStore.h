@@ -45,6 +45,8 @@ namespace qvxfixture
     - "damaged-images": a good catalog whose product images are damaged, each by its path: a
       flipped bit in a checksum or in the compressed data, a cut, a lying length, or seeded
       mutations, of its PNG or of the same picture as a progressive JPEG (HostileImages.h).
+    - "big-images": a good catalog whose product images are all 4096 x 4096 progressive JPEGs of
+      a few megabytes, as stores serve full-size artwork.
 */
 namespace HostileStore
 {
