@@ -6,6 +6,7 @@
 #include "installations/ClientUpdate.h"
 #include "installations/InstallationManager.h"
 #include "installations/TemporaryFolder.h"
+#include "library/ImageWorker.h"
 #include "platform/MessageLoopQuit.h"
 #include "settings/DataFolders.h"
 #include "settings/PreferenceStore.h"
@@ -107,6 +108,9 @@ void QVXLibrary::shutdown()
     // A copy that quit before its window was made may still be making its fonts.
     waitForFonts();
 
+    // The image worker finishes the image in hand (its cache copy is written whole) before the
+    // lock goes.
+    ImageWorker::deleteInstance();
     TextResource::deleteInstance();
     FontResource::deleteInstance();
     PreferenceStore::deleteInstance();

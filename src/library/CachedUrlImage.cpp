@@ -1,8 +1,7 @@
 #include "library/CachedUrlImage.h"
 
-#include "core/AtomicFile.h"
 #include "core/Dialogs.h"
-#include "core/ImageDecoding.h"
+#include "library/ImageWorker.h"
 #include "platform/DesktopServices.h"
 #include "settings/DataFolders.h"
 #include "settings/PreferenceStore.h"
@@ -21,20 +20,6 @@ juce::String getExtension (const juce::String& address)
     return address.fromLastOccurrenceOf (".", false, false);
 }
 
-/** The encoder for a cache file's name, or nullptr when its extension names none. */
-std::unique_ptr<juce::ImageFileFormat> createEncoderFor (const juce::String& fileName)
-{
-    const auto extension = getExtension (fileName);
-
-    if (extension.equalsIgnoreCase ("png"))
-        return std::make_unique<juce::PNGImageFormat>();
-
-    if (extension.equalsIgnoreCase ("jpg"))
-        return std::make_unique<juce::JPEGImageFormat>();
-
-    return nullptr;
-}
-
 /** The fetches of every view: the views waiting for a place, first come first, and the number
     running. Message thread only. */
 std::deque<CachedUrlImage*> waitingFetches;
@@ -51,27 +36,14 @@ const void* findBuiltInThumbnailNamed (const juce::String& cacheFileName, int& s
 
     return nullptr;
 }
-
-/** The built-in thumbnail under a cache file's name, decoded; invalid when there is none. */
-juce::Image decodeBuiltInThumbnail (const juce::String& cacheFileName)
-{
-    int size = 0;
-    const auto* data = findBuiltInThumbnailNamed (cacheFileName, size);
-    return ImageDecoding::decode (data, (size_t) size);
-}
-
-/** A cache file decoded; invalid when it cannot be read or does not decode. */
-juce::Image decodeCacheFile (const juce::File& cacheFile)
-{
-    juce::MemoryBlock bytes;
-    return cacheFile.loadFileAsData (bytes) ? ImageDecoding::decode (bytes.getData(), bytes.getSize()) : juce::Image();
-}
-
 } // namespace
 
 CachedUrlImage::CachedUrlImage()
 {
-    setImagePlacement (juce::RectanglePlacement::doNotResize);
+    // Centred, and drawn at its own size unless it was prepared for a display of more pixels
+    // than points, when it is reduced to the view's size in points.
+    setImagePlacement (
+        juce::RectanglePlacement (juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize));
 
     spinner.squareColour = juce::Colour (0xff777777);
     addChildComponent (spinner);
@@ -82,6 +54,9 @@ CachedUrlImage::~CachedUrlImage()
 {
     if (transfer != nullptr)
         transfer->removeListener (this);
+
+    if (auto* worker = ImageWorker::getInstanceWithoutCreating())
+        worker->withdraw (this);
 
     // A place freed here is taken later, not now: a list that deletes all its rows would otherwise
     // start each waiting fetch only to cancel it a moment after.
@@ -110,11 +85,11 @@ AsyncUrl& CachedUrlImage::getTransfer()
 
 void CachedUrlImage::letGoOfTransfer()
 {
-    // A transfer keeps the image it received at its own size; it goes once its answer has been
+    // A transfer holds a thread and its connection's handles; it goes once its answer has been
     // taken, after its callback (a transfer is never deleted from inside one).
     if (transfer != nullptr && fetchState == FetchState::running)
         juce::MessageManager::callAsync ([view = juce::Component::SafePointer<CachedUrlImage> (this)] {
-            if (view != nullptr && view->fetchState == FetchState::none)
+            if (view != nullptr && view->transfer != nullptr && ! view->transfer->isThreadRunning())
                 view->transfer.reset();
         });
 }
@@ -197,62 +172,47 @@ juce::File CachedUrlImage::getCacheFolder()
     return folder;
 }
 
-juce::Rectangle<int> CachedUrlImage::getFittedSize (int imageWidth, int imageHeight, int width, int height)
+juce::Rectangle<int> CachedUrlImage::getPixelArea() const
 {
-    if (imageWidth <= 0 || imageHeight <= 0 || width <= 0 || height <= 0)
-        return {};
+    // A display's scale holds the program's own scale factor too: pixels per point, all told.
+    // Without a display (no X server) there is the program's own only.
+    auto& desktop = juce::Desktop::getInstance();
+    auto scale = (double) desktop.getGlobalScaleFactor();
 
-    // The side that meets the area's edge first decides; an image of the area's own proportions
-    // fills it exactly.
-    const auto scale = juce::jmin ((float) width / (float) imageWidth, (float) height / (float) imageHeight);
-    return { (int) ((float) imageWidth * scale + 0.5f), (int) ((float) imageHeight * scale + 0.5f) };
+    if (const auto* display = desktop.getDisplays().getDisplayForRect (getScreenBounds()))
+        scale = display->scale;
+
+    return { juce::roundToInt (getWidth() * scale), juce::roundToInt (getHeight() * scale) };
 }
 
 void CachedUrlImage::resized()
 {
     spinner.setBounds ((getWidth() - 40) / 2, (getHeight() - 40) / 2, 40, 40);
-
-    if (sourceImage.isValid())
-        sourceSize = sourceImage.getBounds();
-
-    const auto fitted = getFittedSize (sourceSize.getWidth(), sourceSize.getHeight(), getWidth(), getHeight());
-    auto shown = getImage();
-
-    if (fitted.isEmpty())
-    {
-        shown = {};
-    }
-    else if (sourceImage.isValid() || shown.getBounds() != fitted)
-    {
-        // Scaled from the image at its own size, found again when it was let go; should that fail
-        // (the cache copy gone), the image shown now is better than none.
-        auto source = sourceImage.isValid() ? sourceImage : findSourceAgain();
-        shown = source.isValid() ? source : shown;
-
-        if (shown.getWidth() != fitted.getWidth() || shown.getHeight() != fitted.getHeight())
-        {
-            // Never more than halved in one step, so a large image keeps its detail.
-            while (shown.getWidth() > 2 * fitted.getWidth() || shown.getHeight() > 2 * fitted.getHeight())
-                shown = shown.rescaled (shown.getWidth() / 2, shown.getHeight() / 2);
-
-            shown = shown.rescaled (fitted.getWidth(), fitted.getHeight());
-        }
-    }
-
-    if (shown != getImage())
-        setImage (shown);
-
-    if (shown.isValid() && sourceStored)
-        sourceImage = {};
+    fitToView();
 }
 
-juce::Image CachedUrlImage::findSourceAgain() const
+void CachedUrlImage::fitToView()
 {
-    if (! sourceStored)
-        return {};
+    if (! hasImage())
+        return;
 
-    auto found = decodeBuiltInThumbnail (cacheFileName);
-    return found.isValid() ? found : loadCachedImage();
+    const auto area = getPixelArea();
+    const auto fitted =
+        ProductImages::getFittedSize (sourceSize.getWidth(), sourceSize.getHeight(), area.getWidth(), area.getHeight());
+
+    if (fitted.getWidth() == getImage().getWidth() && fitted.getHeight() == getImage().getHeight())
+        return;
+
+    // Prepared again from where it was found; an image whose copy is gone (or was never written)
+    // is scaled from what the view shows, which is better than none.
+    if (showBuiltInThumbnail())
+        return;
+
+    if (getCacheFile().existsAsFile())
+        prepareOnWorker (Source::cache);
+    else
+        setImage (fitted.isEmpty() ? juce::Image()
+                                   : ProductImages::scaleTo (getImage(), fitted.getWidth(), fitted.getHeight()));
 }
 
 void CachedUrlImage::paint (juce::Graphics& g)
@@ -260,17 +220,7 @@ void CachedUrlImage::paint (juce::Graphics& g)
     if (decodeWhenDrawn)
     {
         decodeWhenDrawn = false;
-
-        // An image neither the program nor the cache has (or a cache copy that does not decode,
-        // which the cache deletes) is fetched, but not from inside a paint.
-        if (! showStoredImage())
-        {
-            juce::MessageManager::callAsync (
-                [view = juce::Component::SafePointer<CachedUrlImage> (this), address = imageName] {
-                    if (view != nullptr && ! view->hasImage() && ! view->decodeWhenDrawn && view->imageName == address)
-                        view->fetchImage();
-                });
-        }
+        findImage (true);
     }
 
     juce::ImageComponent::paint (g);
@@ -279,6 +229,10 @@ void CachedUrlImage::paint (juce::Graphics& g)
 bool CachedUrlImage::beginLookUp (const juce::String& address)
 {
     if (hasImage())
+        return false;
+
+    // On its way already: a row refreshes its content many times.
+    if (address == imageName && (preparing || fetchState != FetchState::none))
         return false;
 
     decodeWhenDrawn = false;
@@ -291,8 +245,8 @@ bool CachedUrlImage::beginLookUp (const juce::String& address)
 
 void CachedUrlImage::lookUpImage (const juce::String& address)
 {
-    if (beginLookUp (address) && ! showStoredImage())
-        fetchImage();
+    if (beginLookUp (address))
+        findImage (false);
 }
 
 void CachedUrlImage::lookUpImageWhenDrawn (const juce::String& address)
@@ -308,18 +262,91 @@ void CachedUrlImage::lookUpImageWhenDrawn (const juce::String& address)
     repaint();
 }
 
-bool CachedUrlImage::showStoredImage()
+void CachedUrlImage::findImage (bool whileDrawing)
 {
-    auto found = decodeBuiltInThumbnail (cacheFileName);
+    if (showBuiltInThumbnail())
+        return;
 
-    if (! found.isValid())
-        found = loadCachedImage();
+    if (getCacheFile().existsAsFile())
+    {
+        prepareOnWorker (Source::cache);
+        return;
+    }
 
-    if (! found.isValid())
+    if (! whileDrawing)
+    {
+        fetchImage();
+        return;
+    }
+
+    // Not from inside a paint: the spinner would change the component being drawn.
+    juce::MessageManager::callAsync ([view = juce::Component::SafePointer<CachedUrlImage> (this), address = imageName] {
+        if (view != nullptr && ! view->hasImage() && ! view->decodeWhenDrawn && view->imageName == address)
+            view->fetchImage();
+    });
+}
+
+bool CachedUrlImage::showBuiltInThumbnail()
+{
+    int size = 0;
+    const auto* data = findBuiltInThumbnailNamed (cacheFileName, size);
+
+    if (data == nullptr)
         return false;
 
-    takeImage (found);
+    const auto prepared = ProductImages::prepareReceived (data, (size_t) size, getPixelArea(), getCacheFile());
+
+    if (! prepared.isValid())
+        return false;
+
+    ++preparation; // a result of the worker that is still on its way is older
+    takePrepared (prepared, Source::received);
     return true;
+}
+
+void CachedUrlImage::prepareOnWorker (Source source, juce::MemoryBlock received)
+{
+    preparing = true;
+    const auto generation = ++preparation;
+    const auto area = getPixelArea();
+    const auto file = getCacheFile();
+
+    ImageWorker::getInstance()->add (this,
+                                     [view = juce::Component::SafePointer<CachedUrlImage> (this), generation, source,
+                                      area, file, received = std::move (received)] {
+                                         const auto prepared = source == Source::cache
+                                             ? ProductImages::prepareCached (file, area)
+                                             : ProductImages::prepareReceived (received.getData(), received.getSize(),
+                                                                               area, file);
+
+                                         juce::MessageManager::callAsync ([view, generation, source, prepared] {
+                                             if (view != nullptr && view->preparation == generation)
+                                                 view->takePrepared (prepared, source);
+                                         });
+                                     });
+}
+
+void CachedUrlImage::takePrepared (const ProductImages::Prepared& prepared, Source source)
+{
+    preparing = false;
+    endFetch();
+
+    if (! prepared.isValid())
+    {
+        // A cache copy that did not decode is gone now: the image is fetched and written again.
+        // Nothing readable arrived: no file, and the next refresh of the row looks again.
+        if (source == Source::cache && ! hasImage())
+            fetchImage();
+
+        return;
+    }
+
+    sourceSize = prepared.sourceSize;
+
+    if (prepared.image != getImage())
+        setImage (prepared.image);
+
+    fitToView();
 }
 
 void CachedUrlImage::fetchImage()
@@ -330,67 +357,17 @@ void CachedUrlImage::fetchImage()
         requestFetch();
 }
 
-juce::Image CachedUrlImage::loadCachedImage() const
+void CachedUrlImage::imageLoaded (AsyncUrl* sender, const juce::MemoryBlock& data)
 {
-    const auto file = cacheFolder.getChildFile (cacheFileName);
-
-    if (! file.existsAsFile())
-        return {};
-
-    const auto cached = decodeCacheFile (file);
-
-    // A file that does not decode (damaged, or cut short by an older program) would hide the
-    // image for good: it goes, so the image is fetched and written again.
-    if (! cached.isValid())
-        file.deleteFile();
-
-    return cached;
-}
-
-bool CachedUrlImage::writeToCache (const juce::Image& received) const
-{
-    if (! cacheFolder.isDirectory())
-        cacheFolder.createDirectory();
-
-    if (! cacheFolder.isDirectory() || cacheFileName.isEmpty())
-        return false;
-
-    const auto file = cacheFolder.getChildFile (cacheFileName);
-
-    if (file.exists())
-        return true;
-
-    auto encoder = createEncoderFor (cacheFileName);
-
-    if (encoder == nullptr)
-        return false;
-
-    juce::MemoryOutputStream encoded;
-
-    return encoder->writeImageToStream (received, encoded)
-        && writeFileAtomically (file, encoded.getData(), encoded.getDataSize());
-}
-
-void CachedUrlImage::imageLoaded (AsyncUrl* sender, const juce::Image& received)
-{
-    if (sender != nullptr && sender == transfer.get())
-        takeImage (received);
-}
-
-void CachedUrlImage::takeImage (const juce::Image& received)
-{
-    letGoOfTransfer();
-    endFetch();
-
-    // Nothing arrived: no file, and the next refresh of the row looks again.
-    if (! received.isValid())
+    if (sender == nullptr || sender != transfer.get())
         return;
 
-    // The cache is only a copy: an image that cannot be written there is still shown (and kept at
-    // its own size for a later layout).
-    sourceStored = writeToCache (received);
-    sourceImage = received;
-    resized();
+    letGoOfTransfer();
+
+    if (data.isEmpty())
+        endFetch();
+    else
+        prepareOnWorker (Source::received, data);
 }
 
 void CachedUrlImage::requestFailed (AsyncUrl* sender, const juce::String&)

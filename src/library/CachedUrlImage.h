@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/ProductImages.h"
 #include "net/AsyncUrl.h"
 #include "theme/LoaderSpinner.h"
 
@@ -13,34 +14,38 @@
     Every image it receives is kept in the cache, so later starts need no network. The image is
     scaled to fit the view, keeping its proportions, and centred.
 
-    A long catalog can ask for hundreds at once (a fast scroll through the list): only
-    maxConcurrentFetches run at a time, the others wait their turn in the order they asked, with no
-    spinner until theirs starts.
+    An image from outside (the cache's copy, or what a fetch received) is decoded, scaled to the
+    size the view draws it at (in the display's pixels) and written to the cache on the
+    ImageWorker's thread; the view takes only the small image, and no image is kept at its own
+    size: full-size artwork of 4096 x 4096 pixels would otherwise hold the window for a second or
+    more, and tens of megabytes each. The built-in thumbnails, small and part of the program, are
+    prepared where they are drawn. A layout at another size prepares the image again from where it
+    was found.
 
-    Only the scaled image stays in memory: the image at its own size (often four times as large)
-    goes once it has been fitted to the view, as long as it can be decoded again from where it was
-    found (the built-in thumbnail or the cache), which a layout at another size does. A library of
-    hundreds of rows would otherwise hold every image twice. */
+    A long catalog can ask for hundreds at once (a fast scroll through the list): only
+    maxConcurrentFetches are fetched (and prepared) at a time, the others wait their turn in the
+    order they asked, with no spinner until theirs starts. */
 class CachedUrlImage : public juce::ImageComponent, public AsyncUrl::Listener
 {
 public:
     CachedUrlImage();
     ~CachedUrlImage() override;
 
-    /** Decodes an image that waits for its first drawing (lookUpImageWhenDrawn), then draws. */
+    /** Looks up an image that waits for its first drawing (lookUpImageWhenDrawn), then draws. */
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    void imageLoaded (AsyncUrl* sender, const juce::Image& received) override;
+    void imageLoaded (AsyncUrl* sender, const juce::MemoryBlock& data) override;
     void requestFailed (AsyncUrl* sender, const juce::String& error) override;
 
     /** Shows the image of a catalog address ("productImage") unless an image is shown already.
         Addresses whose extension is not png or jpg (in any case) get no image. */
     void lookUpImage (const juce::String& address);
 
-    /** How many images are fetched at once, across all views: without a bound every row in view
-        would open a connection of its own, and a store whose images stall would hold all of them,
-        and every spinner, for the idle time-out. */
+    /** How many images are fetched at once, across all views, each until it has been prepared:
+        without a bound every row in view would open a connection of its own, a store whose images
+        stall would hold all of them, and every spinner, for the idle time-out, and fetched images
+        would wait for the worker in memory. */
     static constexpr int maxConcurrentFetches = 4;
 
     /** The views' fetches running now (message thread). */
@@ -50,10 +55,10 @@ public:
     bool isFetchWaiting() const { return fetchState == FetchState::waiting; }
 
     /** The same, but only when the view is first drawn: an image found in the program or the
-        cache is decoded then, and one that has to be fetched is asked for then. A list of
-        thousands of rows shows a few of them at a time: decoding or fetching every image at once
-        would hold its first appearance up, keep them all in memory and make the rows in view
-        wait behind thousands of others. */
+        cache is prepared then, and one that has to be fetched is asked for then. A list of
+        thousands of rows shows a few of them at a time: preparing or fetching every image at once
+        would hold its first appearance up and make the rows in view wait behind thousands of
+        others. */
     void lookUpImageWhenDrawn (const juce::String& address);
 
     /** True while an image waits for the view's first drawing to be looked up. */
@@ -61,6 +66,9 @@ public:
 
     /** True once an image with a size is shown. */
     bool hasImage() const { return ! sourceSize.isEmpty(); }
+
+    /** True while the image is being prepared on the worker. */
+    bool isBeingPrepared() const noexcept { return preparing; }
 
     /** The size of the image shown, as received (empty while there is none). */
     juce::Rectangle<int> getSourceSize() const { return sourceSize; }
@@ -72,13 +80,9 @@ public:
     /** The image cache folder (the data folder's "cache/images"). */
     static juce::File getCacheFolder();
 
-    /** The size an image of imageWidth x imageHeight is drawn at in an area of width x height: as
-        large as fits, proportions kept; 0 x 0 when either has no size. */
-    static juce::Rectangle<int> getFittedSize (int imageWidth, int imageHeight, int width, int height);
+    /** The view's size in the pixels of the display it is on: the size its image is prepared for. */
+    juce::Rectangle<int> getPixelArea() const;
 
-    /** The image as received, at its own size, until it has been fitted to the view and can be
-        decoded again; a layout fits an image put here. */
-    juce::Image sourceImage;
     juce::String imageName;
     LoaderSpinner spinner;
     juce::File cacheFolder;
@@ -97,7 +101,13 @@ private:
     {
         none,
         waiting,
-        running
+        running // from the start of the transfer until the image it received has been prepared
+    };
+
+    enum class Source
+    {
+        cache,
+        received
     };
 
     void requestFetch();
@@ -108,36 +118,36 @@ private:
     FetchState fetchState = FetchState::none;
 
     /** Takes address as the one to show; false when there is nothing to look up (an image is shown
-        already, or the address names no image the view can show). */
+        already or on its way, or the address names no image the view can show). */
     bool beginLookUp (const juce::String& address);
+
+    /** Looks in the program, then the cache, then asks the store (later when drawing). */
+    void findImage (bool whileDrawing);
 
     /** Deletes the transfer of a fetch that has ended, once its callback has returned. */
     void letGoOfTransfer();
 
-    /** Ends a fetch, if one runs, and shows what it or the program or the cache gave (nothing
-        when received is invalid). */
-    void takeImage (const juce::Image& received);
+    /** Shows the built-in thumbnail, prepared here; false when the program has none. */
+    bool showBuiltInThumbnail();
 
-    /** Shows the image of the program or the cache; false when neither has one that decodes. */
-    bool showStoredImage();
+    /** Prepares the image from the cache's copy, or from received bytes, on the worker. */
+    void prepareOnWorker (Source source, juce::MemoryBlock received = {});
+
+    /** Shows what was prepared for the latest request, or goes on without. */
+    void takePrepared (const ProductImages::Prepared& prepared, Source source);
+
+    /** Prepares the image again when the view's size in pixels no longer fits it. */
+    void fitToView();
 
     /** Asks the store for the image (online, web addresses only), with the spinner turning. */
     void fetchImage();
 
-    /** The cache file decoded; one that does not decode is deleted (so the image is fetched and
-        written again). */
-    juce::Image loadCachedImage() const;
-
-    /** Writes the image to the cache unless a copy is there; answers whether one is there now. */
-    bool writeToCache (const juce::Image& received) const;
-
-    /** The image at its own size again, from where it was found; invalid when it is gone. */
-    juce::Image findSourceAgain() const;
+    juce::File getCacheFile() const { return cacheFolder.getChildFile (cacheFileName); }
 
     juce::Rectangle<int> sourceSize;
-    bool sourceStored = false; // the shown image can be decoded again from the thumbnail or the cache
-
     bool decodeWhenDrawn = false;
+    bool preparing = false;
+    int preparation = 0; // the latest request to the worker; older results are dropped
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CachedUrlImage)
 };

@@ -287,12 +287,6 @@ juce::File AsyncUrl::getTargetFile() const
     return targetFile;
 }
 
-juce::Image AsyncUrl::getImage() const
-{
-    const juce::ScopedLock sl (stateLock);
-    return image;
-}
-
 //==============================================================================
 void AsyncUrl::run()
 {

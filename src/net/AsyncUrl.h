@@ -1,7 +1,6 @@
 #pragma once
 
 #include <juce_events/juce_events.h>
-#include <juce_graphics/juce_graphics.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -60,8 +59,10 @@ public:
         /** A download is complete and stored as getTargetFile(). */
         virtual void downloadFinished (AsyncUrl*) {}
 
-        /** An image request ended; the image is invalid when nothing could be read or decoded. */
-        virtual void imageLoaded (AsyncUrl*, const juce::Image&) {}
+        /** An image request ended with the bytes it received: empty when nothing could be read, or
+            more than maxAnswerBytes arrived. They are not decoded here: what they hold came from
+            outside, and whoever asked decodes them where and at the size it can afford. */
+        virtual void imageLoaded (AsyncUrl*, const juce::MemoryBlock& /*data*/) {}
 
         /** A text request or a download failed. A text request gives its HTTP status as text ("0"
             without a connection), timedOutMessage when it stalled or answerTooLargeMessage when
@@ -131,7 +132,6 @@ public:
     juce::String getResponse() const;
     juce::StringPairArray getResponseHeaders() const;
     juce::File getTargetFile() const;
-    juce::Image getImage() const;
 
     // The progress of a download, safe to read while it runs.
     juce::int64 getBytesDownloaded() const noexcept { return bytesDownloaded.load(); }
@@ -197,7 +197,6 @@ private:
     juce::String response;
     juce::StringPairArray responseHeaders;
     juce::File targetFile;
-    juce::Image image;
 
     std::atomic<juce::int64> bytesDownloaded { 0 }, contentLength { 0 };
     std::atomic<bool> cancelled { false };

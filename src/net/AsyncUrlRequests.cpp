@@ -1,10 +1,10 @@
 // What each kind of request does with its answer: a text kept in memory, a download written to its
-// file, an image decoded. The transfer's thread runs them (AsyncUrl::runTransfer).
+// file, an image's bytes handed to whoever asked. The transfer's thread runs them
+// (AsyncUrl::runTransfer).
 
 #include "net/AsyncUrl.h"
 
 #include "core/AtomicFile.h"
-#include "core/ImageDecoding.h"
 #include "core/Utf8Text.h"
 #include "net/DownloadFileWriter.h"
 #include "net/TransferRules.h"
@@ -180,7 +180,8 @@ void AsyncUrl::runImageRequest()
             statusCode = answer.status;
         }
 
-        // What arrived before a stall is decoded as far as it goes; an image over the limit is none.
+        // What arrived before a stall is handed on (its decoder finds it cut short); an image over
+        // the limit is none.
         if (answer.opened && ! isRedirectStatus (answer.status)
             && readBody (*currentStream, answerLimit.load(),
                          [&data] (const char* bytes, int size) {
@@ -196,13 +197,6 @@ void AsyncUrl::runImageRequest()
     if (shouldStop())
         return;
 
-    // An image far beyond a thumbnail is none: its decoding could take gigabytes.
-    const auto decoded = ImageDecoding::decode (data.getData(), data.getSize());
-
-    {
-        const juce::ScopedLock sl (stateLock);
-        image = decoded;
-    }
-
-    postFinalResult ([decoded] (AsyncUrl& sender, Listener& listener) { listener.imageLoaded (&sender, decoded); });
+    const auto received = std::make_shared<const juce::MemoryBlock> (std::move (data));
+    postFinalResult ([received] (AsyncUrl& sender, Listener& listener) { listener.imageLoaded (&sender, *received); });
 }

@@ -1,6 +1,10 @@
 #include "core/ImageDecoding.h"
 
+#include "HostileImages.h"
+
 #include <gtest/gtest.h>
+
+#include <png.h>
 
 namespace
 {
@@ -46,6 +50,125 @@ bool decodes (const std::string& bytes)
 {
     return ImageDecoding::decode (bytes.data(), bytes.size()).isValid();
 }
+
+juce::Image decode (const std::string& bytes)
+{
+    return ImageDecoding::decode (bytes.data(), bytes.size());
+}
+
+/** A PNG that libpng writes: width x height pixels of the colour type and bit depth, each sample
+    from sample (x, y, channel), optionally interlaced, with a palette and its transparency. */
+std::string writePng (int width, int height, int colourType, int bitDepth, bool interlaced,
+                      const std::function<int (int, int, int)>& sample, int numPaletteEntries = 0)
+{
+    auto* png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    auto* info = png_create_info_struct (png);
+    std::string out;
+    png_set_write_fn (
+        png, &out,
+        [] (png_structp p, png_bytep data, size_t size) {
+            static_cast<std::string*> (png_get_io_ptr (p))->append (reinterpret_cast<const char*> (data), size);
+        },
+        nullptr);
+    // Several image data chunks, as large images have.
+    png_set_compression_buffer_size (png, 1024);
+    png_set_IHDR (png, info, (png_uint_32) width, (png_uint_32) height, bitDepth, colourType,
+                  interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                  PNG_FILTER_TYPE_DEFAULT);
+
+    std::vector<png_color> palette ((size_t) numPaletteEntries);
+    std::vector<png_byte> paletteAlpha ((size_t) numPaletteEntries);
+
+    for (int i = 0; i < numPaletteEntries; ++i)
+    {
+        palette[(size_t) i] = { (png_byte) (i * 16), (png_byte) (255 - i * 8), (png_byte) (i * 5) };
+        paletteAlpha[(size_t) i] = (png_byte) (i * 17);
+    }
+
+    if (numPaletteEntries > 0)
+    {
+        png_set_PLTE (png, info, palette.data(), numPaletteEntries);
+        png_set_tRNS (png, info, paletteAlpha.data(), numPaletteEntries, nullptr);
+    }
+
+    png_text text {};
+    text.compression = PNG_TEXT_COMPRESSION_NONE;
+    text.key = const_cast<char*> ("Comment");
+    text.text = const_cast<char*> ("an optional chunk");
+    png_set_text (png, info, &text, 1);
+    png_write_info (png, info);
+
+    const auto channels = png_get_channels (png, info);
+    const auto rowBytes = png_get_rowbytes (png, info);
+    std::vector<std::vector<png_byte>> rows ((size_t) height, std::vector<png_byte> (rowBytes, 0));
+    std::vector<png_bytep> rowPointers;
+
+    for (int y = 0; y < height; ++y)
+    {
+        auto& row = rows[(size_t) y];
+
+        for (int x = 0; x < width; ++x)
+        {
+            for (int c = 0; c < channels; ++c)
+            {
+                const auto value = sample (x, y, c);
+                const auto index = (size_t) (x * channels + c);
+
+                if (bitDepth == 16)
+                    row[index * 2] = (png_byte) (value >> 8), row[index * 2 + 1] = (png_byte) value;
+                else if (bitDepth == 8)
+                    row[index] = (png_byte) value;
+                else
+                    row[index * (size_t) bitDepth / 8] |=
+                        (png_byte) (value << (8 - bitDepth - (int) (index * (size_t) bitDepth % 8)));
+            }
+        }
+
+        rowPointers.push_back (row.data());
+    }
+
+    png_write_image (png, rowPointers.data());
+    png_write_end (png, info);
+    png_destroy_write_struct (&png, &info);
+    return out;
+}
+
+/** The largest difference between two images of one size and format in any byte of their pixels
+    (premultiplied, as they are kept). */
+int largestDifference (const juce::Image& a, const juce::Image& b)
+{
+    const juce::Image::BitmapData first (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData second (b, juce::Image::BitmapData::readOnly);
+    int largest = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            for (int i = 0; i < first.pixelStride; ++i)
+                largest =
+                    juce::jmax (largest, std::abs (first.getPixelPointer (x, y)[i] - second.getPixelPointer (x, y)[i]));
+
+    return largest;
+}
+
+std::string encode (const juce::Image& image, juce::ImageFileFormat&& format)
+{
+    juce::MemoryOutputStream out;
+    format.writeImageToStream (image, out);
+    return std::string (static_cast<const char*> (out.getData()), out.getDataSize());
+}
+
+/** Pictures of a row image's size (100 x 60): a PNG, one with transparency, and JPEGs, baseline
+    and progressive. */
+std::vector<std::pair<juce::String, std::string>> realImages()
+{
+    const auto picture = qvxfixture::HostileStore::makeDetailedPicture (100, 60);
+    return { { "png", encode (picture, juce::PNGImageFormat()) },
+             { "png with transparency",
+               writePng (100, 60, PNG_COLOR_TYPE_RGBA, 8, false,
+                         [] (int x, int y, int c) { return c == 3 ? x * 2 : (x * y + c) % 256; }) },
+             { "baseline jpeg", qvxfixture::HostileStore::makeJpeg (picture, 85, false) },
+             { "progressive jpeg", qvxfixture::HostileStore::makeJpeg (picture, 85, true) } };
+}
 } // namespace
 
 TEST (ImageDecoding, TheSizeComesFromTheHeaderAndOnlyImagesUpToTheLimitAreDecoded)
@@ -88,4 +211,106 @@ TEST (ImageDecoding, TheSizeComesFromTheHeaderAndOnlyImagesUpToTheLimitAreDecode
 
     EXPECT_TRUE (ImageDecoding::readDeclaredSize (nullptr, 100).isEmpty());
     EXPECT_FALSE (ImageDecoding::decode (nullptr, 100).isValid());
+}
+
+TEST (ImageDecoding, ImagesDecodeToThePixelsJuceGaveThem)
+{
+    // What the program showed before: the same pixels, in the same format, for every kind of PNG
+    // (JUCE's PNG loader is safe with whole images) and for JPEGs.
+    const auto gradient = [] (int x, int y, int c) { return (x * 7 + y * 3 + c * 50) % 256; };
+    const auto wide = [] (int x, int y, int c) { return ((x * 977 + y * 131 + c * 4099) * 37) % 65536; };
+    const auto bits = [] (int x, int y, int) { return (x + y) % 2; };
+    const auto index = [] (int x, int y, int) { return (x + y) % 16; };
+    const auto alpha = [] (int x, int y, int c) { return c == 3 ? (x * 9) % 256 : (x * y + c) % 256; };
+    const auto greyAlpha = [] (int x, int y, int c) { return c == 1 ? (y * 21) % 256 : (x * 3) % 256; };
+
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        int largestDifference = 0;
+    } cases[] = {
+        { "rgb", writePng (40, 30, PNG_COLOR_TYPE_RGB, 8, false, gradient) },
+        { "rgb interlaced", writePng (40, 30, PNG_COLOR_TYPE_RGB, 8, true, gradient) },
+        { "rgba", writePng (40, 30, PNG_COLOR_TYPE_RGBA, 8, false, alpha) },
+        { "grey", writePng (40, 30, PNG_COLOR_TYPE_GRAY, 8, false, gradient) },
+        { "grey with alpha", writePng (40, 30, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, greyAlpha) },
+        { "grey, one bit a pixel", writePng (41, 30, PNG_COLOR_TYPE_GRAY, 1, false, bits) },
+        { "palette with transparency", writePng (40, 30, PNG_COLOR_TYPE_PALETTE, 8, false, index, 16) },
+        { "palette, four bits a pixel", writePng (41, 30, PNG_COLOR_TYPE_PALETTE, 4, false, index, 16) },
+        // libpng rounds 16-bit samples to 8 bits where JUCE's loader cut off their low byte: a step
+        // at most, two once a rounded colour is multiplied by a rounded alpha.
+        { "rgb, 16 bits a sample", writePng (40, 30, PNG_COLOR_TYPE_RGB, 16, false, wide), 1 },
+        { "rgba, 16 bits a sample", writePng (40, 30, PNG_COLOR_TYPE_RGBA, 16, false, wide), 2 },
+        { "juce's own png", encode (qvxfixture::HostileStore::makeDetailedPicture (100, 60), juce::PNGImageFormat()) },
+        { "juce's own jpeg",
+          encode (qvxfixture::HostileStore::makeDetailedPicture (100, 60), juce::JPEGImageFormat()) },
+        { "progressive jpeg",
+          qvxfixture::HostileStore::makeJpeg (qvxfixture::HostileStore::makeDetailedPicture (99, 61), 90, true) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto ours = decode (c.bytes);
+        const auto juces = juce::ImageFileFormat::loadFrom (c.bytes.data(), c.bytes.size());
+        ASSERT_TRUE (ours.isValid());
+        ASSERT_TRUE (juces.isValid());
+        ASSERT_EQ (ours.getBounds(), juces.getBounds());
+        EXPECT_EQ (ours.getFormat(), juces.getFormat());
+
+        EXPECT_LE (largestDifference (ours, juces), c.largestDifference);
+    }
+}
+
+TEST (ImageDecoding, ADamagedImageIsNoImage)
+{
+    // Each form of damage crashed JUCE's loaders (a flipped bit in a PNG's image data checksum, a
+    // cut in its image data, a flipped bit in its compressed data) or may: they all decode to no
+    // image where the damage can be told, and never to a crash.
+    for (const auto& [kind, original] : realImages())
+    {
+        const auto damaged = qvxfixture::HostileStore::damageImage (original);
+        ASSERT_GE (damaged.size(), 12u) << kind;
+
+        for (const auto& form : damaged)
+        {
+            SCOPED_TRACE (kind + ": " + form.what);
+            const auto image = decode (form.bytes);
+
+            if (form.detectable)
+            {
+                EXPECT_FALSE (image.isValid());
+            }
+            else if (image.isValid())
+            {
+                EXPECT_EQ (image.getBounds(), decode (original).getBounds());
+            }
+        }
+    }
+}
+
+TEST (ImageDecoding, SeededMutationsOfRealImagesNeverCrashTheDecoder)
+{
+    // A few thousand: one to four flipped bits, changed bytes, insertions, removals or cuts each.
+    juce::Random random (40);
+    int decoded = 0, refused = 0;
+
+    for (const auto& [kind, original] : realImages())
+    {
+        for (int i = 0; i < 1000; ++i)
+        {
+            const auto image = decode (qvxfixture::HostileStore::mutateImage (original, random));
+            (image.isValid() ? decoded : refused)++;
+
+            if (image.isValid())
+            {
+                ASSERT_TRUE (image.getWidth() <= ImageDecoding::maxSide && image.getHeight() <= ImageDecoding::maxSide)
+                    << kind << " " << i;
+            }
+        }
+    }
+
+    // Most of them are refused; some damage cannot be told and decodes to other pixels.
+    EXPECT_GT (refused, decoded);
 }

@@ -1,29 +1,22 @@
 #include "library/CachedUrlImage.h"
 #include "core/ImageDecoding.h"
+#include "library/ImageWorker.h"
 #include "settings/PreferenceStore.h"
+#include "support/ImageFixtures.h"
 #include "support/MessageQueue.h"
 #include "support/TestSupport.h"
 
 #include "FixtureStore.h"
+#include "HostileImages.h"
 #include "HostileStore.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-juce::Image makeImage (int width, int height, juce::Colour colour)
-{
-    juce::Image image (juce::Image::RGB, width, height, false);
-    image.clear (image.getBounds(), colour);
-    return image;
-}
-
-std::string encodePng (const juce::Image& image)
-{
-    juce::MemoryOutputStream out;
-    juce::PNGImageFormat().writeImageToStream (image, out);
-    return std::string (static_cast<const char*> (out.getData()), out.getDataSize());
-}
+using qvxtest::encodePng;
+using qvxtest::makeImage;
+using qvxtest::readBytes;
 
 bool fileIs (const juce::File& file, juce::ImageFileFormat&& format)
 {
@@ -80,7 +73,7 @@ protected:
 };
 } // namespace
 
-TEST_F (CachedUrlImageTest, CacheNamesAndTheSizeAnImageIsShownAt)
+TEST_F (CachedUrlImageTest, CacheNamesTheFolderAndTheSpinnersPlace)
 {
     const std::pair<const char*, const char*> names[] {
         { "https://www.brinmoor.example/images/products/tidewell.png", "64d427d75ca7eb99fd505b68e897c583.png" },
@@ -115,36 +108,10 @@ TEST_F (CachedUrlImageTest, CacheNamesAndTheSizeAnImageIsShownAt)
                    .getChildFile ("Brinmoor Labs/QVX Stackard/cache/images")
                    .getFullPathName());
 
-    // In the 100 x 60 view.
-    struct SizeCase
-    {
-        int imageWidth, imageHeight, width, height;
-        juce::Rectangle<int> fitted;
-    };
-
-    for (const auto& s : { SizeCase { 100, 60, 100, 60, { 100, 60 } }, SizeCase { 200, 120, 100, 60, { 100, 60 } },
-                           SizeCase { 400, 200, 100, 60, { 100, 50 } }, SizeCase { 60, 100, 100, 60, { 36, 60 } },
-                           SizeCase { 50, 30, 100, 60, { 100, 60 } }, SizeCase { 1000, 1, 100, 60, { 100, 0 } },
-                           SizeCase { 0, 0, 100, 60, {} }, SizeCase { 100, 60, 0, 0, {} } })
-        EXPECT_EQ (CachedUrlImage::getFittedSize (s.imageWidth, s.imageHeight, s.width, s.height), s.fitted)
-            << s.imageWidth << " x " << s.imageHeight << " in " << s.width << " x " << s.height;
-
-    // What the view shows: the source scaled from scratch at every layout, the spinner centred.
+    // The spinner centred in the 100 x 60 view (the sizes images are shown at: ProductImagesTest).
     auto view = makeView();
     EXPECT_EQ (view->spinner.getBounds(), juce::Rectangle<int> (30, 10, 40, 40));
     EXPECT_FALSE (view->getImage().isValid()) << "no image, no division by zero";
-
-    view->sourceImage = makeImage (400, 200, juce::Colours::red);
-    view->resized();
-    EXPECT_EQ (view->getImage().getBounds(), juce::Rectangle<int> (100, 50));
-
-    view->sourceImage = makeImage (200, 120, juce::Colours::red);
-    view->resized();
-    EXPECT_EQ (view->getImage().getBounds(), juce::Rectangle<int> (100, 60)) << "fits the view, not clipped by it";
-
-    view->sourceImage = makeImage (1000, 1, juce::Colours::red);
-    view->resized();
-    EXPECT_FALSE (view->getImage().isValid()) << "too thin to show";
 }
 
 TEST_F (CachedUrlImageTest, BuiltInThumbnailsUnderBothResourceNamesAreShownAndCached)
@@ -161,7 +128,6 @@ TEST_F (CachedUrlImageTest, BuiltInThumbnailsUnderBothResourceNamesAreShownAndCa
         EXPECT_TRUE (view->hasImage()) << address;
         EXPECT_EQ (view->getSourceSize(), juce::Rectangle<int> (200, 120)) << address;
         EXPECT_EQ (view->getImage().getBounds(), juce::Rectangle<int> (100, 60)) << address;
-        EXPECT_FALSE (view->sourceImage.isValid()) << address << ": only the scaled image is kept";
         EXPECT_FALSE (view->spinner.isVisible());
         EXPECT_TRUE (fileIs (cacheFileOf (address), juce::PNGImageFormat())) << address;
     }
@@ -169,18 +135,18 @@ TEST_F (CachedUrlImageTest, BuiltInThumbnailsUnderBothResourceNamesAreShownAndCa
 
 TEST_F (CachedUrlImageTest, TheCacheComesBeforeTheStoreAndADamagedCopyIsFetchedAgain)
 {
-    const auto address = serveImage ("/images/product.png", juce::Colours::blue);
+    const auto address = serveImage ("/images/product.png", juce::Colours::blue, 16);
     const auto cacheFile = cacheFileOf (address);
     cacheFile.getParentDirectory().createDirectory();
 
-    // A good copy: shown at once, nothing fetched.
+    // A good copy: shown, nothing fetched.
     juce::MemoryOutputStream red;
     juce::PNGImageFormat().writeImageToStream (makeImage (50, 30, juce::Colours::red), red);
     cacheFile.replaceWithData (red.getData(), red.getDataSize());
     {
         auto view = makeView();
         view->lookUpImage (address);
-        EXPECT_TRUE (view->hasImage());
+        ASSERT_TRUE (qvxtest::pumpUntil ([&] { return view->hasImage(); }));
         EXPECT_EQ (shownColour (*view), juce::Colours::red);
         EXPECT_FALSE (view->spinner.isVisible());
     }
@@ -189,7 +155,9 @@ TEST_F (CachedUrlImageTest, TheCacheComesBeforeTheStoreAndADamagedCopyIsFetchedA
     cacheFile.replaceWithText ("not an image at all");
     auto view = makeView();
     view->lookUpImage (address);
-    EXPECT_FALSE (cacheFile.exists());
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return store.getNumRequests() == 1; }));
+    EXPECT_FALSE (cacheFile.exists()) << "gone before the fetch";
+    store.releaseStalls();
     ASSERT_TRUE (qvxtest::pumpUntil ([&] { return view->hasImage(); }));
     EXPECT_EQ (shownColour (*view), juce::Colours::blue);
     EXPECT_TRUE (fileIs (cacheFile, juce::PNGImageFormat()));
@@ -217,8 +185,46 @@ TEST_F (CachedUrlImageTest, AnImageFarBeyondAThumbnailIsNoneFromTheStoreOrTheCac
     cached.replaceWithData (tooWide.data(), tooWide.size());
     view = makeView();
     view->lookUpImage ("https://x.example/wide.png");
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ! cached.exists(); }));
     EXPECT_FALSE (view->hasImage());
-    EXPECT_FALSE (cached.exists());
+}
+
+TEST_F (CachedUrlImageTest, ADamagedImageFromTheStoreOrTheCacheIsNoneAndItsCopyGoes)
+{
+    // A download cut short or a disk that failed mid-write: each damaged form of a real product
+    // image is no image, fetched or found in the cache, and never becomes or stays a cache copy.
+    const auto original = encodePng (makeImage (100, 60, juce::Colours::red));
+    int forms = 0;
+
+    for (const auto& damaged : qvxfixture::HostileStore::damageImage (original))
+    {
+        if (! damaged.detectable)
+            continue;
+
+        SCOPED_TRACE (damaged.what);
+        const auto path = "/images/damaged-" + juce::String (++forms) + ".png";
+        store.setReply (path, qvxfixture::Reply::bytes (damaged.bytes, "image/png"));
+        const auto fetched = store.getAddress (path);
+
+        auto view = makeView();
+        view->lookUpImage (fetched);
+        ASSERT_TRUE (
+            qvxtest::pumpUntil ([&] { return view->spinner.isVisible() == false && view->transfer == nullptr; }));
+        EXPECT_FALSE (view->hasImage());
+        EXPECT_FALSE (cacheFileOf (fetched).exists());
+
+        const auto cached = cacheFileOf ("https://x.example/damaged-" + juce::String (forms) + ".png");
+        cached.getParentDirectory().createDirectory();
+        cached.replaceWithData (damaged.bytes.data(), damaged.bytes.size());
+        setOnline (false);
+        view = makeView();
+        view->lookUpImage ("https://x.example/damaged-" + juce::String (forms) + ".png");
+        ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ! cached.exists(); }));
+        EXPECT_FALSE (view->hasImage());
+        setOnline (true);
+    }
+
+    EXPECT_GE (forms, 10);
 }
 
 TEST_F (CachedUrlImageTest, AFetchTurnsTheSpinnerUntilTheImageArrivesAndIsCached)
@@ -245,7 +251,7 @@ TEST_F (CachedUrlImageTest, AFetchTurnsTheSpinnerUntilTheImageArrivesAndIsCached
         EXPECT_EQ (view->getImage().getBounds(), juce::Rectangle<int> (100, 60)) << path;
         EXPECT_EQ (store.getNumRequests(), 1u) << path;
 
-        // Written whole under its name (".PNG" too, as a PNG), nothing else left in the folder.
+        // Written whole under its name (".PNG" too), nothing else left in the folder.
         EXPECT_TRUE (fileIs (cacheFile, juce::PNGImageFormat())) << path;
         EXPECT_EQ (cacheFile.getFileName(), CachedUrlImage::getCacheFileName (address)) << path;
         EXPECT_EQ (juce::String (path).endsWith ("PNG"), cacheFile.getFileName().endsWith (".PNG")) << path;
@@ -253,12 +259,85 @@ TEST_F (CachedUrlImageTest, AFetchTurnsTheSpinnerUntilTheImageArrivesAndIsCached
 
     EXPECT_EQ (CachedUrlImage::getCacheFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
 
-    // A JPEG address gets a JPEG copy.
-    const auto jpegAddress = serveImage ("/images/c.jpg", juce::Colours::green);
+    // The copy is what arrived, whatever the address's extension says (both are decoded by their
+    // content): a JPEG is not encoded again, losing detail, and a PNG under ".jpg" stays one.
+    const auto jpeg = qvxfixture::HostileStore::makeJpeg (makeImage (200, 120, juce::Colours::green), 90, false);
+    store.setReply ("/images/c.jpg", qvxfixture::Reply::bytes (jpeg, "image/jpeg"));
+    const auto pngAddress = serveImage ("/images/d.jpg", juce::Colours::green);
+
+    for (const auto& [address, sent] :
+         { std::pair<juce::String, std::string> { store.getAddress ("/images/c.jpg"), jpeg },
+           { pngAddress, encodePng (makeImage (200, 120, juce::Colours::green)) } })
+    {
+        auto view = makeView();
+        view->lookUpImage (address);
+        ASSERT_TRUE (qvxtest::pumpUntil ([&] { return view->hasImage(); })) << address;
+        EXPECT_EQ (readBytes (cacheFileOf (address)), sent) << address;
+    }
+}
+
+TEST_F (CachedUrlImageTest, AnImageFromTheStoreIsPreparedOnTheWorkerAndTheViewTakesOnlyTheSmallImage)
+{
+    // Artwork of 1280 x 768 pixels: its answer reaches the view while the worker is busy, and the
+    // window goes on without it; the worker then decodes it, scales it to the view and keeps the
+    // small image in the cache.
+    const auto artwork =
+        qvxfixture::HostileStore::makeJpeg (qvxfixture::HostileStore::makeDetailedPicture (1280, 768), 85, true);
+    store.setReply ("/images/artwork.png", qvxfixture::Reply::bytes (artwork, "image/jpeg"));
+    const auto address = store.getAddress ("/images/artwork.png");
+
+    juce::WaitableEvent release;
+    const juce::ScopeGuard unblock { [&] { release.signal(); } };
+    std::atomic<bool> busy { false };
+    int otherOwner = 0;
+    ImageWorker::getInstance()->add (&otherOwner, [&] {
+        busy = true;
+        release.wait();
+    });
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return busy.load(); }));
+
     auto view = makeView();
-    view->lookUpImage (jpegAddress);
+    view->lookUpImage (address);
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return store.getNumRequests() == 1 && view->transfer == nullptr; }));
+    ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
+    EXPECT_TRUE (view->isBeingPrepared());
+    EXPECT_FALSE (view->hasImage());
+    EXPECT_TRUE (view->spinner.isVisible()) << "turning until the image is shown";
+    EXPECT_EQ (CachedUrlImage::getNumRunningFetches(), 1) << "its place held until then";
+
+    release.signal();
     ASSERT_TRUE (qvxtest::pumpUntil ([&] { return view->hasImage(); }));
-    EXPECT_TRUE (fileIs (cacheFileOf (jpegAddress), juce::JPEGImageFormat()));
+    EXPECT_EQ (view->getSourceSize(), juce::Rectangle<int> (1280, 768));
+    EXPECT_EQ (view->getImage().getBounds(), juce::Rectangle<int> (100, 60));
+    EXPECT_FALSE (view->spinner.isVisible());
+    EXPECT_EQ (CachedUrlImage::getNumRunningFetches(), 0);
+
+    const auto copy = readBytes (cacheFileOf (address));
+    EXPECT_EQ (ImageDecoding::decode (copy.data(), copy.size()).getBounds(), juce::Rectangle<int> (100, 60));
+    EXPECT_LT (copy.size(), artwork.size() / 10);
+}
+
+TEST_F (CachedUrlImageTest, OnADisplayOfMorePixelsThanPointsTheImageIsPreparedForItsPixels)
+{
+    // Twice the pixels: the image is prepared at 200 x 120 and drawn into the view's 100 x 60
+    // points whole, not at its own size.
+    juce::Desktop::getInstance().setGlobalScaleFactor (2.0f);
+    const juce::ScopeGuard restore { [] { juce::Desktop::getInstance().setGlobalScaleFactor (1.0f); } };
+
+    juce::Image picture (juce::Image::RGB, 400, 240, false);
+    picture.clear (picture.getBounds(), juce::Colours::blue);
+    picture.clear ({ 0, 0, 100, 240 }, juce::Colours::red);
+    store.setReply ("/images/quarter.png", qvxfixture::Reply::bytes (encodePng (picture), "image/png"));
+
+    auto view = makeView();
+    EXPECT_EQ (view->getPixelArea(), juce::Rectangle<int> (200, 120));
+    view->lookUpImage (store.getAddress ("/images/quarter.png"));
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return view->hasImage(); }));
+    EXPECT_EQ (view->getImage().getBounds(), juce::Rectangle<int> (200, 120));
+
+    const auto drawn = view->createComponentSnapshot (view->getLocalBounds(), true, 1.0f);
+    EXPECT_EQ (drawn.getPixelAt (10, 30), juce::Colours::red) << "the image's left quarter at the view's left";
+    EXPECT_EQ (drawn.getPixelAt (90, 30), juce::Colours::blue);
 }
 
 TEST_F (CachedUrlImageTest, ManyViewsFetchAFewImagesAtATimeInTheOrderTheyAsked)
@@ -413,8 +492,11 @@ TEST_F (CachedUrlImageTest, WhatArrivesFromElsewhereOrEmptyChangesNothing)
     view->cacheFileName = CachedUrlImage::getCacheFileName (address);
     view->spinner.setVisible (true);
 
+    const auto png = encodePng (makeImage (100, 60, juce::Colours::red));
+    const juce::MemoryBlock received (png.data(), png.size());
+
     AsyncUrl otherTransfer;
-    view->imageLoaded (&otherTransfer, makeImage (100, 60, juce::Colours::red));
+    view->imageLoaded (&otherTransfer, received);
     view->requestFailed (&otherTransfer, "0");
     EXPECT_FALSE (view->hasImage());
     EXPECT_TRUE (view->spinner.isVisible());
@@ -429,8 +511,8 @@ TEST_F (CachedUrlImageTest, WhatArrivesFromElsewhereOrEmptyChangesNothing)
     // A copy in the cache already is left as it is; the image is shown all the same.
     cacheFile.getParentDirectory().createDirectory();
     cacheFile.replaceWithText ("older copy");
-    view->imageLoaded (&view->getTransfer(), makeImage (100, 60, juce::Colours::red));
-    EXPECT_TRUE (view->hasImage());
+    view->imageLoaded (&view->getTransfer(), received);
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return view->hasImage(); }));
     EXPECT_EQ (cacheFile.loadFileAsString(), "older copy");
 
     // A reported failure says so.
@@ -446,8 +528,9 @@ TEST_F (CachedUrlImageTest, OnlyTheScaledImageIsKeptAndALayoutAtAnotherSizeFinds
 {
     setOnline (false);
 
-    // From the cache, and fetched (and so written to the cache): the image at its own size goes once
-    // it is fitted; a later layout at its own size shows it whole again, not the small copy enlarged.
+    // From the cache, and fetched (and so written to the cache): only the image fitted to the view
+    // is kept; a later layout at the image's own size shows it whole again from the cache, not the
+    // small image enlarged.
     const auto address = serveImage ("/images/product.png", juce::Colours::blue);
     juce::Image striped (juce::Image::RGB, 200, 120, true);
 
@@ -461,6 +544,7 @@ TEST_F (CachedUrlImageTest, OnlyTheScaledImageIsKeptAndALayoutAtAnotherSizeFinds
 
     auto fromCache = makeView();
     fromCache->lookUpImage ("https://x.example/striped.png");
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return fromCache->hasImage(); }));
 
     setOnline (true);
     auto fetched = makeView();
@@ -469,12 +553,11 @@ TEST_F (CachedUrlImageTest, OnlyTheScaledImageIsKeptAndALayoutAtAnotherSizeFinds
 
     for (auto* view : { fromCache.get(), fetched.get() })
     {
-        EXPECT_FALSE (view->sourceImage.isValid());
         EXPECT_EQ (view->getImage().getBounds(), juce::Rectangle<int> (100, 60));
 
         view->setSize (200, 120);
+        ASSERT_TRUE (qvxtest::pumpUntil ([&] { return view->getImage().getWidth() == 200; }));
         EXPECT_EQ (view->getImage().getBounds(), juce::Rectangle<int> (200, 120));
-        EXPECT_FALSE (view->sourceImage.isValid()) << "let go again";
     }
 
     EXPECT_EQ (fromCache->getImage().getPixelAt (0, 0), juce::Colours::white);
@@ -488,7 +571,7 @@ TEST_F (CachedUrlImageTest, OnlyTheScaledImageIsKeptAndALayoutAtAnotherSizeFinds
     EXPECT_TRUE (fromCache->hasImage());
 }
 
-TEST_F (CachedUrlImageTest, AnImageTheCacheCannotTakeIsKeptAtItsOwnSize)
+TEST_F (CachedUrlImageTest, AnImageTheCacheCannotTakeIsStillShown)
 {
     // A file where the cache folder should be: nothing can be written there.
     const auto folder = CachedUrlImage::getCacheFolder();
@@ -500,7 +583,8 @@ TEST_F (CachedUrlImageTest, AnImageTheCacheCannotTakeIsKeptAtItsOwnSize)
     view->lookUpImage (address);
     ASSERT_TRUE (qvxtest::pumpUntil ([&] { return view->hasImage(); }));
 
-    EXPECT_TRUE (view->sourceImage.isValid()) << "the only copy there is";
+    // Not kept at its own size for a later layout (no row changes its size): scaled from what the
+    // view shows.
     view->setSize (200, 120);
     EXPECT_EQ (view->getImage().getBounds(), juce::Rectangle<int> (200, 120));
     EXPECT_EQ (shownColour (*view), juce::Colours::green);
@@ -553,15 +637,14 @@ TEST_F (CachedUrlImageTest, AnImageLookedUpForDrawingIsDecodedOrFetchedAtTheFirs
         if (c.address == damaged)
             cacheFileOf (damaged).replaceWithText ("cut short");
 
-        // Drawn: decoded in time for this drawing.
+        // Drawn: a thumbnail of the program's in time for this drawing, a cached one soon after.
         const auto drawn = view->createComponentSnapshot (view->getLocalBounds());
         EXPECT_FALSE (view->isImageWaitingForDrawing());
 
-        if (c.address != damaged && c.address != missing)
+        if (c.address == thumbnail)
         {
             EXPECT_TRUE (view->hasImage());
             EXPECT_EQ (drawn.getPixelAt (50, 30), shownColour (*view)) << "drawn with its image";
-            EXPECT_FALSE (view->sourceImage.isValid()) << "only the image fitted to the view is kept";
         }
 
         ASSERT_TRUE (qvxtest::pumpUntil ([&] { return view->hasImage(); }));

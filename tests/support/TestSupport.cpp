@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include "library/ImageWorker.h"
 #include "settings/DataFolders.h"
 #include "settings/PreferenceStore.h"
 
@@ -46,6 +47,10 @@ ScratchFolder::~ScratchFolder()
 
 void resetProgramData()
 {
+    // An image of a row that has gone may still be written to the cache by the worker.
+    if (auto* worker = ImageWorker::getInstanceWithoutCreating())
+        pumpUntil ([worker] { return worker->getNumJobs() == 0; }, 60000);
+
     PreferenceStore::deleteInstance();
     juce::File (getMakerFolder()).deleteRecursively();
 }

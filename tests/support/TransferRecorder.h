@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ImageDecoding.h"
 #include "net/AsyncUrl.h"
 #include "support/TestSupport.h"
 
@@ -15,7 +16,7 @@ public:
     {
         juce::String kind; // "finished", "downloaded", "image" or "failed"
         juce::String text; // the response or the failure message
-        juce::Image image;
+        juce::Image image; // an image request's bytes, decoded
     };
 
     void requestFinished (AsyncUrl*, const juce::String& response) override
@@ -23,7 +24,10 @@ public:
         results.push_back ({ "finished", response, {} });
     }
     void downloadFinished (AsyncUrl*) override { results.push_back ({ "downloaded", {}, {} }); }
-    void imageLoaded (AsyncUrl*, const juce::Image& image) override { results.push_back ({ "image", {}, image }); }
+    void imageLoaded (AsyncUrl*, const juce::MemoryBlock& data) override
+    {
+        results.push_back ({ "image", {}, ImageDecoding::decode (data.getData(), data.getSize()) });
+    }
     void requestFailed (AsyncUrl*, const juce::String& message) override
     {
         results.push_back ({ "failed", message, {} });

@@ -413,3 +413,46 @@ TEST (HostileStore, ZipKindsHandOutArchivesOnlyAStrictReaderRefuses)
         EXPECT_TRUE (result.getErrorMessage().contains ("does not match its checksum")) << result.getErrorMessage();
     }
 }
+
+TEST (HostileStore, DamagedImagesAreDamagedFormsOfPngsAndProgressiveJpegs)
+{
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat().writeImageToStream (HostileStore::makeDetailedPicture (200, 120), png);
+    const auto image =
+        Reply::bytes (std::string (static_cast<const char*> (png.getData()), png.getDataSize()), "image/png");
+    int pngs = 0, jpegs = 0, decoded = 0;
+
+    for (int i = 0; i < 30; ++i)
+    {
+        const auto path = juce::String::formatted ("/images/generated-%04d.png", i);
+        const auto changed = alter ("damaged-images", path, image).body;
+        EXPECT_NE (changed, image.body) << path;
+        (changed.rfind ("\x89PNG", 0) == 0 ? pngs : jpegs)++;
+        decoded += ImageDecoding::decode (changed.data(), changed.size()).isValid() ? 1 : 0;
+    }
+
+    EXPECT_GE (pngs, 5);
+    EXPECT_GE (jpegs, 5);
+    EXPECT_LT (decoded, 10) << "a damaged form decodes only where the damage cannot be told";
+
+    const auto good = makeCatalogReply();
+    EXPECT_EQ (alter ("damaged-images", "/api/library.php", good).body, good.body);
+}
+
+TEST (HostileStore, BigImagesAreProgressiveJpegsOfTheLargestSizeTheProgramDecodes)
+{
+    const auto image = Reply::bytes ("png bytes", "image/png");
+    const auto changed = alter ("big-images", "/images/generated-0001.png", image);
+    const auto& bytes = changed.body;
+
+    EXPECT_EQ (changed.headers["Content-Type"], "image/jpeg");
+    EXPECT_EQ (ImageDecoding::readDeclaredSize (bytes.data(), bytes.size()),
+               juce::Rectangle<int> (ImageDecoding::maxSide, ImageDecoding::maxSide));
+    EXPECT_NE (bytes.find ("\xff\xc2"), std::string::npos) << "a progressive frame";
+    EXPECT_GT (bytes.size(), (size_t) 1 << 20);
+    EXPECT_LT (bytes.size(), (size_t) 8 << 20);
+    EXPECT_TRUE (ImageDecoding::decode (bytes.data(), bytes.size()).isValid());
+
+    const auto good = makeCatalogReply();
+    EXPECT_EQ (alter ("big-images", "/api/library.php", good).body, good.body);
+}

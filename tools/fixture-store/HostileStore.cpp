@@ -433,10 +433,10 @@ std::string makeBlackPng (int width, int height)
 
 juce::StringArray getKinds()
 {
-    return { "many",          "long-texts",     "wrong-types",    "bad-utf8",    "endless",          "flood",
-             "huge",          "endless-images", "huge-images",    "zip-bombs",   "file-over-folder", "huge-image-size",
-             "huge-catalog",  "login-statuses", "long-changelog", "update-bomb", "cross-origin-307", "drip",
-             "zip-directory", "damaged-zips" };
+    return { "many",           "long-texts",     "wrong-types",    "bad-utf8",    "endless",          "flood",
+             "huge",           "endless-images", "huge-images",    "zip-bombs",   "file-over-folder", "huge-image-size",
+             "huge-catalog",   "login-statuses", "long-changelog", "update-bomb", "cross-origin-307", "drip",
+             "damaged-images", "big-images",     "zip-directory",  "damaged-zips" };
 }
 
 int getNumProducts (const juce::String& kind)
@@ -591,6 +591,12 @@ std::function<void (const LoggedRequest&, Reply&)> makeReplyFilter (const juce::
 
     if (kind == "drip")
         return alterForDrip;
+
+    if (kind == "damaged-images")
+        return alterForDamagedImages;
+
+    if (kind == "big-images")
+        return alterForBigImages;
 
     if (kind == "zip-directory")
         return alterForZipDirectory;

@@ -2,6 +2,7 @@
 
 #include "FixtureStore.h"
 #include "HostileContent.h"
+#include "HostileImages.h"
 #include "HostileZips.h"
 
 namespace qvxfixture
@@ -42,6 +43,11 @@ namespace qvxfixture
       0.0.0.0, at a path under crossOriginPath), where the user name and password must never go.
     - "drip": the catalog answer and every installer download are 8 MB at full speed, then 800 KB
       at about 20 KB a second (HostileContent.h); installers keep their content.
+    - "damaged-images": a good catalog whose product images are damaged, each by its path: a
+      flipped bit in a checksum or in the compressed data, a cut, a lying length, or seeded
+      mutations, of its PNG or of the same picture as a progressive JPEG (HostileImages.h).
+    - "big-images": a good catalog whose product images are all 4096 x 4096 progressive JPEGs of
+      a few megabytes, as stores serve full-size artwork.
     - "zip-directory": the catalog names a newer client; its update archive and every installer
       download (the demo's own products) are zips of 1 GB whose end record points their directory
       at offset 0, with filler after their entries (HostileZips.h).

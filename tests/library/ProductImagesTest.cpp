@@ -1,0 +1,144 @@
+#include "library/ProductImages.h"
+
+#include "core/ImageDecoding.h"
+#include "support/ImageFixtures.h"
+#include "support/TestSupport.h"
+
+#include "HostileImages.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using qvxtest::encodePng;
+using qvxtest::makeImage;
+using qvxtest::readBytes;
+
+juce::Image decodeFile (const juce::File& file)
+{
+    const auto bytes = readBytes (file);
+    return ImageDecoding::decode (bytes.data(), bytes.size());
+}
+
+const juce::Rectangle<int> rowArea (100, 60);
+} // namespace
+
+TEST (ProductImages, TheSizeAnImageIsShownAt)
+{
+    struct SizeCase
+    {
+        int imageWidth, imageHeight, width, height;
+        juce::Rectangle<int> fitted;
+    };
+
+    // In the 100 x 60 view, and at twice its pixels.
+    for (const auto& s : { SizeCase { 100, 60, 100, 60, { 100, 60 } }, SizeCase { 200, 120, 100, 60, { 100, 60 } },
+                           SizeCase { 400, 200, 100, 60, { 100, 50 } }, SizeCase { 60, 100, 100, 60, { 36, 60 } },
+                           SizeCase { 50, 30, 100, 60, { 100, 60 } }, SizeCase { 1000, 1, 100, 60, { 100, 0 } },
+                           SizeCase { 4096, 4096, 100, 60, { 60, 60 } }, SizeCase { 400, 200, 200, 120, { 200, 100 } },
+                           SizeCase { 0, 0, 100, 60, {} }, SizeCase { 100, 60, 0, 0, {} } })
+        EXPECT_EQ (ProductImages::getFittedSize (s.imageWidth, s.imageHeight, s.width, s.height), s.fitted)
+            << s.imageWidth << " x " << s.imageHeight << " in " << s.width << " x " << s.height;
+
+    // What is shown: the image scaled to that size, with the size it had.
+    auto wide = ProductImages::fit (makeImage (400, 200, juce::Colours::red), rowArea);
+    EXPECT_EQ (wide.image.getBounds(), juce::Rectangle<int> (100, 50));
+    EXPECT_EQ (wide.sourceSize, juce::Rectangle<int> (400, 200));
+    EXPECT_EQ (wide.image.getPixelAt (50, 25), juce::Colours::red);
+
+    const auto thumbnail = ProductImages::fit (makeImage (200, 120, juce::Colours::red), rowArea);
+    EXPECT_EQ (thumbnail.image.getBounds(), juce::Rectangle<int> (100, 60)) << "fits the view, not clipped by it";
+
+    const auto thin = ProductImages::fit (makeImage (1000, 1, juce::Colours::red), rowArea);
+    EXPECT_FALSE (thin.image.isValid()) << "too thin to show";
+    EXPECT_TRUE (thin.isValid()) << "but an image all the same";
+
+    EXPECT_FALSE (ProductImages::fit ({}, rowArea).isValid());
+}
+
+TEST (ProductImages, TheCacheKeepsWhatArrivedOrTheSmallImageNeverAReEncodingAtItsOwnSize)
+{
+    qvxtest::ScratchFolder scratch;
+    const auto limit = ProductImages::largestKeptSide;
+    const auto artwork =
+        qvxfixture::HostileStore::makeJpeg (qvxfixture::HostileStore::makeDetailedPicture (1280, 768), 85, true);
+
+    const struct
+    {
+        const char* what;
+        std::string received;
+        juce::Rectangle<int> shown; // and kept, when the received bytes are not
+        bool keptAsReceived;
+    } cases[] = {
+        { "a thumbnail", encodePng (makeImage (200, 120, juce::Colours::blue)), { 100, 60 }, true },
+        { "a jpeg thumbnail",
+          qvxfixture::HostileStore::makeJpeg (makeImage (200, 120, juce::Colours::blue), 90, false),
+          { 100, 60 },
+          true },
+        { "an image at the limit", encodePng (makeImage (limit, limit / 2, juce::Colours::blue)), { 100, 50 }, true },
+        { "an image beyond it", encodePng (makeImage (limit + 1, limit / 2, juce::Colours::blue)), { 100, 50 }, false },
+        { "progressive artwork", artwork, { 100, 60 }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        // The cache's folder is made when it is missing.
+        const auto file = (scratch / c.what).getChildFile ("image.png");
+        const auto prepared = ProductImages::prepareReceived (c.received.data(), c.received.size(), rowArea, file);
+
+        EXPECT_EQ (prepared.image.getBounds(), c.shown);
+        ASSERT_TRUE (file.existsAsFile());
+
+        if (c.keptAsReceived)
+        {
+            EXPECT_EQ (readBytes (file), c.received);
+        }
+        else
+        {
+            EXPECT_EQ (decodeFile (file).getBounds(), c.shown) << "the small image";
+            EXPECT_LT (file.getSize(), (juce::int64) c.received.size() / 10);
+        }
+    }
+
+    // A copy that is there already stays as it is; bytes that do not decode give nothing, and
+    // nothing is written.
+    const auto there = scratch / "there.png";
+    there.replaceWithText ("older copy");
+    const auto thumbnail = encodePng (makeImage (200, 120, juce::Colours::blue));
+    EXPECT_TRUE (ProductImages::prepareReceived (thumbnail.data(), thumbnail.size(), rowArea, there).isValid());
+    EXPECT_EQ (there.loadFileAsString(), "older copy");
+
+    const auto cut = thumbnail.substr (0, thumbnail.size() / 2);
+    EXPECT_FALSE (ProductImages::prepareReceived (cut.data(), cut.size(), rowArea, scratch / "cut.png").isValid());
+    EXPECT_FALSE ((scratch / "cut.png").exists());
+}
+
+TEST (ProductImages, ACopyThatDoesNotDecodeGoesAndOneAtItsFullSizeBecomesTheSmallImage)
+{
+    qvxtest::ScratchFolder scratch;
+
+    // A damaged copy goes, so the image is fetched again.
+    const auto damaged = scratch / "damaged.png";
+    const auto thumbnail = encodePng (makeImage (200, 120, juce::Colours::blue));
+    damaged.replaceWithData (thumbnail.data(), thumbnail.size() - 20);
+    EXPECT_FALSE (ProductImages::prepareCached (damaged, rowArea).isValid());
+    EXPECT_FALSE (damaged.exists());
+
+    // A copy as it arrived stays; one re-encoded at its own size by an older program (megabytes,
+    // decoded at every start) becomes the small image.
+    const auto kept = scratch / "kept.png";
+    kept.replaceWithData (thumbnail.data(), thumbnail.size());
+    EXPECT_EQ (ProductImages::prepareCached (kept, rowArea).image.getBounds(), juce::Rectangle<int> (100, 60));
+    EXPECT_EQ (readBytes (kept), thumbnail);
+
+    const auto fullSize = scratch / "full-size.png";
+    const auto big = encodePng (qvxfixture::HostileStore::makeDetailedPicture (1280, 768));
+    fullSize.replaceWithData (big.data(), big.size());
+    const auto prepared = ProductImages::prepareCached (fullSize, rowArea);
+    EXPECT_EQ (prepared.sourceSize, juce::Rectangle<int> (1280, 768));
+    EXPECT_EQ (prepared.image.getBounds(), juce::Rectangle<int> (100, 60));
+    EXPECT_EQ (decodeFile (fullSize).getBounds(), juce::Rectangle<int> (100, 60));
+
+    EXPECT_FALSE (ProductImages::prepareCached (scratch / "missing.png", rowArea).isValid());
+}
