@@ -433,9 +433,10 @@ std::string makeBlackPng (int width, int height)
 
 juce::StringArray getKinds()
 {
-    return { "many",         "long-texts",     "wrong-types",    "bad-utf8",    "endless",          "flood",
-             "huge",         "endless-images", "huge-images",    "zip-bombs",   "file-over-folder", "huge-image-size",
-             "huge-catalog", "login-statuses", "long-changelog", "update-bomb", "cross-origin-307", "drip" };
+    return { "many",          "long-texts",     "wrong-types",    "bad-utf8",    "endless",          "flood",
+             "huge",          "endless-images", "huge-images",    "zip-bombs",   "file-over-folder", "huge-image-size",
+             "huge-catalog",  "login-statuses", "long-changelog", "update-bomb", "cross-origin-307", "drip",
+             "nested-catalog" };
 }
 
 int getNumProducts (const juce::String& kind)
@@ -590,6 +591,9 @@ std::function<void (const LoggedRequest&, Reply&)> makeReplyFilter (const juce::
 
     if (kind == "drip")
         return alterForDrip;
+
+    if (kind == "nested-catalog")
+        return makeNestedCatalogFilter();
 
     return nullptr;
 }

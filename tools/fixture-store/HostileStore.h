@@ -41,6 +41,11 @@ namespace qvxfixture
       0.0.0.0, at a path under crossOriginPath), where the user name and password must never go.
     - "drip": the catalog answer and every installer download are 8 MB at full speed, then 800 KB
       at about 20 KB a second (HostileContent.h); installers keep their content.
+    - "nested-catalog": the catalog answers hold, in turn, in one product's "additionalInfo", 20
+      million "{}" (57 MB), 20 million "[]", 9 million objects of one member nested 58 deep, and 30
+      million numbers (under the program's limit for an answer and its nesting), then a catalog
+      just under the program's limit of values, in the form that costs it the most memory for each
+      (HostileContent.h).
 */
 namespace HostileStore
 {
