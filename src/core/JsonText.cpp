@@ -1,6 +1,7 @@
 #include "core/JsonText.h"
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -178,12 +179,78 @@ bool isJsonNestingWithin (const juce::String& text, int maxDepth)
     });
 }
 
+juce::int64 countJsonValues (const juce::String& text)
+{
+    juce::int64 count = 0;
+    std::vector<char> openArrays (64); // for each container the text is inside, outermost first: 1 for an array
+    size_t depth = 0;
+    auto valueNext = true; // at the start, after '[', ':' and a comma inside an array
+
+    // A plain loop, as in visitOutsideStrings: this one reads answers of tens of megabytes.
+    for (auto* p = text.toRawUTF8(); *p != 0; ++p)
+    {
+        const auto c = *p;
+
+        if (c == ' ' || (c >= '\t' && c <= '\r'))
+            continue;
+
+        if (c == ']' || c == '}')
+        {
+            // The top value ends here, or ended before: the parser reads no further.
+            if (depth <= 1)
+                break;
+
+            --depth;
+            valueNext = false;
+            continue;
+        }
+
+        // The first byte where a value is due starts one, whatever it is: a value that the parser
+        // would refuse ends the parse there.
+        if (valueNext)
+            ++count;
+
+        valueNext = false;
+
+        if (c == '"' || c == '\'')
+        {
+            while (*++p != c)
+                if (*p == 0 || (*p == '\\' && *++p == 0))
+                    return count;
+        }
+        else if (c == '[' || c == '{')
+        {
+            if (depth == openArrays.size())
+                openArrays.resize (depth * 2);
+
+            openArrays[depth++] = c == '[' ? 1 : 0;
+            valueNext = c == '[';
+        }
+        else if (c == ',')
+        {
+            // Inside an object a comma is followed by a key, which is no value.
+            valueNext = depth > 0 && openArrays[depth - 1] != 0;
+        }
+        else if (c == ':')
+        {
+            valueNext = true;
+        }
+    }
+
+    return count;
+}
+
 juce::Result parseJsonText (const juce::String& text, juce::var& result)
 {
     result = juce::var();
 
     if (! isJsonNestingWithin (text))
         return juce::Result::fail (jsonTooDeepMessage);
+
+    // Counted before the parser makes anything: it makes an object of each value, and a text of a
+    // few megabytes can hold millions of them.
+    if (countJsonValues (text) > maxJsonValues)
+        return juce::Result::fail (jsonTooManyValuesMessage);
 
     if (hasMinusWithoutDigit (text))
         return juce::Result::fail ("Syntax error in number");

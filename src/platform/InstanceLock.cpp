@@ -1,10 +1,17 @@
 #include "platform/InstanceLock.h"
 
+#include <juce_cryptography/juce_cryptography.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace
@@ -16,11 +23,6 @@ constexpr int pollIntervalMs = 50;
 bool isOwnRegularFile (const struct stat& info)
 {
     return S_ISREG (info.st_mode) && info.st_uid == ::geteuid();
-}
-
-bool isOwnPrivateFolder (const struct stat& info)
-{
-    return S_ISDIR (info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
 }
 
 /** A regular file of this user's at path, opened for reading and writing and made when missing;
@@ -66,126 +68,259 @@ int lockAtOnce (int descriptor)
 
     return 0;
 }
+
+/** The path of file with the links of its folder resolved (realpath(3), as far up as the folder
+    exists), its own name as it stands: the same for every spelling of one data folder. */
+juce::String resolveFolderLinks (const juce::File& file)
+{
+    auto folder = file.getParentDirectory();
+    auto rest = file.getFileName();
+
+    for (;;)
+    {
+        if (auto* resolved = ::realpath (folder.getFullPathName().toRawUTF8(), nullptr))
+        {
+            const auto path = juce::String::fromUTF8 (resolved);
+            std::free (resolved);
+            return path.trimCharactersAtEnd ("/") + "/" + rest;
+        }
+
+        if (folder.isRoot())
+            return file.getFullPathName();
+
+        rest = folder.getFileName() + "/" + rest;
+        folder = folder.getParentDirectory();
+    }
+}
+
+/** The abstract socket name of kind ("lock" or "closing") for the lock file: the user and a digest
+    of the file's real path, which may be longer than a socket's name can be. */
+std::string makeSocketName (const juce::File& file, const char* kind)
+{
+    const auto path = resolveFolderLinks (file);
+    const auto digest = juce::SHA256 (path.toRawUTF8(), path.getNumBytesAsUTF8()).toHexString();
+    return ("qvx-stackard-" + juce::String (kind) + "-" + juce::String ((juce::int64)::geteuid()) + "-" + digest)
+        .toStdString();
+}
+
+/** The address of name in the abstract namespace: a zero byte, then the name, no file anywhere. */
+socklen_t makeAbstractAddress (const std::string& name, sockaddr_un& address)
+{
+    address = {};
+    address.sun_family = AF_UNIX;
+    const auto length = std::min (name.size(), sizeof (address.sun_path) - 1);
+    std::memcpy (address.sun_path + 1, name.data(), length);
+    return (socklen_t) (offsetof (sockaddr_un, sun_path) + 1 + length);
+}
+
+/** Whether a socket of this user's listens under name: a connection tells whose the listener is.
+    Any user may bind any abstract name, so a name held by someone else is none of ours. */
+bool isListenedToByThisUser (const std::string& name)
+{
+    sockaddr_un address;
+    const auto length = makeAbstractAddress (name, address);
+    const auto descriptor = ::socket (AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+
+    if (descriptor < 0)
+        return false;
+
+    struct ucred peer
+    {
+    };
+    socklen_t peerLength = sizeof (peer);
+    const auto ours = ::connect (descriptor, reinterpret_cast<const sockaddr*> (&address), length) == 0
+        && ::getsockopt (descriptor, SOL_SOCKET, SO_PEERCRED, &peer, &peerLength) == 0 && peer.uid == ::geteuid();
+    ::close (descriptor);
+    return ours;
+}
+
+/** A socket listening under name, or -1; heldElsewhere tells whether a socket of this user's has
+    the name already. Not inherited by the programs this one starts: an installer still running
+    after the program would keep the name. */
+int listenUnder (const std::string& name, bool& heldElsewhere)
+{
+    sockaddr_un address;
+    const auto length = makeAbstractAddress (name, address);
+    const auto descriptor = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    heldElsewhere = false;
+
+    if (descriptor < 0)
+        return -1;
+
+    if (::bind (descriptor, reinterpret_cast<const sockaddr*> (&address), length) == 0
+        && ::listen (descriptor, SOMAXCONN) == 0)
+        return descriptor;
+
+    const auto error = errno;
+    ::close (descriptor);
+    heldElsewhere = error == EADDRINUSE && isListenedToByThisUser (name);
+    return -1;
+}
 } // namespace
 
-InstanceLock::InstanceLock (const juce::File& file, const juce::File& runtimeFolder)
+InstanceLock::InstanceLock (const juce::File& file)
+    : pathGiven (file)
+    , socketName (makeSocketName (file, "lock"))
+    , closingSocketName (makeSocketName (file, "closing"))
 {
-    if (take (file) || runtimeFolder == juce::File())
-        return;
-
-    // Named after the whole path: each profile whose folder cannot hold its lock keeps one here.
-    take (runtimeFolder.getChildFile ("qvx-stackard-" + juce::String::toHexString (file.getFullPathName().hashCode64())
-                                      + ".lock"));
+    state = take();
 }
 
 InstanceLock::~InstanceLock()
 {
-    // Closing the only descriptor of the file's open description releases the lock.
-    if (descriptor >= 0)
-        ::close (descriptor);
+    // The closing mark goes last: a start that still finds any of the lock held finds it too.
+    // Closing the only descriptor of the file's open description releases its lock.
+    for (auto* descriptor : { &fileDescriptor, &socketDescriptor, &closingDescriptor })
+        if (*descriptor >= 0)
+            ::close (*descriptor);
 }
 
-bool InstanceLock::take (const juce::File& file)
+InstanceLock::State InstanceLock::take()
 {
-    const auto fullPath = file.getFullPathName();
+    // The file first, then the socket. A start that finds either held by another copy lets go of
+    // the other, so that two starts never each keep half of the lock and both end.
+    const auto file = takeFile();
+    const auto socket = file == State::heldElsewhere ? State::heldElsewhere : takeSocket();
+
+    if (file == State::heldElsewhere || socket == State::heldElsewhere)
+    {
+        releaseAll();
+        return State::heldElsewhere;
+    }
+
+    // A mark left by a copy that died on its way out goes once this copy runs (not before: a start
+    // that finds the socket still held reads the closing copy's mark).
+    if (holdsFile && ::ftruncate (fileDescriptor, 0) != 0)
+        juce::Logger::writeToLog ("Could not clear the instance lock file");
+
+    return file == State::held || socket == State::held ? State::held : State::unavailable;
+}
+
+InstanceLock::State InstanceLock::takeFile()
+{
+    // Again on the file that was opened before: a start that waits for a closing copy.
+    if (fileDescriptor >= 0)
+    {
+        const auto error = lockAtOnce (fileDescriptor);
+
+        holdsFile = error == 0;
+
+        if (holdsFile)
+            return State::held;
+
+        return error == EWOULDBLOCK ? State::heldElsewhere : State::unavailable;
+    }
+
+    const auto fullPath = pathGiven.getFullPathName();
     const auto* path = fullPath.toRawUTF8();
 
     // Another copy may replace the file between this one's opening and locking it (it found a link
     // there too): a lock counts only on the file that the path still names.
     for (int attempt = 0; attempt < 3; ++attempt)
     {
-        descriptor = openLockFile (path);
+        const auto descriptor = openLockFile (path);
 
         if (descriptor < 0)
-            return false;
+            return State::unavailable;
 
         const auto error = lockAtOnce (descriptor);
 
         if (error == EWOULDBLOCK)
         {
-            state = State::heldElsewhere;
-            lockFile = file;
-            return true;
+            fileDescriptor = descriptor;
+            lockFile = pathGiven;
+            return State::heldElsewhere;
         }
 
         if (error == 0 && isNamedBy (descriptor, path))
         {
-            state = State::held;
-            lockFile = file;
-
-            // A mark left by a copy that died on its way out.
-            if (::ftruncate (descriptor, 0) != 0)
-                juce::Logger::writeToLog ("Could not clear the instance lock file");
-
-            return true;
+            fileDescriptor = descriptor;
+            holdsFile = true;
+            lockFile = pathGiven;
+            return State::held;
         }
 
         ::close (descriptor);
-        descriptor = -1;
 
         if (error != 0)
-            return false;
+            return State::unavailable;
     }
 
-    return false;
+    return State::unavailable;
+}
+
+InstanceLock::State InstanceLock::takeSocket()
+{
+    bool heldElsewhere = false;
+    socketDescriptor = listenUnder (socketName, heldElsewhere);
+
+    if (socketDescriptor >= 0)
+        return State::held;
+
+    return heldElsewhere ? State::heldElsewhere : State::unavailable;
+}
+
+void InstanceLock::releaseAll()
+{
+    // The file stays open, unlocked: a waiting start reads the holder's mark from it and locks it
+    // again.
+    if (holdsFile && ::flock (fileDescriptor, LOCK_UN) != 0)
+        juce::Logger::writeToLog ("Could not release the instance lock file");
+
+    holdsFile = false;
+
+    if (socketDescriptor >= 0)
+        ::close (socketDescriptor);
+
+    socketDescriptor = -1;
 }
 
 void InstanceLock::markClosing()
 {
-    if (state == State::held && ::pwrite (descriptor, closingMark, closingMarkLength, 0) != (ssize_t) closingMarkLength)
+    if (state != State::held)
+        return;
+
+    if (holdsFile && ::pwrite (fileDescriptor, closingMark, closingMarkLength, 0) != (ssize_t) closingMarkLength)
         juce::Logger::writeToLog ("Could not mark the instance lock as closing");
+
+    bool heldElsewhere = false;
+
+    if (socketDescriptor >= 0 && closingDescriptor < 0)
+        closingDescriptor = listenUnder (closingSocketName, heldElsewhere);
 }
 
 bool InstanceLock::isHolderClosing() const
 {
     char text[closingMarkLength] {};
-    return ::pread (descriptor, text, closingMarkLength, 0) == (ssize_t) closingMarkLength
+    const auto fileSaysSo = fileDescriptor >= 0 && ! holdsFile
+        && ::pread (fileDescriptor, text, closingMarkLength, 0) == (ssize_t) closingMarkLength
         && std::memcmp (text, closingMark, closingMarkLength) == 0;
+
+    return fileSaysSo || isListenedToByThisUser (closingSocketName);
 }
 
 bool InstanceLock::waitWhileHolderCloses (int timeoutMs)
 {
     if (state != State::heldElsewhere)
-        return state == State::held;
+        return true;
 
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 
     for (;;)
     {
-        if (lockAtOnce (descriptor) == 0)
-        {
-            state = State::held;
+        // Asked before the lock is tried: a closing copy's marks go after its lock, so a copy that
+        // was closing then and still holds any of the lock now is still closing. (Asked after, the
+        // marks of a copy that let go of the lock between the two could be gone already.)
+        const auto closing = isHolderClosing();
+        state = take();
 
-            if (::ftruncate (descriptor, 0) != 0)
-                juce::Logger::writeToLog ("Could not clear the instance lock file");
-
+        if (state != State::heldElsewhere)
             return true;
-        }
 
         // A copy that took the lock meanwhile and runs on is not waited for.
-        if (! isHolderClosing() || juce::Time::getMillisecondCounter() >= deadline)
+        if (! closing || juce::Time::getMillisecondCounter() >= deadline)
             return false;
 
         juce::Thread::sleep (pollIntervalMs);
     }
-}
-
-juce::File InstanceLock::getUserRuntimeFolder()
-{
-    struct stat info
-    {
-    };
-
-    const auto runtime = juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {});
-
-    if (juce::File::isAbsolutePath (runtime) && ::stat (runtime.toRawUTF8(), &info) == 0 && isOwnPrivateFolder (info))
-        return juce::File (runtime);
-
-    // The temporary folder is everybody's: a folder there counts only when it is this user's and
-    // nobody else's (not a link somebody planted).
-    const auto own = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                         .getChildFile ("qvx-stackard-" + juce::String ((juce::int64)::geteuid()));
-    ::mkdir (own.getFullPathName().toRawUTF8(), 0700);
-
-    return ::lstat (own.getFullPathName().toRawUTF8(), &info) == 0 && isOwnPrivateFolder (info) ? own : juce::File();
 }

@@ -35,6 +35,13 @@ public:
 
     juce::String getText() const { return text.toUTF8(); }
 
+    /** Writes the text to file, from where it was collected: a copy of a catalog's cache text can
+        be a hundred megabytes. */
+    bool writeTo (const juce::File& file) const
+    {
+        return writeFileAtomically (file, text.getData(), text.getDataSize());
+    }
+
     void flush() override {}
     bool setPosition (juce::int64) override { return false; }
     juce::int64 getPosition() override { return (juce::int64) text.getDataSize(); }
@@ -61,6 +68,57 @@ private:
     juce::MemoryOutputStream text;
     const size_t limit;
 };
+
+/** Formats into out the text "library.conf" holds for catalog (see makeLibraryCacheText); false
+    when the catalog is no object or the text would pass out's limit. */
+bool formatLibraryCache (const juce::var& catalog, BoundedCacheText& out)
+{
+    auto* source = catalog.getDynamicObject();
+
+    if (source == nullptr)
+        return false;
+
+    // Keys go only from the top level and from the records, so only they are copied; what the
+    // records hold is shared and only read. A deep copy of a large catalog took as much memory
+    // again while its cache was written.
+    auto* object = new juce::DynamicObject (*source);
+    const juce::var copy (object);
+
+    for (auto* list : { "software", "bundles" })
+    {
+        if (auto* records = catalog[list].getArray())
+        {
+            juce::Array<juce::var> copiedRecords;
+            copiedRecords.ensureStorageAllocated (records->size());
+
+            for (auto& record : *records)
+                if (auto* recordObject = record.getDynamicObject())
+                    copiedRecords.add (juce::var (new juce::DynamicObject (*recordObject)));
+                else
+                    copiedRecords.add (record);
+
+            object->setProperty (list, copiedRecords);
+        }
+    }
+
+    for (auto* key : storeStateKeys)
+        object->removeProperty (key);
+
+    removeInstallationKeys (copy);
+    object->setProperty ("sessionEnd", juce::String());
+    object->setProperty ("authenticated", 0);
+
+    try
+    {
+        juce::JSON::writeToStream (out, copy);
+    }
+    catch (const BoundedCacheText::TooLong&)
+    {
+        return false;
+    }
+
+    return true;
+}
 } // namespace
 
 int countCatalogEntries (const juce::String& text)
@@ -222,31 +280,8 @@ juce::var takeStartCatalog()
 
 juce::String makeLibraryCacheText (const juce::var& catalog, size_t maxBytes)
 {
-    auto copy = catalog.clone();
-    auto* object = copy.getDynamicObject();
-
-    if (object == nullptr)
-        return {};
-
-    for (auto* key : storeStateKeys)
-        object->removeProperty (key);
-
-    removeInstallationKeys (copy);
-    object->setProperty ("sessionEnd", juce::String());
-    object->setProperty ("authenticated", 0);
-
     BoundedCacheText out (maxBytes);
-
-    try
-    {
-        juce::JSON::writeToStream (out, copy);
-    }
-    catch (const BoundedCacheText::TooLong&)
-    {
-        return {};
-    }
-
-    return out.getText();
+    return formatLibraryCache (catalog, out) ? out.getText() : juce::String();
 }
 
 bool writeLibraryCache (const juce::var& catalog, size_t maxBytes)
@@ -259,11 +294,7 @@ bool writeLibraryCache (const juce::var& catalog, size_t maxBytes)
     if (! cacheFile.getParentDirectory().createDirectory())
         return false;
 
-    const auto text = makeLibraryCacheText (catalog, maxBytes);
-
     // Too long to cache: the previous cache stays, as after any write that fails.
-    if (text.isEmpty())
-        return false;
-
-    return writeFileAtomically (cacheFile, text);
+    BoundedCacheText out (maxBytes);
+    return formatLibraryCache (catalog, out) && out.writeTo (cacheFile);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/JsonText.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -34,8 +36,8 @@ juce::var parseBuiltInCatalog();
 
 /** The catalog to start with: the built-in one, replaced by the cached catalog when the cache file
     exists as a file of at most maxLibraryCacheBytes and parseCatalogText takes its text (an empty,
-    blank or non-object file, or one of too many entries, is not a catalog). The result shares no
-    object with anything else. */
+    blank or non-object file, or one of too many entries or values, is not a catalog). The result
+    shares no object with anything else. */
 juce::var loadCatalog();
 
 /** Starts loadCatalog on a thread of its own, so that the catalog is parsed while the window is
@@ -55,13 +57,14 @@ juce::var takeStartCatalog();
 
 /** Parses text as a catalog: the JSON object it holds (a fresh deep copy without the keys only our
     scan may write, removeInstallationKeys), or a void var when the text is not a JSON object or
-    lists more than maxCatalogEntries entries. */
+    lists more than maxCatalogEntries entries or holds more than maxJsonValues values. */
 juce::var parseCatalogText (const juce::String& text);
 
-/** The text "library.conf" holds for a catalog: a deep copy without "apiVersion", "apiStatus",
+/** The text "library.conf" holds for a catalog: the catalog without "apiVersion", "apiStatus",
     "minClientVersion", "latestClientVersion" and the keys only our scan may write, with
-    "sessionEnd" "" and "authenticated" 0, as indented JSON with CR LF line ends. Empty when the
-    catalog is no object or the text would be longer than maxBytes (it is then never built whole). */
+    "sessionEnd" "" and "authenticated" 0, as indented JSON with CR LF line ends; the catalog itself
+    is left as it is. Empty when the catalog is no object or the text would be longer than maxBytes
+    (it is then never built whole). */
 juce::String makeLibraryCacheText (const juce::var& catalog, size_t maxBytes = maxLibraryCacheBytes);
 
 /** Writes the cache file (getLibraryCacheFile) through a temporary file and a rename, creating its

@@ -142,14 +142,16 @@ CatalogAnswer readCatalogAnswer (const juce::String& response)
 {
     CatalogAnswer answer;
 
-    // Counted before anything is made of it: a million records would fill the memory.
-    if (countCatalogEntries (response) > maxCatalogEntries)
+    // Counted before anything is made of it: a million records, or a few million values in one of
+    // them, would fill the memory.
+    juce::var parsed;
+
+    if (countCatalogEntries (response) > maxCatalogEntries
+        || parseJsonText (response, parsed).getErrorMessage() == jsonTooManyValuesMessage)
     {
         answer.failure = AsyncUrl::answerTooLargeMessage;
         return answer;
     }
-
-    const auto parsed = parseJson (response);
     answer.hasProducts = parsed["software"].isArray() || parsed["bundles"].isArray();
 
     // A catalog, or the store's state without one; the answer's own "error" key is not a reason

@@ -72,10 +72,10 @@ LoginAnswer readLoginAnswer (const juce::String& response);
 struct CatalogAnswer
 {
     /** Not empty when the answer is refused: AsyncUrl::answerTooLargeMessage when its lists hold
-        more than maxCatalogEntries entries; otherwise, when it is no JSON object that holds a
-        "software" or a "bundles" array or an "apiStatus" text, the store's "error" text when it
-        sent one, else "JSON Error". An answer that also carries an "error" text is taken all the
-        same. */
+        more than maxCatalogEntries entries or it holds more than maxJsonValues values; otherwise,
+        when it is no JSON object that holds a "software" or a "bundles" array or an "apiStatus"
+        text, the store's "error" text when it sent one, else "JSON Error". An answer that also
+        carries an "error" text is taken all the same. */
     juce::String failure;
 
     /** The accepted answer: a deep copy without the keys only our scan may write. */

@@ -1,5 +1,6 @@
 // Starts the real program: a first start opens the one window, a second start of the same user
-// ends at once without a window while another user's copy runs beside it, a start removes what a
+// ends at once without a window while another user's copy runs beside it (also when the data folder
+// cannot hold the lock's file, whatever the second start's environment), a start removes what a
 // killed write or installation left, and closing the window stores its state before the program ends.
 
 #include "settings/DataFolders.h"
@@ -7,6 +8,8 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -83,4 +86,65 @@ TEST (ApplicationProcessGui, SingleInstanceAndTheCloseButtonStoresTheWindow)
 
     EXPECT_EQ (exitCode, 0);
     EXPECT_TRUE (preferences.loadFileAsString().contains ("\"window\": \"")) << preferences.loadFileAsString();
+}
+
+TEST (ApplicationProcessGui, WithADataFolderThatCannotHoldTheLockOneCopyRunsWhateverItsEnvironment)
+{
+    // A folder where the lock's file belongs: the data folder cannot hold it (as an immutable or
+    // unwritable folder cannot, which a test cannot make for root).
+    qvxtest::ScratchFolder home ("app-unusable-home");
+    const auto dataFolder = home.getFolder().getChildFile (".config/Brinmoor Labs/QVX Stackard");
+    ASSERT_TRUE (dataFolder.getChildFile ("instance.lock").createDirectory());
+
+    const auto homeLink = home / "home-link";
+    const auto runtime = home / "runtime";
+    ASSERT_TRUE (home.getFolder().createSymbolicLink (homeLink, true));
+    ASSERT_TRUE (runtime.createDirectory() && (home / "tmp-1").createDirectory() && (home / "tmp-2").createDirectory());
+    ASSERT_EQ (::chmod (runtime.getFullPathName().toRawUTF8(), 0700), 0);
+
+    const auto environment = [&] (const juce::File& homeSpelt, const juce::String& temporary,
+                                  const juce::String& runtimeFolder) {
+        return juce::StringArray { "HOME=" + homeSpelt.getFullPathName(), "XDG_CONFIG_HOME=", "TMPDIR=" + temporary,
+                                   "XDG_RUNTIME_DIR=" + runtimeFolder };
+    };
+    const auto firstEnvironment =
+        environment (home.getFolder(), (home / "tmp-1").getFullPathName(), runtime.getFullPathName());
+
+    const juce::String title ("QVX Stackard");
+    ASSERT_EQ (countWindows (title), 0);
+    qvxtest::ChildProgram first ({ QVX_APP_BINARY }, firstEnvironment, home / "first.log");
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return countWindows (title) == 1 || ! first.isRunning(); }, 20000))
+        << (home / "first.log").loadFileAsString();
+    ASSERT_TRUE (first.isRunning());
+
+    const struct
+    {
+        const char* name;
+        juce::StringArray environment;
+    } seconds[] = {
+        { "another TMPDIR",
+          environment (home.getFolder(), (home / "tmp-2").getFullPathName(), runtime.getFullPathName()) },
+        { "no XDG_RUNTIME_DIR", environment (home.getFolder(), (home / "tmp-1").getFullPathName(), {}) },
+        { "HOME through a link",
+          environment (homeLink, (home / "tmp-1").getFullPathName(), runtime.getFullPathName()) },
+        { "no folder to write in", environment (home.getFolder(), "/nonexistent", {}) },
+    };
+
+    for (auto& second : seconds)
+    {
+        SCOPED_TRACE (second.name);
+        const auto log = home / (juce::String (second.name).replace (" ", "-") + ".log");
+        qvxtest::ChildProgram start ({ QVX_APP_BINARY }, second.environment, log);
+        EXPECT_EQ (start.waitForExit (10000), 0) << "a second start must end by itself\n" << log.loadFileAsString();
+        EXPECT_EQ (countWindows (title), 1);
+    }
+
+    // Killed, the running copy leaves nothing behind that stops the next start.
+    first.kill();
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return countWindows (title) == 0; }, 10000));
+    qvxtest::ChildProgram next ({ QVX_APP_BINARY }, seconds[1].environment, home / "next.log");
+    EXPECT_TRUE (qvxtest::pumpUntil ([&] { return countWindows (title) == 1 || ! next.isRunning(); }, 20000))
+        << (home / "next.log").loadFileAsString();
+    EXPECT_TRUE (next.isRunning()) << (home / "next.log").loadFileAsString();
+    next.kill();
 }

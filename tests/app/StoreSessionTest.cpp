@@ -403,6 +403,10 @@ TEST_F (StoreSessionGui, FailedCatalogRequestsLeaveTheCatalogAndItsCache)
         { "more entries than any store lists",
           Reply::text (R"({"software": [)" + juce::String::repeatedString ("{},", maxCatalogEntries) + "{}]}"), false,
           "Server error, the store's answer is too large." },
+        { "more values than any catalog holds",
+          Reply::text (R"({"software": [{"title": "A", "additionalInfo": )"
+                       + qvxtest::jsonArrayOfValues ("{}", 1, maxJsonValues) + "}]}"),
+          false, "Server error, the store's answer is too large." },
         { "nested 40,000 deep", Reply::text (qvxtest::nestedJsonArrays (40000)), false,
           "Server error, HTTP status JSON Error" },
         { "the store's error", Reply::json (juce::JSON::parse (R"({"error": "Catalog closed"})")), false,

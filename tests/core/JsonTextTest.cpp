@@ -1,4 +1,5 @@
 #include "core/JsonText.h"
+#include "CatalogGenerator.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -120,4 +121,86 @@ TEST (JsonText, AMinusThatNoDigitFollowsIsASyntaxError)
     juce::var parsed;
     ASSERT_TRUE (parseJsonText (R"([-1, - 2, -0.5, "-", '-x', {"a-b": -3}])", parsed).wasOk());
     EXPECT_EQ (juce::JSON::toString (parsed, true), R"([-1, -2, -0.5, "-", "-x", {"a-b": -3}])");
+}
+
+TEST (JsonText, ValuesAreCountedAtEveryDepthAsTheParserFindsThem)
+{
+    const struct
+    {
+        const char* text;
+        juce::int64 values;
+    } cases[] = {
+        { "[]", 1 },
+        { "{}", 1 },
+        { "[1, \"two\", true, false, null, -3.5e2, - 4]", 8 },
+        { R"({"a": 1, "b": [2, {"c": {}}]})", 6 }, // keys are no values
+        { "[[], {}, [[]], {\"a\": []}, [{}]]", 9 },
+        { R"(["a, [b]: {c}", 'd, ]e', "\"f, g\\", 'it\'s, ]'])", 5 },
+        { R"({"k,[": "v:]", "x'": ["'"]})", 4 },
+        { " [ 1 ,\t2 ,\r\n[ ] ] ", 4 },
+        { "[1, 2] [3, 4], 5", 3 }, // the parser reads no further than the top value
+        { "\xc3\xa9[\"\xc3\xa9\", {\"\xc3\xa9\": 1}]", 4 },
+        { "", 0 },
+        { "   ", 0 },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto text = juce::String::fromUTF8 (c.text);
+        EXPECT_EQ (countJsonValues (text), c.values) << c.text;
+
+        juce::var parsed;
+
+        if (juce::JSON::parse (text, parsed).wasOk() && ! parsed.isVoid())
+        {
+            EXPECT_EQ (qvxfixture::CatalogGenerator::countValues (parsed), c.values) << c.text;
+        }
+    }
+
+    // Text the parser refuses is never counted short of what it made before it stopped.
+    const struct
+    {
+        const char* text;
+        juce::int64 made; // by the parser before it stopped
+    } refused[] = {
+        { "[{}, {}, {}, oops]", 4 },
+        { "[[0], [0] [0]]", 5 },
+        { R"({"a": [1, 2], "b" 3})", 4 },
+        { "[1, 2, 3", 4 },
+    };
+
+    for (auto& c : refused)
+    {
+        juce::var parsed;
+        ASSERT_TRUE (juce::JSON::parse (c.text, parsed).failed()) << c.text;
+        EXPECT_GE (countJsonValues (c.text), c.made) << c.text;
+    }
+
+    // The costliest values for the parser: arrays and objects of one member, nested.
+    const auto deep = juce::String::repeatedString (R"({"a": [)", 30) + "0" + juce::String::repeatedString ("]}", 30);
+    juce::var parsed;
+    ASSERT_TRUE (parseJsonText (qvxtest::jsonArrayOfValues (deep, 61, 1000), parsed).wasOk());
+    EXPECT_EQ (qvxfixture::CatalogGenerator::countValues (parsed), 1000);
+    EXPECT_EQ (countJsonValues (qvxtest::jsonArrayOfValues (deep, 61, 1000)), 1000);
+}
+
+TEST (JsonText, TextOfTooManyValuesFailsBeforeTheParserSeesIt)
+{
+    // 20 million "{}" in 57 MB took 4 GB once parsed; a parser's object of one member takes the
+    // most, some 250 bytes.
+    const auto oneMember = qvxtest::nestedJsonObjects (40);
+
+    for (const auto& [item, itemValues] : { std::pair<juce::String, int> { "0", 1 }, { "{}", 1 }, { oneMember, 41 } })
+    {
+        SCOPED_TRACE (item);
+        juce::var parsed;
+        ASSERT_TRUE (parseJsonText (qvxtest::jsonArrayOfValues (item, itemValues, maxJsonValues), parsed).wasOk());
+        EXPECT_EQ (parsed.size(), (int) ((maxJsonValues - 1) / itemValues + (maxJsonValues - 1) % itemValues));
+
+        parsed = juce::var ("left over");
+        const auto result = parseJsonText (qvxtest::jsonArrayOfValues (item, itemValues, maxJsonValues + 1), parsed);
+        EXPECT_TRUE (result.failed());
+        EXPECT_EQ (result.getErrorMessage(), jsonTooManyValuesMessage);
+        EXPECT_TRUE (parsed.isVoid());
+    }
 }

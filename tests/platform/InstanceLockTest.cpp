@@ -3,9 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
 #include <future>
+#include <memory>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using State = InstanceLock::State;
 
@@ -20,16 +27,19 @@ struct stat describe (const juce::File& file)
     return info;
 }
 
-/** Sets an environment variable for the object's lifetime. */
+/** Sets an environment variable for the object's lifetime, or removes it when value is nullptr. */
 class ScopedEnvironment
 {
 public:
-    ScopedEnvironment (const char* nameToUse, const juce::String& value)
+    ScopedEnvironment (const char* nameToUse, const char* value)
         : name (nameToUse)
         , old (std::getenv (nameToUse))
         , hadOld (std::getenv (nameToUse) != nullptr)
     {
-        ::setenv (name, value.toRawUTF8(), 1);
+        if (value != nullptr)
+            ::setenv (name, value, 1);
+        else
+            ::unsetenv (name);
     }
 
     ~ScopedEnvironment()
@@ -44,7 +54,16 @@ private:
     const char* name;
     juce::String old;
     bool hadOld;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedEnvironment)
 };
+
+/** A folder in the place of the lock's file: a data folder that cannot hold the lock, which a
+    test makes without chattr and whatever its user (root writes into a folder of mode 0500). */
+bool makeUnusable (const juce::File& lock)
+{
+    return lock.createDirectory() && lock.getChildFile ("kept.txt").replaceWithText ("kept");
+}
 } // namespace
 
 TEST (InstanceLock, OneHolderPerFileUntilItLetsGo)
@@ -71,9 +90,9 @@ TEST (InstanceLock, OneHolderPerFileUntilItLetsGo)
 TEST (InstanceLock, WhateverStandsInTheFilesPlaceTwoCopiesNeverBothRun)
 {
     qvxtest::ScratchFolder scratch ("lock-places");
-    const auto runtime = scratch / "runtime";
+    const auto aFolder = scratch / "a-folder-elsewhere";
     const auto victim = scratch / "victim.txt";
-    ASSERT_TRUE (runtime.createDirectory());
+    ASSERT_TRUE (aFolder.createDirectory());
     ASSERT_TRUE (victim.replaceWithText ("keep"));
 
     const auto link = [] (const juce::File& target, const juce::File& place) {
@@ -84,7 +103,7 @@ TEST (InstanceLock, WhateverStandsInTheFilesPlaceTwoCopiesNeverBothRun)
     {
         const char* name;
         std::function<bool (const juce::File& lock)> prepare;
-        bool inRuntimeFolder; // the data folder cannot hold the lock
+        bool socketAlone; // the data folder cannot hold the file
     } cases[] = {
         { "a plain file", [] (const juce::File& lock) { return lock.getParentDirectory().createDirectory(); }, false },
         { "a link to another file",
@@ -96,7 +115,7 @@ TEST (InstanceLock, WhateverStandsInTheFilesPlaceTwoCopiesNeverBothRun)
           },
           false },
         { "a link to a folder",
-          [&] (const juce::File& lock) { return lock.getParentDirectory().createDirectory() && link (runtime, lock); },
+          [&] (const juce::File& lock) { return lock.getParentDirectory().createDirectory() && link (aFolder, lock); },
           false },
         { "another user's file",
           [] (const juce::File& lock) {
@@ -105,11 +124,7 @@ TEST (InstanceLock, WhateverStandsInTheFilesPlaceTwoCopiesNeverBothRun)
                       && ::chown (lock.getFullPathName().toRawUTF8(), 65534, 65534) == 0);
           },
           false },
-        { "a folder",
-          [] (const juce::File& lock) {
-              return lock.createDirectory() && lock.getChildFile ("kept.txt").replaceWithText ("kept");
-          },
-          true },
+        { "a folder", makeUnusable, true },
         { "a missing data folder", [] (const juce::File&) { return true; }, true },
         { "a data folder that cannot hold files",
           [] (const juce::File& lock) { return lock.getParentDirectory().replaceWithText ("not a folder"); }, true },
@@ -121,11 +136,14 @@ TEST (InstanceLock, WhateverStandsInTheFilesPlaceTwoCopiesNeverBothRun)
         const auto lock = (scratch / juce::String (c.name).replace (" ", "-")).getChildFile ("instance.lock");
         ASSERT_TRUE (c.prepare (lock));
 
-        InstanceLock first (lock, runtime), second (lock, runtime);
+        InstanceLock first (lock), second (lock);
         EXPECT_EQ (first.getState(), State::held);
         EXPECT_EQ (second.getState(), State::heldElsewhere);
-        EXPECT_EQ (second.getFile(), first.getFile());
-        EXPECT_EQ (first.getFile().getParentDirectory(), c.inRuntimeFolder ? runtime : lock.getParentDirectory());
+        EXPECT_EQ (second.getSocketName(), first.getSocketName());
+        EXPECT_EQ (first.getFile(), c.socketAlone ? juce::File() : lock);
+
+        if (c.socketAlone)
+            continue;
 
         // The lock is on a regular file of this user's, readable by nobody else.
         const auto info = describe (first.getFile());
@@ -140,70 +158,195 @@ TEST (InstanceLock, WhateverStandsInTheFilesPlaceTwoCopiesNeverBothRun)
     EXPECT_EQ ((scratch / "a-folder/instance.lock/kept.txt").loadFileAsString(), "kept");
 
     // Each profile whose folder cannot hold its lock still has a lock of its own.
-    InstanceLock one (scratch / "gone-1/instance.lock", runtime), other (scratch / "gone-2/instance.lock", runtime);
+    InstanceLock one (scratch / "gone-1/instance.lock"), other (scratch / "gone-2/instance.lock");
     EXPECT_EQ (one.getState(), State::held);
     EXPECT_EQ (other.getState(), State::held);
-    EXPECT_NE (one.getFile(), other.getFile());
-
-    // Without a runtime folder there is nothing to take.
-    EXPECT_EQ (InstanceLock (scratch / "gone-3/instance.lock", {}).getState(), State::unavailable);
+    EXPECT_NE (one.getSocketName(), other.getSocketName());
 }
 
 TEST (InstanceLock, AStartWaitsOnlyForACopyThatIsClosing)
 {
     qvxtest::ScratchFolder scratch ("lock-closing");
-    const auto file = scratch / "instance.lock";
-    auto holder = std::make_unique<InstanceLock> (file);
-    InstanceLock waiter (file);
-    ASSERT_EQ (waiter.getState(), State::heldElsewhere);
 
-    // A copy that runs on is not waited for; one that is closing is waited for, but not forever.
-    EXPECT_FALSE (waiter.waitWhileHolderCloses (60000));
-    holder->markClosing();
-    EXPECT_FALSE (waiter.waitWhileHolderCloses (200));
-    EXPECT_EQ (waiter.getState(), State::heldElsewhere);
+    // In a data folder that holds the file, and in one that cannot, where the socket alone is the lock.
+    for (const auto unusable : { false, true })
+    {
+        SCOPED_TRACE (unusable ? "a data folder that cannot hold the file" : "a data folder");
+        const auto file = scratch / (unusable ? "unusable/instance.lock" : "usable/instance.lock");
+        ASSERT_TRUE (unusable ? makeUnusable (file) : file.getParentDirectory().createDirectory());
 
-    auto waited = std::async (std::launch::async, [&] { return waiter.waitWhileHolderCloses (60000); });
-    holder = nullptr;
-    EXPECT_TRUE (waited.get());
-    EXPECT_EQ (waiter.getState(), State::held);
+        auto holder = std::make_unique<InstanceLock> (file);
+        InstanceLock waiter (file);
+        ASSERT_EQ (holder->getState(), State::held);
+        ASSERT_EQ (waiter.getState(), State::heldElsewhere);
 
-    // The closing copy's mark went with it: the next start ends at once.
-    InstanceLock next (file);
-    EXPECT_EQ (next.getState(), State::heldElsewhere);
-    EXPECT_FALSE (next.waitWhileHolderCloses (60000));
+        // A copy that runs on is not waited for; one that is closing is waited for, but not forever.
+        EXPECT_FALSE (waiter.isHolderClosing());
+        EXPECT_FALSE (waiter.waitWhileHolderCloses (60000));
+        holder->markClosing();
+        EXPECT_TRUE (waiter.isHolderClosing());
+        EXPECT_FALSE (waiter.waitWhileHolderCloses (200));
+        EXPECT_EQ (waiter.getState(), State::heldElsewhere);
+
+        auto waited = std::async (std::launch::async, [&] { return waiter.waitWhileHolderCloses (60000); });
+        holder = nullptr;
+        EXPECT_TRUE (waited.get());
+        EXPECT_EQ (waiter.getState(), State::held);
+
+        // The closing copy's mark went with it: the next start ends at once.
+        InstanceLock next (file);
+        EXPECT_EQ (next.getState(), State::heldElsewhere);
+        EXPECT_FALSE (next.isHolderClosing());
+        EXPECT_FALSE (next.waitWhileHolderCloses (60000));
+    }
 }
 
-TEST (InstanceLock, TheRuntimeFolderIsOneOfTheUsersOwn)
+TEST (InstanceLock, ADataFolderThatCannotHoldTheFileIsLockedAloneWhateverTheEnvironmentSays)
 {
-    qvxtest::ScratchFolder scratch ("lock-runtime");
-    const auto privateFolder = scratch / "private";
-    const auto sharedFolder = scratch / "shared";
-    const auto temporary = scratch / "tmp";
-    ASSERT_TRUE (privateFolder.createDirectory() && sharedFolder.createDirectory() && temporary.createDirectory());
-    ASSERT_EQ (::chmod (privateFolder.getFullPathName().toRawUTF8(), 0700), 0);
-    ASSERT_EQ (::chmod (sharedFolder.getFullPathName().toRawUTF8(), 0777), 0);
-
-    const ScopedEnvironment tmp ("TMPDIR", temporary.getFullPathName());
-    const auto ownTemporary = temporary.getChildFile ("qvx-stackard-" + juce::String ((juce::int64)::geteuid()));
-
+    // Each start used to take its lock in its own temporary or runtime folder, named after the path
+    // it was given: two copies ran when those differed, and none had a lock when nothing could be
+    // written.
+    struct Setting
     {
-        const ScopedEnvironment runtime ("XDG_RUNTIME_DIR", privateFolder.getFullPathName());
-        EXPECT_EQ (InstanceLock::getUserRuntimeFolder(), privateFolder);
-    }
+        const char* name;
+        const char* value; // nullptr: not set
+    };
 
-    for (auto* runtime : { "", "relative/folder" })
+    const struct
     {
-        const ScopedEnvironment environment ("XDG_RUNTIME_DIR", runtime);
-        EXPECT_EQ (InstanceLock::getUserRuntimeFolder(), ownTemporary) << runtime;
+        const char* name;
+        std::vector<Setting> first, second;
+        bool secondThroughLink = false;    // the second start's home is spelt through a link
+        bool folderHoldsFileAgain = false; // the second start finds the data folder usable
+    } cases[] = {
+        { "TMPDIR differs", { { "TMPDIR", "{scratch}/tmp-1" } }, { { "TMPDIR", "{scratch}/tmp-2" } } },
+        { "XDG_RUNTIME_DIR set for one start only",
+          { { "XDG_RUNTIME_DIR", "{scratch}/runtime" } },
+          { { "XDG_RUNTIME_DIR", nullptr } } },
+        { "HOME spelt through a link", {}, {}, true },
+        { "nothing writable",
+          { { "TMPDIR", "/nonexistent" }, { "XDG_RUNTIME_DIR", nullptr } },
+          { { "TMPDIR", "/nonexistent" }, { "XDG_RUNTIME_DIR", nullptr } } },
+        { "the data folder holds the file again for the second start", {}, {}, false, true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        qvxtest::ScratchFolder scratch ("lock-environment");
+        const auto home = scratch / "home";
+        const auto lock = home.getChildFile (".config/QVX/instance.lock");
+        const auto link = scratch / "home-link";
+
+        for (auto* folder : { "tmp-1", "tmp-2", "runtime" })
+            ASSERT_TRUE ((scratch / folder).createDirectory());
+
+        ASSERT_EQ (::chmod ((scratch / "runtime").getFullPathName().toRawUTF8(), 0700), 0);
+        ASSERT_TRUE (makeUnusable (lock));
+        ASSERT_EQ (::symlink (home.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+
+        const auto startWith = [&] (const std::vector<Setting>& settings, const juce::File& file) {
+            std::vector<std::unique_ptr<ScopedEnvironment>> environment;
+
+            for (auto& setting : settings)
+                environment.push_back (
+                    std::make_unique<ScopedEnvironment> (setting.name,
+                                                         setting.value == nullptr
+                                                             ? nullptr
+                                                             : juce::String (setting.value)
+                                                                   .replace ("{scratch}",
+                                                                             scratch.getFolder().getFullPathName())
+                                                                   .toRawUTF8()));
+
+            return std::make_unique<InstanceLock> (file);
+        };
+
+        auto first = startWith (c.first, lock);
+        ASSERT_EQ (first->getState(), State::held);
+
+        if (c.folderHoldsFileAgain)
+        {
+            ASSERT_TRUE (lock.deleteRecursively());
+        }
+
+        const auto secondFile = c.secondThroughLink ? link.getChildFile (".config/QVX/instance.lock") : lock;
+        auto second = startWith (c.second, secondFile);
+        EXPECT_EQ (second->getState(), State::heldElsewhere);
+        EXPECT_EQ (second->getSocketName(), first->getSocketName());
+
+        // A start that found the lock held keeps nothing of it, and when the first copy goes, the
+        // lock is free for the next.
+        second = nullptr;
+        first = nullptr;
+        EXPECT_EQ (startWith (c.second, secondFile)->getState(), State::held);
     }
+}
 
-    const ScopedEnvironment runtime ("XDG_RUNTIME_DIR", sharedFolder.getFullPathName());
-    EXPECT_EQ (InstanceLock::getUserRuntimeFolder(), ownTemporary);
-    EXPECT_EQ (describe (ownTemporary).st_mode & 0777, 0700u);
+TEST (InstanceLock, ASocketNameAnotherUserHoldsIsNoLockOfThisUsers)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "Only root can bind a name as another user.";
 
-    // A link planted in the temporary folder in its place is not used.
-    ASSERT_TRUE (ownTemporary.deleteRecursively());
-    ASSERT_EQ (::symlink (sharedFolder.getFullPathName().toRawUTF8(), ownTemporary.getFullPathName().toRawUTF8()), 0);
-    EXPECT_EQ (InstanceLock::getUserRuntimeFolder(), juce::File());
+    // Any user can bind any abstract name: another user who holds ours neither stops this user's
+    // copies (a start that found it so would end) nor counts as a lock of theirs.
+    qvxtest::ScratchFolder scratch ("lock-other-user");
+    const auto usable = scratch / "usable/instance.lock";
+    const auto unusable = scratch / "unusable/instance.lock";
+    ASSERT_TRUE (usable.getParentDirectory().createDirectory());
+    ASSERT_TRUE (makeUnusable (unusable));
+
+    for (const auto& [file, expected] :
+         { std::pair<juce::File, State> { usable, State::held }, { unusable, State::unavailable } })
+    {
+        SCOPED_TRACE (file.getFullPathName());
+        const auto name = InstanceLock (file).getSocketName();
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::memcpy (address.sun_path + 1, name.data(), name.size());
+        const auto length = (socklen_t) (offsetof (sockaddr_un, sun_path) + 1 + name.size());
+
+        // The other user's process holds the name until the test lets it go (only system calls
+        // after the fork).
+        int ready[2], release[2];
+        ASSERT_EQ (::pipe (ready), 0);
+        ASSERT_EQ (::pipe (release), 0);
+        const auto child = ::fork();
+        ASSERT_GE (child, 0);
+
+        if (child == 0)
+        {
+            ::close (ready[0]);
+            ::close (release[1]);
+            const auto descriptor = ::socket (AF_UNIX, SOCK_STREAM, 0);
+            const char bound = ::setresgid (65534, 65534, 65534) == 0 && ::setresuid (65534, 65534, 65534) == 0
+                    && ::bind (descriptor, reinterpret_cast<const sockaddr*> (&address), length) == 0
+                    && ::listen (descriptor, 4) == 0
+                ? 1
+                : 0;
+            char ignored;
+            const auto written = ::write (ready[1], &bound, 1);
+            const auto read = ::read (release[0], &ignored, 1);
+            ::_exit (written == 1 && read >= 0 ? 0 : 1);
+        }
+
+        ::close (ready[1]);
+        ::close (release[0]);
+        char bound = 0;
+        EXPECT_EQ (::read (ready[0], &bound, 1), 1);
+        EXPECT_EQ (bound, 1);
+
+        {
+            InstanceLock first (file), second (file);
+            EXPECT_EQ (first.getState(), expected);
+            EXPECT_EQ (first.getFile(), expected == State::held ? file : juce::File());
+
+            // The file alone still keeps a second copy of this user's out.
+            EXPECT_EQ (second.getState(), expected == State::held ? State::heldElsewhere : State::unavailable);
+        }
+
+        ::close (release[1]);
+        ::close (ready[0]);
+        int status = -1;
+        EXPECT_EQ (::waitpid (child, &status, 0), child);
+    }
 }

@@ -238,6 +238,53 @@ TEST (SessionRules, CatalogsOfMoreEntriesThanAnyStoreListsAreRefusedUnread)
     }
 }
 
+TEST (SessionRules, AnswersOfMoreValuesThanAnyCatalogHoldsAreRefusedUnread)
+{
+    // One product whose links hold what took gigabytes once parsed (20 million "{}" in 57 MB, 18
+    // million nested objects, 30 million numbers), here as many as the limit allows and one more.
+    const auto withLinks = [] (const juce::String& item, int itemValues, juce::int64 values) {
+        // The catalog, its list, the product, its title and token, and "apiStatus": 6 values.
+        return R"({"token": "t", "software": [{"title": "Tidewell", "additionalInfo": )"
+            + qvxtest::jsonArrayOfValues (item, itemValues, values - 6) + R"(}], "apiStatus": "active"})";
+    };
+
+    const struct
+    {
+        const char* name;
+        juce::String item;
+        int itemValues;
+    } forms[] = {
+        { "empty objects", "{}", 1 },
+        { "empty arrays", "[]", 1 },
+        { "numbers", "0", 1 },
+        { "objects of one member nested deep", qvxtest::nestedJsonObjects (maxJsonNestingDepth - 5),
+          maxJsonNestingDepth - 4 },
+    };
+
+    for (auto& form : forms)
+    {
+        SCOPED_TRACE (form.name);
+        const auto atTheLimit = withLinks (form.item, form.itemValues, maxJsonValues);
+        ASSERT_EQ (countJsonValues (atTheLimit), maxJsonValues);
+        const auto taken = readCatalogAnswer (atTheLimit);
+        EXPECT_EQ (taken.failure, "");
+        EXPECT_TRUE (taken.hasProducts);
+        EXPECT_EQ (taken.catalog["software"][0]["title"].toString(), "Tidewell");
+
+        const auto overTheLimit = withLinks (form.item, form.itemValues, maxJsonValues + 1);
+        const auto refused = readCatalogAnswer (overTheLimit);
+        EXPECT_EQ (refused.failure, AsyncUrl::answerTooLargeMessage);
+        EXPECT_TRUE (refused.catalog.isVoid());
+        EXPECT_FALSE (refused.hasProducts);
+
+        // A login answer is no larger than a catalog.
+        const auto login = readLoginAnswer (overTheLimit);
+        EXPECT_TRUE (login.failed);
+        EXPECT_EQ (login.failure, "JSON Error");
+        EXPECT_FALSE (login.signedIn);
+    }
+}
+
 TEST (SessionRules, AnswersNestedTooDeeplyAreJsonErrors)
 {
     // 80 KB that overflowed the parser's stack: now a bad answer like any other.

@@ -60,6 +60,19 @@ juce::String nestedJsonArrays (int depth, const juce::String& inner)
     return juce::String::repeatedString ("[", depth) + inner + juce::String::repeatedString ("]", depth);
 }
 
+juce::String jsonArrayOfValues (const juce::String& item, int itemValues, juce::int64 values)
+{
+    const auto items = (int) ((values - 1) / itemValues);
+    const auto zeros = (int) (values - 1 - (juce::int64) items * itemValues);
+    const auto text = juce::String::repeatedString (item + ",", items) + juce::String::repeatedString ("0,", zeros);
+    return "[" + text.dropLastCharacters (1) + "]";
+}
+
+juce::String nestedJsonObjects (int depth, const juce::String& inner)
+{
+    return juce::String::repeatedString (R"({"a": )", depth) + inner + juce::String::repeatedString ("}", depth);
+}
+
 ScriptedDialogs::ScriptedDialogs()
 {
     Dialogs::setInstance (this);

@@ -44,6 +44,14 @@ void resetProgramData();
     hostile store sends to overflow a recursive parser's stack. */
 juce::String nestedJsonArrays (int depth, const juce::String& inner = "1");
 
+/** A JSON array that holds exactly values values at every depth, itself included: as many copies
+    of item (JSON text of itemValues values) as fit, then zeros. */
+juce::String jsonArrayOfValues (const juce::String& item, int itemValues, juce::int64 values);
+
+/** JSON text of depth objects of one member "a" nested in each other around inner: what costs a
+    parser the most memory for each value. */
+juce::String nestedJsonObjects (int depth, const juce::String& inner = "0");
+
 /** Dialogs with scripted answers that record everything they were asked. Installed for the
     object's lifetime. */
 class ScriptedDialogs final : public Dialogs

@@ -1,12 +1,16 @@
 #include "CatalogGenerator.h"
 #include "DemoStore.h"
 
+#include "core/JsonText.h"
 #include "core/SafePaths.h"
+#include "store/SessionRules.h"
 #include "support/TestSupport.h"
 #include "support/TransferRecorder.h"
 
 #include <gtest/gtest.h>
 #include <juce_cryptography/juce_cryptography.h>
+
+#include <QvxResources.h>
 
 #include <set>
 
@@ -119,4 +123,33 @@ TEST (CatalogGenerator, AFolderIsMadeOnceForItsCountAndAgainForAnotherOrWhenHalf
 
     EXPECT_EQ (scratch.getFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1)
         << "nothing of the making is left beside the folder";
+}
+
+TEST (CatalogGenerator, RealCatalogsAreCountedAsParsedAndTakenWholeTwiceTheLargestSize)
+{
+    // The demo's catalog, the built-in one, and twice the largest we measure the program with
+    // (5000 products): the program counts their values as the parser finds them, and takes them.
+    auto catalog = readCatalog (DemoStore::getDefaultFolder());
+    auto* products = catalog["software"].getArray();
+    ASSERT_NE (products, nullptr);
+
+    for (int index = 0; products->size() < 10000; ++index)
+        products->add (CatalogGenerator::makeProduct (index));
+
+    const juce::String texts[] = {
+        DemoStore::getDefaultFolder().getChildFile ("catalog.json").loadFileAsString(),
+        juce::String::fromUTF8 (QvxResources::BuiltInCatalog_json, QvxResources::BuiltInCatalog_jsonSize),
+        juce::JSON::toString (catalog),
+    };
+
+    for (auto& text : texts)
+    {
+        const auto parsed = juce::JSON::parse (text);
+        EXPECT_EQ (countJsonValues (text), CatalogGenerator::countValues (parsed));
+
+        const auto answer = SessionRules::readCatalogAnswer (text);
+        ASSERT_EQ (answer.failure, "");
+        EXPECT_EQ (answer.catalog["software"].size(), parsed["software"].size());
+        EXPECT_EQ (answer.catalog["bundles"].size(), parsed["bundles"].size());
+    }
 }

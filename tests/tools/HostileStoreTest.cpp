@@ -3,10 +3,12 @@
 #include "DemoStore.h"
 
 #include "core/ImageDecoding.h"
+#include "core/JsonText.h"
 #include "installations/ClientUpdate.h"
 #include "installations/ZipExtraction.h"
 #include "net/AsyncUrl.h"
 #include "store/CatalogData.h"
+#include "store/SessionRules.h"
 #include "support/DamagedZips.h"
 #include "support/TestSupport.h"
 
@@ -455,4 +457,70 @@ TEST (HostileStore, BigImagesAreProgressiveJpegsOfTheLargestSizeTheProgramDecode
 
     const auto good = makeCatalogReply();
     EXPECT_EQ (alter ("big-images", "/api/library.php", good).body, good.body);
+}
+
+TEST (HostileStore, NestedCatalogSendsItsFormsInTurnEachUnderTheLimitsForAnAnswer)
+{
+    const auto good = makeCatalogReply();
+    const auto filter = HostileStore::makeReplyFilter ("nested-catalog");
+    LoggedRequest request;
+    request.method = "POST";
+    request.path = "/api/library.php";
+
+    const auto next = [&] {
+        auto reply = good;
+        filter (request, reply);
+        return reply.body;
+    };
+
+    const struct
+    {
+        const char* form;
+        juce::int64 minValues, maxValues;
+    } turns[] = {
+        { "20 million empty objects", 20000000, 20100000 },
+        { "20 million empty arrays", 20000000, 20100000 },
+        { "objects of one member nested deep", 9000000, 9300000 },
+        { "30 million numbers", 30000000, 30100000 },
+        { "just under every limit", maxJsonValues * 9 / 10, maxJsonValues },
+    };
+
+    std::vector<size_t> sizes;
+    juce::String last;
+
+    for (auto& turn : turns)
+    {
+        SCOPED_TRACE (turn.form);
+        const auto body = next();
+        sizes.push_back (body.size());
+        last = juce::String::fromUTF8 (body.data(), (int) body.size());
+
+        // Under the program's limits for an answer and its nesting (as the last one's reading below
+        // shows): only the values are too many.
+        EXPECT_GT ((juce::int64) body.size(), (juce::int64) 50 << 20);
+        EXPECT_LT ((juce::int64) body.size(), AsyncUrl::maxAnswerBytes);
+
+        if (turn.form == turns[2].form)
+        {
+            EXPECT_TRUE (isJsonNestingWithin (last));
+        }
+
+        const auto values = countJsonValues (last);
+        EXPECT_GE (values, turn.minValues);
+        EXPECT_LE (values, turn.maxValues);
+    }
+
+    // Then the forms again, from the first.
+    EXPECT_EQ (next().size(), sizes.front());
+
+    // The last is the one catalog of the kind that the program takes: the demo's products, the
+    // first with the nested objects among its links.
+    const auto answer = SessionRules::readCatalogAnswer (last);
+    ASSERT_EQ (answer.failure, "");
+    EXPECT_EQ (answer.catalog["software"].size(), parse (good)["software"].size());
+    EXPECT_EQ (answer.catalog["software"][1]["title"], parse (good)["software"][1]["title"]);
+    EXPECT_GT (answer.catalog["software"][0]["additionalInfo"].size(), 4000);
+
+    // Other answers stay as they are.
+    EXPECT_EQ (alter ("nested-catalog", "/api/login.php", Reply::text ("{}")).body, "{}");
 }

@@ -118,6 +118,21 @@ juce::var makeProduct (int index)
     return juce::var (product);
 }
 
+juce::int64 countValues (const juce::var& value)
+{
+    juce::int64 count = 1;
+
+    if (auto* array = value.getArray())
+        for (auto& item : *array)
+            count += countValues (item);
+
+    if (auto* object = value.getDynamicObject())
+        for (auto& property : object->getProperties())
+            count += countValues (property.value);
+
+    return count;
+}
+
 juce::Image makeImage (int index)
 {
     juce::Image image (juce::Image::RGB, imageWidth, imageHeight, true);

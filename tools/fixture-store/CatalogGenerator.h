@@ -34,6 +34,10 @@ juce::var makeProduct (int index);
     own. */
 juce::Image makeImage (int index);
 
+/** The number of values of a catalog (or any JSON value) at every depth, itself included: the
+    objects, arrays, texts, numbers and literals that a parser makes of its text. */
+juce::int64 countValues (const juce::var& value);
+
 /** The decoded size in bytes (4 per pixel) of every image the folder's catalog names. */
 juce::int64 getDecodedImageBytes (const juce::File& folder);
 } // namespace CatalogGenerator

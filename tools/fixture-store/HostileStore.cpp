@@ -433,10 +433,12 @@ std::string makeBlackPng (int width, int height)
 
 juce::StringArray getKinds()
 {
-    return { "many",           "long-texts",     "wrong-types",    "bad-utf8",    "endless",          "flood",
-             "huge",           "endless-images", "huge-images",    "zip-bombs",   "file-over-folder", "huge-image-size",
-             "huge-catalog",   "login-statuses", "long-changelog", "update-bomb", "cross-origin-307", "drip",
-             "damaged-images", "big-images",     "zip-directory",  "damaged-zips" };
+    return {
+        "many",           "long-texts",     "wrong-types",    "bad-utf8",     "endless",          "flood",
+        "huge",           "endless-images", "huge-images",    "zip-bombs",    "file-over-folder", "huge-image-size",
+        "huge-catalog",   "login-statuses", "long-changelog", "update-bomb",  "cross-origin-307", "drip",
+        "damaged-images", "big-images",     "zip-directory",  "damaged-zips", "nested-catalog"
+    };
 }
 
 int getNumProducts (const juce::String& kind)
@@ -605,6 +607,9 @@ std::function<void (const LoggedRequest&, Reply&)> makeReplyFilter (const juce::
         return [count = std::make_shared<std::atomic<int>> (0)] (const LoggedRequest& request, Reply& reply) {
             alterForDamagedZips (request, reply, *count);
         };
+
+    if (kind == "nested-catalog")
+        return makeNestedCatalogFilter();
 
     return nullptr;
 }

@@ -55,6 +55,11 @@ namespace qvxfixture
       download (the demo's own products) have 4 KB of their bytes inverted, their sizes right: the
       update's package, in turn an installer's package or the payload inside it, a disk image's
       file (HostileZips.h).
+    - "nested-catalog": the catalog answers hold, in turn, in one product's "additionalInfo", 20
+      million "{}" (57 MB), 20 million "[]", 9 million objects of one member nested 58 deep, and 30
+      million numbers (under the program's limit for an answer and its nesting), then a catalog
+      just under the program's limit of values, in the form that costs it the most memory for each
+      (HostileContent.h).
 */
 namespace HostileStore
 {
