@@ -15,6 +15,8 @@
 #include "store/CatalogData.h"
 #include "theme/FontResource.h"
 
+#include <iostream>
+
 const juce::String QVXLibrary::getApplicationName()
 {
     return ProgramInfo::name;
@@ -39,6 +41,17 @@ juce::File QVXLibrary::getInstanceLockFile()
 
 void QVXLibrary::initialise (const juce::String&)
 {
+    // Without a display (no X server where DISPLAY points, or none named) JUCE knows no screen, and
+    // placing the window dereferences the screen it does not have: say so and end instead.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        std::cerr << "QVX Stackard: no display to open the window on (DISPLAY=\""
+                  << juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}) << "\")" << std::endl;
+        setApplicationReturnValue (1);
+        quitMessageLoop();
+        return;
+    }
+
     const auto lockFile = getInstanceLockFile();
     lockFile.getParentDirectory().createDirectory();
     instanceLock = std::make_unique<InstanceLock> (lockFile);

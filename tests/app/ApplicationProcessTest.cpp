@@ -1,5 +1,5 @@
-// Starts the real program: a first start opens the one window, a second start of the same user
-// ends at once without a window while another user's copy runs beside it (also when the data folder
+// Starts the real program: without a display it ends with a failure; a first start opens the one window, a second start
+// of the same user ends at once without a window while another user's copy runs beside it (also when the data folder
 // cannot hold the lock's file, whatever the second start's environment), a start removes what a
 // killed write or installation left, and closing the window stores its state before the program ends.
 
@@ -147,4 +147,20 @@ TEST (ApplicationProcessGui, WithADataFolderThatCannotHoldTheLockOneCopyRunsWhat
         << (home / "next.log").loadFileAsString();
     EXPECT_TRUE (next.isRunning()) << (home / "next.log").loadFileAsString();
     next.kill();
+}
+
+TEST (ApplicationProcess, WithoutADisplayItSaysSoAndEndsWithAFailure)
+{
+    // DISPLAY names an X server that is not there (or nothing at all): JUCE knows no screen then.
+    for (auto* display : { "DISPLAY=:987", "DISPLAY=" })
+    {
+        SCOPED_TRACE (display);
+        qvxtest::ScratchFolder home ("app-no-display");
+        const auto log = home / "program.log";
+        qvxtest::ChildProgram program ({ QVX_APP_BINARY },
+                                       { "HOME=" + home.getFolder().getFullPathName(), "XDG_CONFIG_HOME=", display },
+                                       log);
+        EXPECT_EQ (program.waitForExit (20000), 1) << log.loadFileAsString();
+        EXPECT_TRUE (log.loadFileAsString().contains ("no display to open the window on")) << log.loadFileAsString();
+    }
 }
