@@ -1,7 +1,8 @@
-// Starts the real program: without a display it ends with a failure; a first start opens the one window, a second start
-// of the same user ends at once without a window while another user's copy runs beside it (also when the data folder
-// cannot hold the lock's file, whatever the second start's environment), a start removes what a
-// killed write or installation left, and closing the window stores its state before the program ends.
+// Starts the real program: without a display it ends with a failure; a first start opens the one
+// window, a second start of the same user ends at once without a window while another user's copy
+// runs beside it (also when the data folder cannot hold the lock's file, whatever the second
+// start's environment), a start removes what a killed write or installation left, and closing the
+// window stores its state before the program ends.
 
 #include "settings/DataFolders.h"
 #include "support/ChildProgram.h"
