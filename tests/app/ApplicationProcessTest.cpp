@@ -12,17 +12,7 @@
 
 #include <sys/stat.h>
 
-namespace
-{
-int countWindows (const juce::String& title)
-{
-    int count = 0;
-    for (auto& t : qvxtest::listWindowTitles())
-        if (t == title)
-            ++count;
-    return count;
-}
-} // namespace
+using qvxtest::countWindows;
 
 TEST (ApplicationProcessGui, SingleInstanceAndTheCloseButtonStoresTheWindow)
 {
@@ -74,18 +64,7 @@ TEST (ApplicationProcessGui, SingleInstanceAndTheCloseButtonStoresTheWindow)
     const auto preferences = dataFolder.getChildFile ("preferences.conf");
     EXPECT_FALSE (preferences.loadFileAsString().contains ("\"window\""));
 
-    // A loaded machine may still be settling the freshly shown window (JUCE re-creates the native
-    // window while it opens), and a close request sent to the one being replaced is lost: ask again
-    // until the program ends, as a user would click the close button again.
-    int exitCode = -1;
-
-    for (int attempt = 0; attempt < 15 && exitCode < 0; ++attempt)
-    {
-        qvxtest::requestWindowClose (title);
-        exitCode = first.waitForExit (1000);
-    }
-
-    EXPECT_EQ (exitCode, 0);
+    EXPECT_EQ (qvxtest::closeWindowUntilEnded (first, title), 0);
     EXPECT_TRUE (preferences.loadFileAsString().contains ("\"window\": \"")) << preferences.loadFileAsString();
 }
 

@@ -3,10 +3,8 @@
 // answer to its own update.
 
 #include "DemoStore.h"
-#include "support/ChildProgram.h"
+#include "support/DemoProgram.h"
 #include "support/InstallerFixtures.h"
-#include "support/TestSupport.h"
-#include "support/WindowDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -16,67 +14,27 @@ namespace
 {
 const juce::String programTitle ("QVX Stackard");
 
-juce::String quoted (const juce::File& file)
-{
-    return "'" + file.getFullPathName().replace ("'", "'\\''") + "'";
-}
-
-bool writeScript (const juce::File& file, const juce::String& body)
-{
-    return file.replaceWithText ("#!/bin/sh\n" + body, false, false, "\n") && file.setExecutePermission (true);
-}
-
 /** The program in a new profile whose plug-in folders were confirmed before, the demo store, an
     xdg-open that records what it was asked and fails, and stand-in installer tools whose package
     installer waits until the test lets it go. */
-class ProgramLifeGui : public ::testing::Test
+class ProgramLifeGui : public qvxtest::DemoProgram
 {
 protected:
+    ProgramLifeGui()
+        : DemoProgram ("program-life")
+    {
+    }
+
     void SetUp() override
     {
         if (::geteuid() != 0)
             GTEST_SKIP() << "Installations run their privileged lines as they are only for root.";
 
-        for (auto* folder : { "Components", "VST", "VST3" })
-            ASSERT_TRUE (pluginFolder().getChildFile (folder).createDirectory());
-
-        ASSERT_TRUE (aaxFolder().createDirectory());
-        ASSERT_TRUE (volumes.createDirectory());
-
-        auto* preferences = new juce::DynamicObject();
-        preferences->setProperty ("firstLaunchCompleted", "true");
-        preferences->setProperty ("hideFreewareEula", "true");
-        preferences->setProperty ("au_path", pluginFolder().getChildFile ("Components").getFullPathName());
-        preferences->setProperty ("vst_path", pluginFolder().getChildFile ("VST").getFullPathName());
-        preferences->setProperty ("vst3_path", pluginFolder().getChildFile ("VST3").getFullPathName());
-        preferences->setProperty ("aax_path", aaxFolder().getFullPathName());
-        ASSERT_TRUE (preferencesFile().getParentDirectory().createDirectory());
-        ASSERT_TRUE (preferencesFile().replaceWithText (juce::JSON::toString (juce::var (preferences))));
-
-        ASSERT_TRUE (tools.createDirectory());
-        ASSERT_TRUE (writeScript (tools.getChildFile ("xdg-open"),
-                                  "printf '%s\\n' \"$*\" >> " + quoted (launches) + "\nexit 3\n"));
-        ASSERT_TRUE (
-            juce::File (QVX_STANDINS_DIR "/qvx-hdiutil").createSymbolicLink (tools.getChildFile ("qvx-hdiutil"), true));
-        ASSERT_TRUE (writeScript (tools.getChildFile ("qvx-installer"),
-                                  "touch " + quoted (installerStarted) + "\nwhile [ ! -e " + quoted (installerRelease)
-                                      + " ]; do sleep 0.05; done\nexec '" QVX_STANDINS_DIR "/qvx-installer' \"$@\"\n"));
-
-        startStore (qvxfixture::DemoStore::getDefaultFolder());
-    }
-
-    /** Starts the demo store over demoFolder in place of the one running. */
-    void startStore (const juce::File& demoFolder)
-    {
-        store = nullptr;
-        const auto portFile = scratch.getFolder().getNonexistentChildFile ("store", ".port");
-        store = std::make_unique<qvxtest::ChildProgram> (juce::StringArray { QVX_BINARY_DIR
-                                                                             "/tools/fixture-store/qvx-demo-store",
-                                                                             "--port-file", portFile.getFullPathName(),
-                                                                             "--demo", demoFolder.getFullPathName() },
-                                                         juce::StringArray(), scratch / "store.log");
-        ASSERT_TRUE (qvxtest::pumpUntil ([&] { return portFile.loadFileAsString().endsWithChar ('\n'); }, 10000));
-        storeOrigin = "http://127.0.0.1:" + portFile.loadFileAsString().trim();
+        ASSERT_NO_FATAL_FAILURE (
+            makeMachine (Launch::later, "exit 3\n",
+                         "touch " + quoted (installerStarted) + "\nwhile [ ! -e " + quoted (installerRelease)
+                             + " ]; do sleep 0.05; done\nexec '" QVX_STANDINS_DIR "/qvx-installer' \"$@\"\n"));
+        ASSERT_TRUE (startStore());
     }
 
     /** A copy of the demo folder whose catalog names these client versions. */
@@ -113,19 +71,6 @@ protected:
 
     juce::File installedUpdate() const { return installRoot.getChildFile ("opt/QVX Stackard/version.txt"); }
 
-    std::unique_ptr<qvxtest::ChildProgram> startProgram (const juce::String& name, const juce::File& mapFile)
-    {
-        return std::make_unique<qvxtest::ChildProgram> (
-            juce::StringArray { QVX_APP_BINARY },
-            juce::StringArray {
-                "HOME=" + home.getFullPathName(), "XDG_CONFIG_HOME=",
-                "PATH=" + tools.getFullPathName() + ":" + juce::SystemStats::getEnvironmentVariable ("PATH", {}),
-                "QVX_STORE_URL=" + storeOrigin, "QVX_INSTALL_ROOT=" + installRoot.getFullPathName(),
-                "QVX_VOLUMES_ROOT=" + volumes.getFullPathName(), "QVX_STANDINS_DIR=" + tools.getFullPathName(),
-                "QVX_UI_PROBE=" + mapFile.getFullPathName() },
-            scratch / (name + ".log"));
-    }
-
     /** Starts the program with the window map in probe and waits until it shows the library. */
     ::testing::AssertionResult startAndShowLibrary()
     {
@@ -136,42 +81,13 @@ protected:
                 30000))
             return ::testing::AssertionSuccess();
 
-        return ::testing::AssertionFailure() << driver.last.describe() << (scratch / "program.log").loadFileAsString();
+        return ::testing::AssertionFailure() << driver.last.describe() << logOf ("program").loadFileAsString();
     }
 
-    static int countWindows()
-    {
-        int count = 0;
+    static int countWindows() { return qvxtest::countWindows (programTitle); }
 
-        for (auto& title : qvxtest::listWindowTitles())
-            if (title == programTitle)
-                ++count;
-
-        return count;
-    }
-
-    juce::File pluginFolder() const { return installRoot.getChildFile ("Library/Audio/Plug-Ins"); }
-    juce::File aaxFolder() const
-    {
-        return installRoot.getChildFile ("Library/Application Support/Avid/Audio/Plug-Ins");
-    }
-    juce::File preferencesFile() const
-    {
-        return home.getChildFile (".config/Brinmoor Labs/QVX Stackard/preferences.conf");
-    }
-
-    qvxtest::ScratchFolder scratch { "program-life" };
-    juce::File home = scratch / "home";
-    juce::File installRoot = home.getChildFile ("root");
-    juce::File volumes = scratch / "Volumes";
-    juce::File tools = scratch / "tools";
-    juce::File launches = scratch / "launched.txt";
     juce::File installerStarted = scratch / "installer.started";
     juce::File installerRelease = scratch / "installer.release";
-    juce::File probe = scratch / "map.txt";
-    juce::String storeOrigin;
-    std::unique_ptr<qvxtest::ChildProgram> store, program;
-    qvxtest::WindowDriver driver { probe };
 };
 } // namespace
 
@@ -225,7 +141,7 @@ TEST_F (ProgramLifeGui, ClosingDuringAnInstallationTakesTheWindowAwayAndAStartWa
 
     // A start meanwhile waits for it, without a window of its own.
     auto second = startProgram ("second", scratch / "second-map.txt");
-    const auto secondLog = scratch / "second.log";
+    const auto secondLog = logOf ("second");
     EXPECT_TRUE (qvxtest::pumpUntil (
         [&] { return secondLog.loadFileAsString().contains ("is closing on this profile: waiting for it"); }, 20000))
         << secondLog.loadFileAsString();
@@ -235,22 +151,14 @@ TEST_F (ProgramLifeGui, ClosingDuringAnInstallationTakesTheWindowAwayAndAStartWa
     // The installation ends as it would have with the window open; then the program does.
     ASSERT_TRUE (installerRelease.create());
     EXPECT_EQ (first->waitForExit (30000), 0);
-    EXPECT_TRUE (pluginFolder().getChildFile ("VST3/Lumen Tuner.vst3").isDirectory());
+    EXPECT_TRUE (folderOf (PluginFormatTable::vst3).getChildFile ("Lumen Tuner.vst3").isDirectory());
 
     // The waiting start opens its window then.
     ASSERT_TRUE (qvxtest::pumpUntil ([&] { return countWindows() == 1 || ! second->isRunning(); }, 20000))
         << secondLog.loadFileAsString();
     ASSERT_TRUE (second->isRunning());
 
-    int exitCode = -1;
-
-    for (int attempt = 0; attempt < 15 && exitCode < 0; ++attempt)
-    {
-        qvxtest::requestWindowClose (programTitle);
-        exitCode = second->waitForExit (1000);
-    }
-
-    EXPECT_EQ (exitCode, 0);
+    EXPECT_EQ (qvxtest::closeWindowUntilEnded (*second, programTitle), 0);
 }
 
 TEST_F (ProgramLifeGui, AnsweringItsUpdateWithTheKeyboardEndsTheProgramPromptly)
@@ -281,7 +189,7 @@ TEST_F (ProgramLifeGui, AnsweringItsUpdateWithTheKeyboardEndsTheProgramPromptly)
         SCOPED_TRACE (c.what);
         installedUpdate().deleteFile();
         cacheUpdate ("1.0.4");
-        startStore (demoNamingClients (c.minVersion, "1.0.4"));
+        ASSERT_TRUE (startStore (demoNamingClients (c.minVersion, "1.0.4")));
         program = startProgram ("update", probe);
 
         ASSERT_TRUE (driver.waitFor (
@@ -289,7 +197,7 @@ TEST_F (ProgramLifeGui, AnsweringItsUpdateWithTheKeyboardEndsTheProgramPromptly)
                 return m.text ("alert") == updateTitle && m.has ("alert.button:" + juce::String (c.button));
             },
             30000))
-            << driver.last.describe() << (scratch / "update.log").loadFileAsString();
+            << driver.last.describe() << logOf ("update").loadFileAsString();
 
         // The box gets the keyboard focus as a window manager would give it.
         const auto box = qvxtest::WindowDriver::findWindow (updateTitle);
@@ -298,7 +206,7 @@ TEST_F (ProgramLifeGui, AnsweringItsUpdateWithTheKeyboardEndsTheProgramPromptly)
         ASSERT_TRUE (qvxtest::WindowDriver::pressKey (c.key));
 
         // The program ends, its box and window with it, and lets the next copy start.
-        EXPECT_EQ (program->waitForExit (20000), 0) << (scratch / "update.log").loadFileAsString();
+        EXPECT_EQ (program->waitForExit (20000), 0) << logOf ("update").loadFileAsString();
         EXPECT_FALSE (qvxtest::listWindowTitles().contains (updateTitle));
         EXPECT_EQ (countWindows(), 0);
         EXPECT_EQ (installedUpdate().existsAsFile(), c.installs);

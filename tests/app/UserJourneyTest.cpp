@@ -8,9 +8,7 @@
 // through pkexec, which has no agent to ask on a bare X server.
 
 #include "platform/BundleInfo.h"
-#include "support/ChildProgram.h"
-#include "support/TestSupport.h"
-#include "support/WindowDriver.h"
+#include "support/DemoProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +22,16 @@ const juce::String programTitle ("QVX Stackard");
 const juce::String ferrule ("Ferrule Compressor");
 const juce::String tidewater ("Tidewater Reverb");
 
-/** The built program in a new profile of its own, the demo store it talks to, a browser that
-    records what it is asked to open, and the driver of the program's window. */
-class UserJourney : public ::testing::Test
+/** The built program in a new profile of its own at its first launch, the demo store it talks to,
+    a browser that records what it is asked to open, and the driver of the program's window. */
+class UserJourney : public qvxtest::DemoProgram
 {
 protected:
+    UserJourney()
+        : DemoProgram ("journey")
+    {
+    }
+
     void SetUp() override
     {
         if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
@@ -44,9 +47,15 @@ protected:
         journeyFolder.deleteRecursively();
         ASSERT_TRUE (journeyFolder.createDirectory());
 
-        ASSERT_NO_FATAL_FAILURE (makeProfile());
-        ASSERT_NO_FATAL_FAILURE (makeBrowser());
-        ASSERT_NO_FATAL_FAILURE (startStore());
+        // The "browser" visits the address as a browser would (the demo store's checkout needs the
+        // visit) and shows the page's text in a window of its own, titled "Browser", at the bottom
+        // left of the screen.
+        ASSERT_NO_FATAL_FAILURE (makeMachine (Launch::first,
+                                              "curl -s --max-time 20 \"$1\" | sed -e 's/<[^>]*>//g' "
+                                              "| xmessage -title Browser -geometry +0-0 -file - >/dev/null 2>&1 &\n"
+                                              "echo $! >> "
+                                                  + quoted (scratch / "browser.pids") + "\n"));
+        ASSERT_TRUE (startStore());
     }
 
     void TearDown() override
@@ -54,15 +63,15 @@ protected:
         program.reset();
 
         // The browser windows were started by the browser stand-in on this test's behalf.
-        for (auto& pid : juce::StringArray::fromLines ((scratchFolder / "browser.pids").loadFileAsString()))
+        for (auto& pid : juce::StringArray::fromLines ((scratch / "browser.pids").loadFileAsString()))
             if (pid.getIntValue() > 0)
                 ::kill (pid.getIntValue(), SIGTERM);
 
         store.reset();
 
         for (auto* name : { "app.log", "store.log", "requests.jsonl", "launched.txt" })
-            if ((scratchFolder / name).existsAsFile())
-                (scratchFolder / name).copyFileTo (journeyFolder.getChildFile (name));
+            if ((scratch / name).existsAsFile())
+                (scratch / name).copyFileTo (journeyFolder.getChildFile (name));
     }
 
     //==============================================================================
@@ -76,98 +85,16 @@ protected:
         return false;
     }
 
-    /** A new profile whose plug-in folders are scratch folders (below the install root that the
-        installers write to); the folders are not confirmed yet, so the program starts as at a first
-        launch. */
-    void makeProfile()
-    {
-        for (auto* folder : { "Components", "VST", "VST3" })
-            ASSERT_TRUE (pluginFolder().getChildFile (folder).createDirectory());
-
-        ASSERT_TRUE (aaxFolder().createDirectory());
-        ASSERT_TRUE (volumes.createDirectory());
-
-        auto* preferences = new juce::DynamicObject();
-        preferences->setProperty ("au_path", pluginFolder().getChildFile ("Components").getFullPathName());
-        preferences->setProperty ("vst_path", pluginFolder().getChildFile ("VST").getFullPathName());
-        preferences->setProperty ("vst3_path", pluginFolder().getChildFile ("VST3").getFullPathName());
-        preferences->setProperty ("aax_path", aaxFolder().getFullPathName());
-        ASSERT_TRUE (preferencesFile().getParentDirectory().createDirectory());
-        ASSERT_TRUE (preferencesFile().replaceWithText (juce::JSON::toString (juce::var (preferences))));
-    }
-
-    /** The "browser": an xdg-open first on the program's PATH that records the address, visits it
-        as a browser would (the demo store's checkout needs the visit) and shows the page's text in a
-        window of its own, titled "Browser", at the bottom left of the screen. */
-    void makeBrowser()
-    {
-        const auto quoted = [] (const juce::File& f) { return "'" + f.getFullPathName().replace ("'", "'\\''") + "'"; };
-        const auto script = browserFolder.getChildFile ("xdg-open");
-        ASSERT_TRUE (browserFolder.createDirectory());
-        ASSERT_TRUE (
-            script.replaceWithText ("#!/bin/sh\n"
-                                    "printf '%s\\n' \"$*\" >> "
-                                        + quoted (launches)
-                                        + "\n"
-                                          "curl -s --max-time 20 \"$1\" | sed -e 's/<[^>]*>//g' "
-                                          "| xmessage -title Browser -geometry +0-0 -file - >/dev/null 2>&1 &\n"
-                                          "echo $! >> "
-                                        + quoted (scratchFolder / "browser.pids") + "\n",
-                                    false, false, "\n"));
-        ASSERT_TRUE (script.setExecutePermission (true));
-    }
-
-    void startStore()
-    {
-        const auto portFile = scratchFolder / "store.port";
-        store = std::make_unique<qvxtest::ChildProgram> (juce::StringArray { QVX_BINARY_DIR
-                                                                             "/tools/fixture-store/qvx-demo-store",
-                                                                             "--port-file", portFile.getFullPathName(),
-                                                                             "--log", requestLog.getFullPathName() },
-                                                         juce::StringArray(), scratchFolder / "store.log");
-
-        ASSERT_TRUE (qvxtest::pumpUntil ([&] { return portFile.loadFileAsString().endsWithChar ('\n'); }, 10000))
-            << (scratchFolder / "store.log").loadFileAsString();
-
-        storeOrigin = "http://127.0.0.1:" + portFile.loadFileAsString().trim();
-    }
-
-    void startProgram()
-    {
-        const auto path =
-            browserFolder.getFullPathName() + ":" + juce::SystemStats::getEnvironmentVariable ("PATH", {});
-        program = std::make_unique<qvxtest::ChildProgram> (
-            juce::StringArray { QVX_APP_BINARY },
-            juce::StringArray { "HOME=" + home.getFullPathName(), "XDG_CONFIG_HOME=", "PATH=" + path,
-                                "QVX_STORE_URL=" + storeOrigin, "QVX_INSTALL_ROOT=" + installRoot.getFullPathName(),
-                                "QVX_VOLUMES_ROOT=" + volumes.getFullPathName(), "QVX_STANDINS_DIR=" QVX_STANDINS_DIR,
-                                "QVX_UI_PROBE=" + probe.getFullPathName() },
-            scratchFolder / "app.log");
-    }
-
     //==============================================================================
-    juce::File pluginFolder() const { return installRoot.getChildFile ("Library/Audio/Plug-Ins"); }
-    juce::File aaxFolder() const
-    {
-        return installRoot.getChildFile ("Library/Application Support/Avid/Audio/Plug-Ins");
-    }
-    juce::File preferencesFile() const
-    {
-        return home.getChildFile (".config/Brinmoor Labs/QVX Stackard/preferences.conf");
-    }
-
-    juce::String preference (const juce::String& key) const
-    {
-        return juce::JSON::parse (preferencesFile().loadFileAsString())[key.toRawUTF8()].toString();
-    }
-
     /** The product's bundles, one per format, in the scratch plug-in folders. */
     juce::Array<juce::File> bundlesOf (const juce::String& title) const
     {
-        return { pluginFolder().getChildFile ("Components/" + title + ".component"),
-                 pluginFolder().getChildFile ("VST/" + title + ".vst"),
-                 pluginFolder().getChildFile ("VST3/" + title + ".vst3"),
-                 aaxFolder().getChildFile (title + ".aaxplugin") };
+        juce::Array<juce::File> bundles;
+
+        for (auto& format : PluginFormatTable::scanOrder)
+            bundles.add (folderOf (format).getChildFile (title + "." + format.extension));
+
+        return bundles;
     }
 
     /** The version every bundle of the product says it has; "" when one is missing or they differ. */
@@ -236,7 +163,7 @@ protected:
         it heard of what happened. The colour seen last goes to seen. */
     bool waitForPixel (juce::Point<int> screenPosition, juce::Colour colour, juce::Colour& seen, int timeoutMs = 5000)
     {
-        const auto file = scratchFolder / "pixel.png";
+        const auto file = scratch / "pixel.png";
         const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 
         do
@@ -310,20 +237,8 @@ protected:
         return driver.waitFor ([&] (const auto& m) { return m.text ("page.current") == juce::String (page); });
     }
 
-    qvxtest::ScratchFolder scratchFolder { "journey" };
-    juce::File home = scratchFolder / "home";
-    juce::File installRoot = home.getChildFile ("root");
-    juce::File volumes = scratchFolder.getFolder().getChildFile ("Volumes");
-    juce::File browserFolder = scratchFolder.getFolder().getChildFile ("browser");
-    juce::File launches = scratchFolder.getFolder().getChildFile ("launched.txt");
-    juce::File requestLog = scratchFolder.getFolder().getChildFile ("requests.jsonl");
-    juce::File probe = scratchFolder.getFolder().getChildFile ("window-map.txt");
     juce::File journeyFolder { QVX_BINARY_DIR "/journey" };
     int screenshots = 0;
-
-    juce::String storeOrigin;
-    std::unique_ptr<qvxtest::ChildProgram> store, program;
-    qvxtest::WindowDriver driver { probe };
 };
 } // namespace
 
@@ -331,13 +246,13 @@ TEST_F (UserJourney, FromAFirstLaunchToASavedSystemReport)
 {
     using Map = qvxtest::WindowMap;
     const auto started = juce::Time::getMillisecondCounter();
-    startProgram();
+    program = startProgram ("app", probe);
 
     // First launch: the plug-in folder page, and nothing asked of the store until "Confirm".
     ASSERT_TRUE (
         driver.waitFor ([&] (const Map& m) { return m.has ("pluginDir.confirm") || ! program->isRunning(); }, 30000));
     ASSERT_TRUE (program->isRunning()) << "the program ended at once (is another copy of it running?):\n"
-                                       << (scratchFolder / "app.log").loadFileAsString().substring (0, 2000);
+                                       << logOf ("app").loadFileAsString().substring (0, 2000);
     EXPECT_EQ (driver.last.text ("page.current"), "2");
     EXPECT_TRUE (requestsTo ("/api/library.php").empty());
     screenshot ("first-launch-plugin-folders");
@@ -525,15 +440,7 @@ TEST_F (UserJourney, FromAFirstLaunchToASavedSystemReport)
     screenshot ("report-saved");
 
     // The window's close button ends the program, which keeps its window's place.
-    int exitCode = -1;
-
-    for (int attempt = 0; attempt < 15 && exitCode < 0; ++attempt)
-    {
-        qvxtest::requestWindowClose (programTitle);
-        exitCode = program->waitForExit (1000);
-    }
-
-    EXPECT_EQ (exitCode, 0);
+    EXPECT_EQ (qvxtest::closeWindowUntilEnded (*program, programTitle), 0);
     EXPECT_TRUE (preference ("window").isNotEmpty());
 
     std::cout << "[ journey  ] " << (juce::Time::getMillisecondCounter() - started) / 1000.0 << " s, " << screenshots

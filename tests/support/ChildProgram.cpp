@@ -161,6 +161,17 @@ juce::StringArray listWindowTitles()
     return titles;
 }
 
+int countWindows (const juce::String& title)
+{
+    int count = 0;
+
+    for (auto& shown : listWindowTitles())
+        if (shown == title)
+            ++count;
+
+    return count;
+}
+
 bool requestWindowClose (const juce::String& title)
 {
     auto* display = XOpenDisplay (nullptr);
@@ -189,5 +200,18 @@ bool requestWindowClose (const juce::String& title)
     XFlush (display);
     XCloseDisplay (display);
     return sent;
+}
+
+int closeWindowUntilEnded (ChildProgram& program, const juce::String& title)
+{
+    int exitCode = -1;
+
+    for (int attempt = 0; attempt < 15 && exitCode < 0; ++attempt)
+    {
+        requestWindowClose (title);
+        exitCode = program.waitForExit (1000);
+    }
+
+    return exitCode;
 }
 } // namespace qvxtest

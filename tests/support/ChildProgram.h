@@ -35,6 +35,15 @@ private:
 /** The X windows, by title, that the display shows now (one entry per top-level window). */
 juce::StringArray listWindowTitles();
 
+/** How many top-level windows with exactly this title the display shows now. */
+int countWindows (const juce::String& title);
+
 /** Asks the window with this title to close, as a window manager's close button does. */
 bool requestWindowClose (const juce::String& title);
+
+/** Asks the program's window (by title) to close until the program ends, up to 15 times a second
+    apart; its exit code, or -1 while it still runs. A loaded machine may still be settling a
+    freshly shown window (JUCE re-creates the native window while it opens), and a close request
+    sent to the one being replaced is lost: a user would click the close button again. */
+int closeWindowUntilEnded (ChildProgram& program, const juce::String& title);
 } // namespace qvxtest
