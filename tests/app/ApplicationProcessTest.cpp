@@ -131,16 +131,20 @@ TEST (ApplicationProcessGui, WithADataFolderThatCannotHoldTheLockOneCopyRunsWhat
 
 TEST (ApplicationProcess, WithoutADisplayItSaysSoAndEndsWithAFailure)
 {
-    // DISPLAY names an X server that is not there (or nothing at all): JUCE knows no screen then.
-    for (auto* display : { "DISPLAY=:987", "DISPLAY=" })
-    {
-        SCOPED_TRACE (display);
-        qvxtest::ScratchFolder home ("app-no-display");
-        const auto log = home / "program.log";
-        qvxtest::ChildProgram program ({ QVX_APP_BINARY },
-                                       { "HOME=" + home.getFolder().getFullPathName(), "XDG_CONFIG_HOME=", display },
-                                       log);
-        EXPECT_EQ (program.waitForExit (20000), 1) << log.loadFileAsString();
-        EXPECT_TRUE (log.loadFileAsString().contains ("no display to open the window on")) << log.loadFileAsString();
-    }
+    // DISPLAY names an X server that is not there: JUCE knows no screen then. (An empty DISPLAY is
+    // no test of it: JUCE takes it for ":0".)
+    int number = 900;
+
+    while (juce::File ("/tmp/.X11-unix/X" + juce::String (number)).exists()
+           || juce::File ("/tmp/.X" + juce::String (number) + "-lock").exists())
+        ++number;
+
+    qvxtest::ScratchFolder home ("app-no-display");
+    const auto log = home / "program.log";
+    qvxtest::ChildProgram program ({ QVX_APP_BINARY },
+                                   { "HOME=" + home.getFolder().getFullPathName(),
+                                     "XDG_CONFIG_HOME=", "DISPLAY=:" + juce::String (number) },
+                                   log);
+    EXPECT_EQ (program.waitForExit (20000), 1) << log.loadFileAsString();
+    EXPECT_TRUE (log.loadFileAsString().contains ("no display to open the window on")) << log.loadFileAsString();
 }
