@@ -257,6 +257,9 @@ void MainComponent::handleCatalogFailure (const juce::String& message)
         return;
     }
 
+    if (Dialogs::isQuitting())
+        return;
+
     dropToOfflineMode();
     rescanCatalog();
 }
@@ -275,6 +278,9 @@ void MainComponent::handleKeepAliveFailure()
         loginPage.submitAgain();
         return;
     }
+
+    if (Dialogs::isQuitting())
+        return;
 
     PreferenceStore::getInstance()->setPreference ("onlineMode", "false");
     rescanCatalog();

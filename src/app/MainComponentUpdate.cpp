@@ -114,6 +114,9 @@ void MainComponent::askToDownloadRequiredUpdate (const juce::var& answer)
         return;
     }
 
+    if (Dialogs::isQuitting())
+        return;
+
     // The account stays; only the store is out of reach for this version.
     PreferenceStore::getInstance()->setPreference ("onlineMode", "false");
     updateUserButtonText();

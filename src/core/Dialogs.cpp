@@ -80,6 +80,11 @@ void Dialogs::setInstance (Dialogs* replacement)
     replacementDialogs = replacement;
 }
 
+bool Dialogs::isQuitting()
+{
+    return juce::MessageManager::getInstance()->hasStopMessageBeenSent();
+}
+
 void AlertWindowDialogs::showMessageAsync (Icon icon, const juce::String& title, const juce::String& message,
                                            const juce::String& buttonText)
 {
@@ -99,7 +104,12 @@ int AlertWindowDialogs::showYesNoCancel (Icon icon, const juce::String& title, c
                                          const juce::String& button1, const juce::String& button2,
                                          const juce::String& button3, juce::Component* associated)
 {
+    // A row the question is about may go while the question waits (a rescan rebuilds the rows).
+    const juce::Component::SafePointer<juce::Component> about (associated);
     waitForOpenMessages();
+
+    if (associated != nullptr && about == nullptr)
+        return dismissed;
 
     // JUCE's box answers 0 for its third button and for a box closed without one alike; built here
     // with the same look, the third button answers a value of its own.

@@ -45,7 +45,8 @@ public:
         chosen with Escape), and dismissed for a box that closed without a button (its window was
         closed, or the program quit while it was open). Empty button texts mean "Yes", "No" and
         "Cancel". A box with an associated component is centred over it, otherwise over the
-        program's active window. */
+        program's active window; when that component is deleted while the question waits for a
+        message, the question is not asked and the answer is dismissed. */
     virtual int showYesNoCancel (Icon icon, const juce::String& title, const juce::String& message,
                                  const juce::String& button1 = {}, const juce::String& button2 = {},
                                  const juce::String& button3 = {}, juce::Component* associated = nullptr) = 0;
@@ -59,6 +60,11 @@ public:
         Return and Escape) closes it. */
     virtual void showMessageWithText (Icon icon, const juce::String& title, const juce::String& message,
                                       const juce::String& text, CopyText copyText) = 0;
+
+    /** True once the program is quitting. A question's box closes then without an answer (its
+        nested loop ends with the program's), and what a caller does for "Cancel" is no choice of
+        the user's: callers that store or change something for it ask this first. */
+    static bool isQuitting();
 
     /** The dialogs in use: the alert windows unless a test installed others. */
     static Dialogs& get();

@@ -297,3 +297,51 @@ TEST (DialogsGui, AQuestionAskedWhileAMessageIsOpenComesOnlyOnceItIsClosed)
         EXPECT_EQ (answer.boxesAtOnce, 1);
     }
 }
+
+TEST (DialogsGui, AQuestionAboutAComponentThatGoesWhileItWaitsIsNotAsked)
+{
+    // A row asks while a message is open; the rows are rebuilt before the message closes.
+    AlertWindowDialogs alertWindows;
+    Dialogs& dialogs = alertWindows;
+    auto row = std::make_unique<juce::Component>();
+    row->setBounds (100, 100, 300, 60);
+    row->addToDesktop (0);
+    row->setVisible (true);
+
+    dialogs.showMessageAsync (Dialogs::Icon::warning, "Download Error", "It failed.", "OK");
+    juce::Component::SafePointer<juce::AlertWindow> message (waitForShownBox());
+    ASSERT_NE (message, nullptr);
+
+    int answered = -2;
+    bool askedAgain = false;
+    juce::MessageManager::callAsync ([&] {
+        answered = dialogs.showYesNoCancel (Dialogs::Icon::question, "Install", "Accept the licence?", "Yes", "No",
+                                            "Cancel", row.get());
+    });
+    juce::MessageManager::callAsync ([&] {
+        row = nullptr;
+        findButton (*message, "OK")->triggerClick();
+    });
+
+    // Any question box that comes up is answered, so the test ends either way.
+    struct Answer : juce::Timer
+    {
+        void timerCallback() override
+        {
+            if (auto* box = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+                box != nullptr && box->getName() == "Install" && box->isShowing())
+            {
+                *shown = true;
+                findButton (*box, "Yes")->triggerClick();
+            }
+        }
+
+        bool* shown = nullptr;
+    } answer;
+    answer.shown = &askedAgain;
+    answer.startTimer (10);
+
+    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return answered != -2; }, 10000));
+    EXPECT_EQ (answered, Dialogs::dismissed);
+    EXPECT_FALSE (askedAgain);
+}
