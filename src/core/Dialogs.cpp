@@ -10,8 +10,8 @@ Dialogs* replacementDialogs = nullptr;
 int openMessages = 0;
 
 /** A question asked while a message box is open waits until it was closed: shown together, the
-    question's box opened beneath the message on the X server, and clicks on the message drawn in
-    front reached the question. One box at a time, each is answered where it is drawn. The wait
+    question's box would open beneath the message on the X server, and clicks on the message drawn
+    in front would reach the question. One box at a time, each is answered where it is drawn. The wait
     is the question's own nested loop, begun a little earlier; a quit ends it. */
 void waitForOpenMessages()
 {
@@ -35,7 +35,8 @@ juce::MessageBoxIconType toJuce (Dialogs::Icon icon)
 
 /** An alert box with a text for the user to take away. A box's message cannot be selected (a
     drag there moves the box), so the text stands in a read-only field of its own, whole: as wide as
-    it is up to a width that fits any screen, and over as many lines as it needs after that. */
+    it is up to a width that fits any screen, and over as many lines as it needs after that (at
+    most a height that fits any screen, scrolled beyond it); a very long text on one line. */
 class TextMessageBox final : public juce::AlertWindow
 {
 public:
@@ -45,7 +46,10 @@ public:
     {
         // An id, not a name: the box would show a custom component's name above it.
         field.setComponentID (AlertWindowDialogs::textFieldName);
-        field.setMultiLine (true, true);
+        // JUCE wraps a word longer than a line in time that grows with the square of its length
+        // (an address is one word): seconds for a few thousand characters. A text of more than
+        // a few lines stands on one line instead, scrolled sideways as the selection moves.
+        field.setMultiLine (textToTake.length() <= maxWrappedLength, true);
         field.setReadOnly (true);
         field.setScrollbarsShown (false);
         field.setSelectAllWhenFocused (true);
@@ -58,11 +62,16 @@ public:
         const auto width =
             juce::jmin (maxFieldWidth, (int) std::ceil (field.getFont().getStringWidthFloat (textToTake)) + margins);
         field.setSize (width, 100);
-        field.setSize (width, field.getTextHeight() + field.getTopIndent() * 2 + field.getBorder().getTopAndBottom());
+        const auto height = field.getTextHeight() + field.getTopIndent() * 2 + field.getBorder().getTopAndBottom();
+
+        // A text of many lines (a store's address can be as long as it likes) scrolls in the field,
+        // so the box and its buttons stay on the screen.
+        field.setScrollbarsShown (height > maxFieldHeight);
+        field.setSize (width, juce::jmin (height, maxFieldHeight));
         addCustomComponent (&field);
     }
 
-    static constexpr int maxFieldWidth = 480;
+    static constexpr int maxFieldWidth = 480, maxFieldHeight = 240, maxWrappedLength = 500;
 
 private:
     juce::TextEditor field;

@@ -79,8 +79,8 @@ bool formatLibraryCache (const juce::var& catalog, BoundedCacheText& out)
         return false;
 
     // Keys go only from the top level and from the records, so only they are copied; what the
-    // records hold is shared and only read. A deep copy of a large catalog took as much memory
-    // again while its cache was written.
+    // records hold is shared and only read. A deep copy of a large catalog would take as much
+    // memory again while its cache is written.
     auto* object = new juce::DynamicObject (*source);
     const juce::var copy (object);
 

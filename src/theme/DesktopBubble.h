@@ -10,7 +10,7 @@
     fade would hide it at once and show a snapshot of it in another window, whose opacity JUCE does
     not pass to the X server: a blink, then the whole bubble for the fade's length). Elsewhere the
     transparent pixels of a window show as black (on an X server without a compositor the whole
-    bubble came out as a black box), so there the bubble is an opaque box in its background colour,
+    bubble would come out as a black box), so there the bubble is an opaque box in its background colour,
     without shadow, that appears and disappears at once.
 
     The owner sets the placement and colours and puts it on the desktop (addToDesktop), as for any

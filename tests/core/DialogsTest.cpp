@@ -345,3 +345,25 @@ TEST (DialogsGui, AQuestionAboutAComponentThatGoesWhileItWaitsIsNotAsked)
     EXPECT_EQ (answered, Dialogs::dismissed);
     EXPECT_FALSE (askedAgain);
 }
+
+TEST (DialogsGui, AMessageWithAVeryLongTextKeepsItsButtonsOnTheScreen)
+{
+    // A product page's address from the store can be of any length.
+    const auto address = "https://store.example/products/" + juce::String::repeatedString ("very-long-name-", 2000);
+    AlertWindowDialogs alertWindows;
+    alertWindows.showMessageWithText (Dialogs::Icon::warning, "Web Browser Not Available",
+                                      "Please open this address in your web browser:", address, nullptr);
+
+    auto* box = waitForShownBox();
+    ASSERT_NE (box, nullptr);
+    auto* field = findTextField (*box);
+    ASSERT_NE (field, nullptr);
+    EXPECT_EQ (field->getText(), address);
+
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    EXPECT_TRUE (screen.contains (box->getScreenBounds())) << box->getScreenBounds().toString();
+    EXPECT_TRUE (screen.contains (findButton (*box, "OK")->getScreenBounds()));
+
+    findButton (*box, "OK")->triggerClick();
+    ASSERT_TRUE (qvxtest::pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
+}

@@ -80,7 +80,7 @@ TEST_F (CatalogDataTest, StartUpCatalogComesFromTheCacheOnlyWhenItHoldsAJsonObje
                           + "\r\n  ],\r\n  \"bundles\": []\r\n}");
           },
           false },
-        // One product of 20 million empty arrays took gigabytes at every offline start.
+        // One product of 20 million empty arrays takes gigabytes once parsed, at every offline start.
         { "a cache of more values than any catalog holds",
           [] {
               writeCache (R"({ "software": [ { "title": "Cached", "additionalInfo": )"
