@@ -294,6 +294,7 @@ void MainComponent::handleLoginFailure (const juce::String& message, bool loginG
     // same login can be sent again.
     const auto withoutVerdict = SessionRules::isLoginFailureWithoutVerdict (message);
     const auto response = loginTransfer.getResponse();
+    const auto refused = SessionRules::isLoginRefusal (loginTransfer.getStatusCode(), response);
     auto tryAgain = false;
     juce::String errorText;
 
@@ -306,7 +307,7 @@ void MainComponent::handleLoginFailure (const juce::String& message, bool loginG
     if (tryAgain)
         loginPage.submitAgain();
 
-    if (SessionRules::isLoginRefusal (loginTransfer.getStatusCode(), response))
+    if (refused)
         loginPage.forgetPassword();
 
     loginPage.showFailureMessage (errorText);
