@@ -2,6 +2,7 @@
 
 #include "core/SafePaths.h"
 #include "installations/InstallFormatPreferences.h"
+#include "installations/InstallerScripts.h"
 #include "installations/TemporaryFolder.h"
 #include "installations/ZipExtraction.h"
 #include "platform/AppleScriptRunner.h"
@@ -23,7 +24,7 @@ juce::StringArray findMissingBundles (const juce::File& volume, const juce::Stri
 
     for (auto& f : formats)
     {
-        const auto bundle = title + "." + f.format.extension;
+        const auto bundle = bundleName (title, f.format);
 
         if (getLiteralChildFile (volume, bundle).exists())
             return {};

@@ -34,12 +34,12 @@ InstallerScript built (juce::String text, std::initializer_list<const ShellComma
     return { text, {} };
 }
 
+} // namespace
+
 juce::String bundleName (const juce::String& title, const PluginFormat& format)
 {
     return title + "." + format.extension;
 }
-
-} // namespace
 
 InstallerScript buildPackageInstallScript (const ScriptEnv& env, const juce::File& package)
 {

@@ -46,6 +46,9 @@ juce::Array<juce::File> getHomeFolderCopies (const ScriptEnv& env, const juce::S
     went (parseMountPoint). */
 InstallerScript buildDiskImageMountScript (const ScriptEnv& env, const juce::File& image);
 
+/** A product's bundle of a format: its title with the format's bundle extension. */
+juce::String bundleName (const juce::String& title, const PluginFormat& format);
+
 /** Where the disk-image tool's output says the volume was mounted (the last line whose last
     tab-separated field lies in the volumes root); "" when it names none. */
 juce::String parseMountPoint (const ScriptEnv& env, const juce::String& mountOutput);

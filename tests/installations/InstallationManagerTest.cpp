@@ -26,11 +26,6 @@ const juce::String version ("2.1.0");
 const std::initializer_list<PluginFormat> allFormats { PluginFormatTable::aax, PluginFormatTable::au,
                                                        PluginFormatTable::vst, PluginFormatTable::vst3 };
 
-juce::String bundleName (const juce::String& title, const PluginFormat& format)
-{
-    return title + "." + format.extension;
-}
-
 class InstallationManagerTest : public ::testing::Test
 {
 protected:
