@@ -5,20 +5,26 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
 const char closingMark[] = "closing\n";
 constexpr auto closingMarkLength = sizeof (closingMark) - 1;
 constexpr int pollIntervalMs = 50;
+constexpr int undecidedIntervalMs = 10;
+constexpr int attemptsWhileUndecided = 50;
 
 bool isOwnRegularFile (const struct stat& info)
 {
@@ -113,48 +119,121 @@ socklen_t makeAbstractAddress (const std::string& name, sockaddr_un& address)
     return (socklen_t) (offsetof (sockaddr_un, sun_path) + 1 + length);
 }
 
-/** Whether a socket of this user's listens under name: a connection tells whose the listener is.
-    Any user may bind any abstract name, so a name held by someone else is none of ours. */
-bool isListenedToByThisUser (const std::string& name)
+enum class Listener
+{
+    ours,     // a socket of this user's listens under the name
+    notOurs,  // another user's listens there, or the connection tells nothing
+    nobody,   // nothing is bound under the name, or a socket bound there does not listen yet
+    queueFull // a socket listens there whose connections have not been taken yet
+};
+
+/** Who listens under name: a connection tells whose the listener is. Any user may bind any abstract
+    name, so a name held by someone else is none of ours. */
+Listener findListener (const std::string& name)
 {
     sockaddr_un address;
     const auto length = makeAbstractAddress (name, address);
     const auto descriptor = ::socket (AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
 
     if (descriptor < 0)
-        return false;
+        return Listener::notOurs;
 
-    struct ucred peer
+    auto listener = Listener::notOurs;
+
+    if (::connect (descriptor, reinterpret_cast<const sockaddr*> (&address), length) == 0)
     {
-    };
-    socklen_t peerLength = sizeof (peer);
-    const auto ours = ::connect (descriptor, reinterpret_cast<const sockaddr*> (&address), length) == 0
-        && ::getsockopt (descriptor, SOL_SOCKET, SO_PEERCRED, &peer, &peerLength) == 0 && peer.uid == ::geteuid();
+        struct ucred peer
+        {
+        };
+        socklen_t peerLength = sizeof (peer);
+
+        if (::getsockopt (descriptor, SOL_SOCKET, SO_PEERCRED, &peer, &peerLength) == 0 && peer.uid == ::geteuid())
+            listener = Listener::ours;
+    }
+    else if (errno == ECONNREFUSED)
+    {
+        listener = Listener::nobody;
+    }
+    else if (errno == EAGAIN)
+    {
+        listener = Listener::queueFull;
+    }
+
     ::close (descriptor);
-    return ours;
+    return listener;
 }
 
 /** A socket listening under name, or -1; heldElsewhere tells whether a socket of this user's has
     the name already. Not inherited by the programs this one starts: an installer still running
-    after the program would keep the name. */
+    after the program would keep the name. Non-blocking, for takeConnectionsUntilWoken. */
 int listenUnder (const std::string& name, bool& heldElsewhere)
 {
     sockaddr_un address;
     const auto length = makeAbstractAddress (name, address);
-    const auto descriptor = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     heldElsewhere = false;
 
-    if (descriptor < 0)
-        return -1;
+    for (int attempt = 1;; ++attempt)
+    {
+        const auto descriptor = ::socket (AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
 
-    if (::bind (descriptor, reinterpret_cast<const sockaddr*> (&address), length) == 0
-        && ::listen (descriptor, SOMAXCONN) == 0)
-        return descriptor;
+        if (descriptor < 0)
+            return -1;
 
-    const auto error = errno;
-    ::close (descriptor);
-    heldElsewhere = error == EADDRINUSE && isListenedToByThisUser (name);
-    return -1;
+        if (::bind (descriptor, reinterpret_cast<const sockaddr*> (&address), length) == 0
+            && ::listen (descriptor, SOMAXCONN) == 0)
+            return descriptor;
+
+        const auto error = errno;
+        ::close (descriptor);
+
+        if (error != EADDRINUSE)
+            return -1;
+
+        // A name bound with nobody listening is a copy between its bind and its listen (or one
+        // that let go of the name just now), and a full queue cannot tell whose it is: both are
+        // asked again for a while before they count as none of ours.
+        const auto listener = findListener (name);
+        heldElsewhere = listener == Listener::ours;
+
+        if (listener == Listener::ours || listener == Listener::notOurs || attempt == attemptsWhileUndecided)
+            return -1;
+
+        juce::Thread::sleep (undecidedIntervalMs);
+    }
+}
+
+/** Takes every connection made to the listening sockets in watched and closes it at once, until the
+    last descriptor in watched becomes readable. */
+void takeConnectionsUntilWoken (std::vector<pollfd> watched)
+{
+    for (;;)
+    {
+        if (::poll (watched.data(), (nfds_t) watched.size(), -1) < 0)
+        {
+            if (errno == EINTR)
+                continue;
+
+            return;
+        }
+
+        if (watched.back().revents != 0)
+            return;
+
+        for (auto listener = watched.begin(); listener + 1 != watched.end(); ++listener)
+        {
+            if (listener->revents == 0)
+                continue;
+
+            int connection;
+
+            while ((connection = ::accept4 (listener->fd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0)
+                ::close (connection);
+
+            // Out of descriptors or memory: stop rather than spin on a queue that stays readable.
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED)
+                return;
+        }
+    }
 }
 } // namespace
 
@@ -168,6 +247,8 @@ InstanceLock::InstanceLock (const juce::File& file)
 
 InstanceLock::~InstanceLock()
 {
+    stopTakingConnections();
+
     // The closing mark goes last: a start that still finds any of the lock held finds it too.
     // Closing the only descriptor of the file's open description releases its lock.
     for (auto* descriptor : { &fileDescriptor, &socketDescriptor, &closingDescriptor })
@@ -255,7 +336,10 @@ InstanceLock::State InstanceLock::takeSocket()
     socketDescriptor = listenUnder (socketName, heldElsewhere);
 
     if (socketDescriptor >= 0)
+    {
+        startTakingConnections();
         return State::held;
+    }
 
     return heldElsewhere ? State::heldElsewhere : State::unavailable;
 }
@@ -268,6 +352,7 @@ void InstanceLock::releaseAll()
         juce::Logger::writeToLog ("Could not release the instance lock file");
 
     holdsFile = false;
+    stopTakingConnections();
 
     if (socketDescriptor >= 0)
         ::close (socketDescriptor);
@@ -286,7 +371,50 @@ void InstanceLock::markClosing()
     bool heldElsewhere = false;
 
     if (socketDescriptor >= 0 && closingDescriptor < 0)
+    {
         closingDescriptor = listenUnder (closingSocketName, heldElsewhere);
+        startTakingConnections();
+    }
+}
+
+void InstanceLock::startTakingConnections()
+{
+    stopTakingConnections();
+
+    std::vector<pollfd> watched;
+
+    for (const auto descriptor : { socketDescriptor, closingDescriptor })
+        if (descriptor >= 0)
+            watched.push_back ({ descriptor, POLLIN, 0 });
+
+    if (watched.empty())
+        return;
+
+    wakeDescriptor = ::eventfd (0, EFD_CLOEXEC);
+
+    if (wakeDescriptor < 0)
+    {
+        juce::Logger::writeToLog ("Could not watch the instance lock's sockets");
+        return;
+    }
+
+    watched.push_back ({ wakeDescriptor, POLLIN, 0 });
+    connectionTaker = std::thread (takeConnectionsUntilWoken, std::move (watched));
+}
+
+void InstanceLock::stopTakingConnections()
+{
+    if (connectionTaker.joinable())
+    {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write (wakeDescriptor, &one, sizeof (one));
+        connectionTaker.join();
+    }
+
+    if (wakeDescriptor >= 0)
+        ::close (wakeDescriptor);
+
+    wakeDescriptor = -1;
 }
 
 bool InstanceLock::isHolderClosing() const
@@ -296,7 +424,7 @@ bool InstanceLock::isHolderClosing() const
         && ::pread (fileDescriptor, text, closingMarkLength, 0) == (ssize_t) closingMarkLength
         && std::memcmp (text, closingMark, closingMarkLength) == 0;
 
-    return fileSaysSo || isListenedToByThisUser (closingSocketName);
+    return fileSaysSo || findListener (closingSocketName) == Listener::ours;
 }
 
 bool InstanceLock::waitWhileHolderCloses (int timeoutMs)

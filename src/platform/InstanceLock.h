@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <string>
+#include <thread>
 
 /** The lock that lets one copy of the program run per profile, held for as long as the object lives
     and released by the system when the process ends, however it ends (a lock left by a killed copy
@@ -28,6 +29,13 @@
     not hold the file and a later one whose folder can again (or the other way round) never run
     together. An abstract name can be bound by any user: one that another user holds counts as no
     lock (SO_PEERCRED tells whose it is), as does a file that cannot be had.
+
+    A start learns whose the socket is by connecting to it. The holder takes each connection and
+    closes it at once, on a thread of its own: connections that nobody takes stay in the socket's
+    queue, and once it is full a start cannot connect and cannot tell. (Not on the message loop:
+    that no longer runs while the program closes, which is when waiting starts ask most.) A name
+    that is bound with nobody listening yet (a copy between its bind and its listen), or whose
+    queue is full, is asked again for half a second before it counts as none of ours.
 
     A copy that is on its way out says so (markClosing): in the file, and by a second socket beside
     the first. A start that finds the lock taken by such a copy can wait for it instead of ending
@@ -71,6 +79,8 @@ private:
     State takeFile();
     State takeSocket();
     void releaseAll();
+    void startTakingConnections();
+    void stopTakingConnections();
 
     juce::File pathGiven;
     std::string socketName, closingSocketName;
@@ -81,6 +91,8 @@ private:
     bool holdsFile = false;
     int socketDescriptor = -1;
     int closingDescriptor = -1;
+    int wakeDescriptor = -1;
+    std::thread connectionTaker;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InstanceLock)
 };

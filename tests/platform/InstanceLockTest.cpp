@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <future>
 #include <memory>
+#include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,6 +62,15 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (ScopedEnvironment)
 };
+
+/** The address of the abstract socket name. */
+socklen_t makeAddress (const std::string& name, sockaddr_un& address)
+{
+    address = {};
+    address.sun_family = AF_UNIX;
+    std::memcpy (address.sun_path + 1, name.data(), name.size());
+    return (socklen_t) (offsetof (sockaddr_un, sun_path) + 1 + name.size());
+}
 
 /** A folder in the place of the lock's file: a data folder that cannot hold the lock, which a
     test makes without chattr and whatever its user (root writes into a folder of mode 0500). */
@@ -299,11 +313,8 @@ TEST (InstanceLock, ASocketNameAnotherUserHoldsIsNoLockOfThisUsers)
          { std::pair<juce::File, State> { usable, State::held }, { unusable, State::unavailable } })
     {
         SCOPED_TRACE (file.getFullPathName());
-        const auto name = InstanceLock (file).getSocketName();
-        sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-        std::memcpy (address.sun_path + 1, name.data(), name.size());
-        const auto length = (socklen_t) (offsetof (sockaddr_un, sun_path) + 1 + name.size());
+        sockaddr_un address;
+        const auto length = makeAddress (InstanceLock (file).getSocketName(), address);
 
         // The other user's process holds the name until the test lets it go (only system calls
         // after the fork).
@@ -348,5 +359,131 @@ TEST (InstanceLock, ASocketNameAnotherUserHoldsIsNoLockOfThisUsers)
         ::close (ready[0]);
         int status = -1;
         EXPECT_EQ (::waitpid (child, &status, 0), child);
+    }
+}
+
+TEST (InstanceLock, ItsSocketsStayHeldHoweverOftenLaterStartsAsk)
+{
+    // A start asks whose a socket is by connecting to it. Connections that nobody takes stay in the
+    // socket's queue, and once it is full (the system's somaxconn) a start cannot tell any more and
+    // ran beside the holder. Here the socket alone is the lock.
+    const auto queueLength =
+        std::min (SOMAXCONN, juce::File ("/proc/sys/net/core/somaxconn").loadFileAsString().getIntValue());
+    const auto asks = queueLength + 100;
+    qvxtest::ScratchFolder scratch ("lock-asked-often");
+    const auto file = scratch / "unusable/instance.lock";
+    ASSERT_TRUE (makeUnusable (file));
+
+    InstanceLock holder (file), waiter (file);
+    ASSERT_EQ (holder.getState(), State::held);
+    ASSERT_EQ (waiter.getState(), State::heldElsewhere);
+
+    const struct
+    {
+        const char* name;
+        bool holderClosing;
+        std::function<bool()> answersRight;
+    } cases[] = {
+        { "starts that end", false, [&] { return InstanceLock (file).getState() == State::heldElsewhere; } },
+        { "a start that waits while the holder closes", true,
+          [&] {
+              return waiter.isHolderClosing() && ! waiter.waitWhileHolderCloses (0)
+                  && waiter.getState() == State::heldElsewhere;
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        if (c.holderClosing)
+            holder.markClosing();
+
+        auto answered = 0;
+
+        while (answered < asks && c.answersRight())
+            ++answered;
+
+        EXPECT_EQ (answered, asks);
+    }
+}
+
+TEST (InstanceLock, AHolderNotReadyForConnectionsYetKeepsAStartOut)
+{
+    // A start that finds the socket's name taken connects to learn whose it is. A copy between
+    // binding the name and listening refuses the connection, and one whose queue of connections is
+    // full turns it away; a start that took either for nobody's ran beside it. The holder here is a
+    // socket of the test's that gets ready once the start, turned away, pauses before it asks
+    // again. The socket alone is the lock.
+    qvxtest::ScratchFolder scratch ("lock-not-ready");
+    const auto file = scratch / "unusable/instance.lock";
+    ASSERT_TRUE (makeUnusable (file));
+
+    sockaddr_un address;
+    const auto length = makeAddress (InstanceLock (file).getSocketName(), address);
+    const auto connectTo = [&] {
+        const auto descriptor = ::socket (AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        return descriptor >= 0 && ::connect (descriptor, reinterpret_cast<const sockaddr*> (&address), length) != 0
+            ? (::close (descriptor), -1)
+            : descriptor;
+    };
+
+    const struct
+    {
+        const char* name;
+        bool listening;
+    } cases[] = {
+        { "between binding and listening", false },
+        { "with a full queue", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto holder = ::socket (AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ASSERT_GE (holder, 0);
+        ASSERT_EQ (::bind (holder, reinterpret_cast<const sockaddr*> (&address), length), 0);
+        std::vector<int> connections;
+
+        if (c.listening)
+        {
+            // A queue of one, filled.
+            ASSERT_EQ (::listen (holder, 0), 0);
+
+            for (int connection; connections.size() < 8 && (connection = connectTo()) >= 0;)
+                connections.push_back (connection);
+
+            ASSERT_EQ (connectTo(), -1);
+            ASSERT_EQ (errno, EAGAIN);
+        }
+
+        std::promise<long> startThread;
+        auto start = std::async (std::launch::async, [&] {
+            startThread.set_value (::syscall (SYS_gettid));
+            return InstanceLock (file).getState();
+        });
+
+        const auto systemCallFile = "/proc/self/task/" + std::to_string (startThread.get_future().get()) + "/syscall";
+        const auto pauses = [&] {
+            long call = -1;
+            std::ifstream (systemCallFile) >> call;
+            return call == SYS_nanosleep || call == SYS_clock_nanosleep;
+        };
+
+        EXPECT_TRUE (qvxtest::pumpUntil (
+            [&] { return pauses() || start.wait_for (std::chrono::seconds (0)) == std::future_status::ready; }));
+
+        if (c.listening)
+            for (int connection; (connection = ::accept4 (holder, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;)
+                connections.push_back (connection);
+        else
+            EXPECT_EQ (::listen (holder, 4), 0);
+
+        EXPECT_EQ (start.get(), State::heldElsewhere);
+
+        for (const auto descriptor : connections)
+            ::close (descriptor);
+
+        ::close (holder);
     }
 }
