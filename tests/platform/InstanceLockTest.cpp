@@ -217,9 +217,8 @@ TEST (InstanceLock, AStartWaitsOnlyForACopyThatIsClosing)
 
 TEST (InstanceLock, ADataFolderThatCannotHoldTheFileIsLockedAloneWhateverTheEnvironmentSays)
 {
-    // Each start used to take its lock in its own temporary or runtime folder, named after the path
-    // it was given: two copies ran when those differed, and none had a lock when nothing could be
-    // written.
+    // A fallback found through the environment (a temporary or runtime folder, a path as it was
+    // given) differs between two starts of one user, and is none when nothing can be written.
     struct Setting
     {
         const char* name;
