@@ -22,7 +22,9 @@ juce::Rectangle<int> readDeclaredSize (const void* data, size_t numBytes);
 
 /** The PNG or JPEG image of data when its header declares a size within maxSide a side and the
     whole image decodes without an error or a warning; an invalid image for anything else (other
-    formats included, whose size is not read). The pixels are those JUCE's loaders give: ARGB,
-    premultiplied, for a PNG with transparency, RGB otherwise. */
+    formats included, whose size is not read). The pixels are those JUCE's loaders give (ARGB,
+    premultiplied, for a PNG with transparency, RGB otherwise), except that a PNG's gamma chunk is
+    applied, for a display of gamma 2.2, as platform decoders and browsers apply it: the store's
+    artwork looks as on its web page. */
 juce::Image decode (const void* data, size_t numBytes);
 } // namespace ImageDecoding

@@ -12,13 +12,18 @@ ImageWorker::ImageWorker()
 
 ImageWorker::~ImageWorker()
 {
+    std::deque<Job> withdrawn;
+
     {
         const std::lock_guard<std::mutex> guard (lock);
-        waiting.clear();
+        withdrawn.swap (waiting);
         signalThreadShouldExit();
     }
 
     jobArrived.notify_one();
+
+    // What the jobs that never ran hold goes outside the lock, as in withdraw.
+    withdrawn.clear();
 
     // Never killed: a job is one image, and it ends.
     waitForThreadToExit (-1);

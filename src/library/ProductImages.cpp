@@ -37,8 +37,11 @@ juce::Image scaleTo (juce::Image image, int width, int height)
     if (image.getWidth() == width && image.getHeight() == height)
         return image;
 
+    // Each side halves until it is within twice its size, and no further: the short side of a thin
+    // image reaches its size long before the long side does, and halved on it would become 0
+    // pixels, from which JUCE's next step draws uninitialised memory.
     while (image.getWidth() > 2 * width || image.getHeight() > 2 * height)
-        image = image.rescaled (image.getWidth() / 2, image.getHeight() / 2);
+        image = image.rescaled (juce::jmax (width, image.getWidth() / 2), juce::jmax (height, image.getHeight() / 2));
 
     return image.rescaled (width, height);
 }

@@ -23,8 +23,8 @@ struct Prepared
     large as fits, proportions kept; 0 x 0 when either has no size. */
 juce::Rectangle<int> getFittedSize (int imageWidth, int imageHeight, int width, int height);
 
-/** image at width x height, never more than halved in one step, so a large image keeps its detail
-    (each step JUCE's medium-quality resampling). */
+/** image at width x height (each at least 1), never more than halved in one step, so a large
+    image keeps its detail (each step JUCE's medium-quality resampling). */
 juce::Image scaleTo (juce::Image image, int width, int height);
 
 /** image fitted into an area of pixels (getFittedSize, scaleTo). */

@@ -6,6 +6,8 @@
 
 #include <png.h>
 
+#include <cmath>
+
 namespace
 {
 std::string encode (juce::ImageFileFormat&& format, int width, int height)
@@ -57,9 +59,10 @@ juce::Image decode (const std::string& bytes)
 }
 
 /** A PNG that libpng writes: width x height pixels of the colour type and bit depth, each sample
-    from sample (x, y, channel), optionally interlaced, with a palette and its transparency. */
+    from sample (x, y, channel), optionally interlaced, with a palette and its transparency, and
+    with a gamma chunk when gamma is more than 0. */
 std::string writePng (int width, int height, int colourType, int bitDepth, bool interlaced,
-                      const std::function<int (int, int, int)>& sample, int numPaletteEntries = 0)
+                      const std::function<int (int, int, int)>& sample, int numPaletteEntries = 0, double gamma = 0)
 {
     auto* png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     auto* info = png_create_info_struct (png);
@@ -96,6 +99,10 @@ std::string writePng (int width, int height, int colourType, int bitDepth, bool 
     text.key = const_cast<char*> ("Comment");
     text.text = const_cast<char*> ("an optional chunk");
     png_set_text (png, info, &text, 1);
+
+    if (gamma > 0)
+        png_set_gAMA (png, info, gamma);
+
     png_write_info (png, info);
 
     const auto channels = png_get_channels (png, info);
@@ -216,7 +223,8 @@ TEST (ImageDecoding, TheSizeComesFromTheHeaderAndOnlyImagesUpToTheLimitAreDecode
 TEST (ImageDecoding, ImagesDecodeToThePixelsJuceGaveThem)
 {
     // What the program showed before: the same pixels, in the same format, for every kind of PNG
-    // (JUCE's PNG loader is safe with whole images) and for JPEGs.
+    // (JUCE's PNG loader is safe with whole images) and for JPEGs; a PNG made for a gamma other
+    // than sRGB's excepted (APngsGammaChunkIsAppliedAsPlatformDecodersAndBrowsersApplyIt).
     const auto gradient = [] (int x, int y, int c) { return (x * 7 + y * 3 + c * 50) % 256; };
     const auto wide = [] (int x, int y, int c) { return ((x * 977 + y * 131 + c * 4099) * 37) % 65536; };
     const auto bits = [] (int x, int y, int) { return (x + y) % 2; };
@@ -238,6 +246,8 @@ TEST (ImageDecoding, ImagesDecodeToThePixelsJuceGaveThem)
         { "grey, one bit a pixel", writePng (41, 30, PNG_COLOR_TYPE_GRAY, 1, false, bits) },
         { "palette with transparency", writePng (40, 30, PNG_COLOR_TYPE_PALETTE, 8, false, index, 16) },
         { "palette, four bits a pixel", writePng (41, 30, PNG_COLOR_TYPE_PALETTE, 4, false, index, 16) },
+        { "rgb with sRGB's gamma", writePng (40, 30, PNG_COLOR_TYPE_RGB, 8, false, gradient, 0, 1 / 2.2) },
+        { "rgba with sRGB's gamma", writePng (40, 30, PNG_COLOR_TYPE_RGBA, 8, false, alpha, 0, 0.45455) },
         // libpng rounds 16-bit samples to 8 bits where JUCE's loader cut off their low byte: a step
         // at most, two once a rounded colour is multiplied by a rounded alpha.
         { "rgb, 16 bits a sample", writePng (40, 30, PNG_COLOR_TYPE_RGB, 16, false, wide), 1 },
@@ -260,6 +270,42 @@ TEST (ImageDecoding, ImagesDecodeToThePixelsJuceGaveThem)
         EXPECT_EQ (ours.getFormat(), juces.getFormat());
 
         EXPECT_LE (largestDifference (ours, juces), c.largestDifference);
+    }
+}
+
+TEST (ImageDecoding, APngsGammaChunkIsAppliedAsPlatformDecodersAndBrowsersApplyIt)
+{
+    // A gamma chunk says how a PNG's samples encode light. macOS's decoder and browsers show them
+    // for a display of gamma 2.2 (what sRGB approximates), so the store's artwork looks as on its
+    // web page; JUCE's loader ignored the chunk (a linear 0x80 stayed 0x80, not 0xba).
+    const struct
+    {
+        const char* what;
+        double gamma;
+    } gammas[] = { { "sRGB's", 1 / 2.2 }, { "linear", 1.0 }, { "an older display's 1.8", 1 / 1.8 } };
+
+    for (const auto& g : gammas)
+    {
+        for (const auto colourType : { PNG_COLOR_TYPE_RGB, PNG_COLOR_TYPE_RGBA })
+        {
+            SCOPED_TRACE (juce::String (g.what) + (colourType == PNG_COLOR_TYPE_RGBA ? ", half transparent" : ""));
+            const auto ramp = [] (int x, int, int c) { return c == 3 ? 128 : x; };
+            const auto image = decode (writePng (256, 1, colourType, 8, false, ramp, 0, g.gamma));
+            ASSERT_TRUE (image.isValid());
+            int largest = 0;
+
+            for (int x = 0; x < 256; ++x)
+            {
+                const auto shown = juce::roundToInt (255 * std::pow (x / 255.0, 1 / (2.2 * g.gamma)));
+                const auto pixel = image.getPixelAt (x, 0);
+                largest = juce::jmax (largest, std::abs (pixel.getRed() - shown), std::abs (pixel.getGreen() - shown),
+                                      std::abs (pixel.getBlue() - shown));
+                EXPECT_EQ (pixel.getAlpha(), colourType == PNG_COLOR_TYPE_RGBA ? 128 : 255) << x;
+            }
+
+            // A step for libpng's tables, two once a colour is kept multiplied by its alpha.
+            EXPECT_LE (largest, colourType == PNG_COLOR_TYPE_RGBA ? 2 : 1);
+        }
     }
 }
 

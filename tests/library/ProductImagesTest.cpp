@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 using qvxtest::encodePng;
@@ -21,6 +23,30 @@ juce::Image decodeFile (const juce::File& file)
 }
 
 const juce::Rectangle<int> rowArea (100, 60);
+
+/** How many of image's pixels are not colour (all of them for an invalid image). A pixel a few
+    steps off is colour: JUCE's resampling blends an edge that falls inside a pixel. */
+int countPixelsOtherThan (const juce::Image& image, juce::Colour colour)
+{
+    if (! image.isValid())
+        return std::numeric_limits<int>::max();
+
+    const auto near = [] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= 8; };
+    int count = 0;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+    {
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto pixel = image.getPixelAt (x, y);
+            const auto isColour = near (pixel.getRed(), colour.getRed()) && near (pixel.getGreen(), colour.getGreen())
+                && near (pixel.getBlue(), colour.getBlue()) && near (pixel.getAlpha(), colour.getAlpha());
+            count += isColour ? 0 : 1;
+        }
+    }
+
+    return count;
+}
 } // namespace
 
 TEST (ProductImages, TheSizeAnImageIsShownAt)
@@ -54,6 +80,45 @@ TEST (ProductImages, TheSizeAnImageIsShownAt)
     EXPECT_TRUE (thin.isValid()) << "but an image all the same";
 
     EXPECT_FALSE (ProductImages::fit ({}, rowArea).isValid());
+}
+
+TEST (ProductImages, AThinImageIsScaledToItsOwnPixelsAndSoIsItsCacheCopy)
+{
+    // Halving such an image towards its size took its short side to nothing long before its long
+    // side reached the row: the small image was memory nobody had written, and it went to the cache.
+    qvxtest::ScratchFolder scratch;
+
+    const struct
+    {
+        int imageWidth, imageHeight;
+        juce::Rectangle<int> area, shown;
+    } cases[] = {
+        // In the row, and at twice its pixels (21 x 4096 is too thin for the row's own pixels).
+        { 4096, 21, rowArea, { 100, 1 } },
+        { 4096, 21, { 200, 120 }, { 200, 1 } },
+        { 21, 4096, { 200, 120 }, { 1, 120 } },
+        { 1600, 1000, rowArea, { 96, 60 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.imageWidth) + " x " + juce::String (c.imageHeight) + " in " + c.area.toString());
+        const auto red = makeImage (c.imageWidth, c.imageHeight, juce::Colours::red);
+        const auto fitted = ProductImages::fit (red, c.area);
+        EXPECT_EQ (fitted.image.getBounds(), c.shown);
+        EXPECT_EQ (countPixelsOtherThan (fitted.image, juce::Colours::red), 0);
+
+        // Wider or taller than the cache keeps as received: the cache holds the small image.
+        const auto received = encodePng (red);
+        const auto file = scratch
+            / (juce::String (c.imageWidth) + "x" + juce::String (c.imageHeight) + "-" + juce::String (c.area.getWidth())
+               + ".png");
+        const auto prepared = ProductImages::prepareReceived (received.data(), received.size(), c.area, file);
+        EXPECT_EQ (countPixelsOtherThan (prepared.image, juce::Colours::red), 0);
+        const auto copy = decodeFile (file);
+        EXPECT_EQ (copy.getBounds(), c.shown);
+        EXPECT_EQ (countPixelsOtherThan (copy, juce::Colours::red), 0) << "the cache's copy";
+    }
 }
 
 TEST (ProductImages, TheCacheKeepsWhatArrivedOrTheSmallImageNeverAReEncodingAtItsOwnSize)
