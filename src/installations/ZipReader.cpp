@@ -1,18 +1,14 @@
 #include "installations/ZipReader.h"
 
-#include <zlib.h>
+#include <zip.h>
 
 namespace
 {
 constexpr juce::uint32 endRecordSignature = 0x06054b50;
 constexpr juce::uint32 zip64LocatorSignature = 0x07064b50;
-constexpr juce::uint32 directoryEntrySignature = 0x02014b50;
-constexpr juce::uint32 localHeaderSignature = 0x04034b50;
 
 constexpr int endRecordSize = 22;
 constexpr int zip64LocatorSize = 20;
-constexpr int directoryEntrySize = 46;
-constexpr int localHeaderSize = 30;
 constexpr int maxCommentSize = 0xffff;
 constexpr int stepSize = 65536;
 
@@ -26,14 +22,14 @@ juce::uint32 read32 (const void* data)
     return juce::ByteOrder::littleEndianInt (data);
 }
 
-juce::Result damaged (const juce::String& name)
+juce::String describe (zip_error_t* error)
 {
-    return juce::Result::fail ("The archive is damaged: " + name);
+    return juce::String (zip_error_strerror (error));
 }
 
-juce::Result directoryDamaged()
+juce::Result damaged (const juce::String& what)
 {
-    return juce::Result::fail ("The archive's directory is damaged.");
+    return juce::Result::fail ("The archive is damaged: " + what);
 }
 
 juce::Result zip64Refused()
@@ -42,63 +38,93 @@ juce::Result zip64Refused()
 }
 } // namespace
 
-ZipReader::ZipReader (const juce::File& archive)
-    : in (archive)
-    , status (juce::Result::ok())
+void ZipReader::Closer::operator() (zip* opened) const noexcept
 {
-    status = in.openedOk() ? readDirectory() : juce::Result::fail ("Cannot read " + archive.getFullPathName());
+    zip_discard (opened);
+}
+
+ZipReader::ZipReader (const juce::File& file)
+    : status (juce::Result::ok())
+{
+    bool isZip = false;
+    status = checkEndRecord (file, isZip);
+
+    if (status.wasOk() && isZip)
+        status = open (file);
 
     if (status.failed())
+    {
         entries.clear();
+        archive.reset();
+    }
 }
 
-bool ZipReader::readAt (juce::int64 position, void* buffer, size_t size)
-{
-    return in.setPosition (position) && in.read (buffer, (int) size) == (int) size;
-}
+ZipReader::~ZipReader() = default;
 
-juce::Result ZipReader::readDirectory()
+juce::Result ZipReader::checkEndRecord (const juce::File& file, bool& isZip)
 {
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return juce::Result::fail ("Cannot read " + file.getFullPathName());
+
     const auto length = in.getTotalLength();
 
     if (length < endRecordSize)
         return juce::Result::ok();
 
-    // The end record is the last thing in the file but its comment, which says how long it is.
-    const auto tailSize = (int) juce::jmin (length, (juce::int64) endRecordSize + maxCommentSize);
+    // The end record is the last thing in the file but its comment, which says how long it is. A
+    // reader looks for it in the last 64 KB and 22 bytes, and for a ZIP64 locator before it.
+    const auto tailSize = (int) juce::jmin (length, (juce::int64) zip64LocatorSize + endRecordSize + maxCommentSize);
+    const auto tailStart = length - tailSize;
     juce::HeapBlock<char> tail ((size_t) tailSize);
 
-    if (! readAt (length - tailSize, tail.get(), (size_t) tailSize))
-        return juce::Result::fail ("Cannot read " + in.getFile().getFullPathName());
+    if (! in.setPosition (tailStart) || in.read (tail.get(), tailSize) != tailSize)
+        return juce::Result::fail ("Cannot read " + file.getFullPathName());
 
-    int at = tailSize - endRecordSize;
+    // libzip reads the directory of every end record there whose directory lies in the file, and
+    // keeps the one it likes best: their directories together are what it reads.
+    int end = -1;
+    juce::int64 directoriesSize = 0;
+    bool zip64 = false;
 
-    while (
-        at >= 0
-        && (read32 (tail + at) != endRecordSignature || at + endRecordSize + (int) read16 (tail + at + 20) != tailSize))
-        --at;
+    for (int at = 0; at + endRecordSize <= tailSize; ++at)
+    {
+        if (read32 (tail + at) != endRecordSignature)
+            continue;
 
-    if (at < 0)
+        if (at + endRecordSize + (int) read16 (tail + at + 20) == tailSize)
+            end = at;
+
+        if (at >= zip64LocatorSize && read32 (tail + at - zip64LocatorSize) == zip64LocatorSignature)
+            zip64 = true;
+
+        const auto size = (juce::int64) read32 (tail + at + 12);
+
+        if ((juce::int64) read32 (tail + at + 16) + size <= length)
+            directoriesSize += size;
+    }
+
+    if (end < 0)
         return juce::Result::ok();
 
-    const auto* end = tail + at;
-    const auto endRecordStart = length - tailSize + at;
-    const auto numEntries = read16 (end + 10);
-    const auto size = read32 (end + 12);
-    const auto offset = read32 (end + 16);
-    char locator[4] = {};
+    isZip = true;
+    const auto* record = tail + end;
+    const auto endRecordStart = tailStart + end;
+    const auto numEntries = read16 (record + 10);
+    const auto size = read32 (record + 12);
+    const auto offset = read32 (record + 16);
 
-    if (numEntries == 0xffff || size == 0xffffffff || offset == 0xffffffff
-        || (endRecordStart >= zip64LocatorSize && readAt (endRecordStart - zip64LocatorSize, locator, 4)
-            && read32 (locator) == zip64LocatorSignature))
+    if (zip64 || numEntries == 0xffff || size == 0xffffffff || offset == 0xffffffff)
         return zip64Refused();
 
-    if (read16 (end + 4) != 0 || read16 (end + 6) != 0 || read16 (end + 8) != numEntries)
+    if (read16 (record + 4) != 0 || read16 (record + 6) != 0 || read16 (record + 8) != numEntries)
         return juce::Result::fail ("The archive spans several disks, which is not supported.");
 
-    if (size > maxZipDirectoryBytes)
-        return juce::Result::fail ("The archive's directory takes " + juce::File::descriptionOfSizeInBytes (size)
-                                   + ", more than the " + juce::File::descriptionOfSizeInBytes (maxZipDirectoryBytes)
+    if (directoriesSize > maxZipDirectoryBytes)
+        return juce::Result::fail ("The archive's directory takes "
+                                   + juce::File::descriptionOfSizeInBytes (directoriesSize) + ", more than the "
+                                   + juce::File::descriptionOfSizeInBytes (maxZipDirectoryBytes)
                                    + " an archive's directory may take.");
 
     // Right before the end record, as every zip writer puts it. Anything else (a directory that
@@ -107,60 +133,63 @@ juce::Result ZipReader::readDirectory()
     if ((juce::int64) offset + size != endRecordStart)
         return juce::Result::fail ("The archive's directory does not lie where its end record says.");
 
-    juce::MemoryBlock directory (size);
-
-    if (size > 0 && ! readAt (offset, directory.getData(), size))
-        return juce::Result::fail ("Cannot read " + in.getFile().getFullPathName());
-
-    directoryStart = offset;
-    return parseDirectory (directory, (int) numEntries);
+    return juce::Result::ok();
 }
 
-juce::Result ZipReader::parseDirectory (const juce::MemoryBlock& directory, int numEntries)
+juce::Result ZipReader::open (const juce::File& file)
 {
-    const auto* data = static_cast<const char*> (directory.getData());
-    const auto size = directory.getSize();
-    size_t position = 0;
+    // Without ZIP_CHECKCONS: its comparison of each local header with the directory refuses what
+    // `zip` writes to a pipe (a local header with the size but no CRC-32). The directory's sizes
+    // and CRC-32 are the ones checked while an entry is read.
+    int code = ZIP_ER_OK;
+    archive.reset (zip_open (file.getFullPathName().toRawUTF8(), ZIP_RDONLY, &code));
 
-    for (int i = 0; i < numEntries; ++i)
+    if (archive == nullptr)
     {
-        if (position + directoryEntrySize > size || read32 (data + position) != directoryEntrySignature)
-            return directoryDamaged();
-
-        const auto* record = data + position;
-        const auto nameLength = read16 (record + 28);
-        const auto recordSize = (size_t) directoryEntrySize + nameLength + read16 (record + 30) + read16 (record + 32);
-
-        if (position + recordSize > size)
-            return directoryDamaged();
-
-        Entry entry;
-        entry.name = juce::String::fromUTF8 (record + directoryEntrySize, (int) nameLength);
-        entry.crc = read32 (record + 16);
-        entry.compressedSize = read32 (record + 20);
-        entry.size = read32 (record + 24);
-        entry.externalAttributes = read32 (record + 38);
-        entry.localHeaderOffset = read32 (record + 42);
-
-        const auto flags = read16 (record + 8);
-        const auto method = read16 (record + 10);
-
-        if (entry.compressedSize == 0xffffffff || entry.size == 0xffffffff || entry.localHeaderOffset == 0xffffffff)
-            return zip64Refused();
-
-        if ((flags & 1) != 0)
-            return juce::Result::fail ("The archive's entry " + entry.name + " is encrypted, which is not supported.");
-
-        if (method != 0 && method != 8)
-            return juce::Result::fail ("The archive's entry " + entry.name + " is compressed with method "
-                                       + juce::String (method) + ", which is not supported.");
-
-        entry.deflated = method == 8;
-        entries.push_back (entry);
-        position += recordSize;
+        zip_error_t error;
+        zip_error_init_with_code (&error, code);
+        const auto unreadable = zip_error_system_type (&error) == ZIP_ET_SYS;
+        const auto reason = describe (&error);
+        zip_error_fini (&error);
+        return juce::Result::fail (unreadable ? "Cannot read " + file.getFullPathName() + ": " + reason
+                                              : juce::String ("The archive's directory is damaged."));
     }
 
-    return position == size ? juce::Result::ok() : directoryDamaged();
+    const auto numEntries = zip_get_num_entries (archive.get(), 0);
+    constexpr auto needed =
+        ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
+
+    for (zip_int64_t i = 0; i < numEntries; ++i)
+    {
+        zip_stat_t stat;
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+
+        // The name's bytes as stored, taken as UTF-8 (what `zip` writes), never converted.
+        if (zip_stat_index (archive.get(), (zip_uint64_t) i, ZIP_FL_ENC_RAW, &stat) != 0
+            || (stat.valid & needed) != needed
+            || zip_file_get_external_attributes (archive.get(), (zip_uint64_t) i, 0, &system, &attributes) != 0)
+            return juce::Result::fail ("The archive's directory is damaged.");
+
+        Entry entry;
+        entry.name = juce::String::fromUTF8 (stat.name);
+        entry.size = (juce::int64) stat.size;
+        entry.externalAttributes = attributes;
+
+        if (stat.size >= 0xffffffff || stat.comp_size >= 0xffffffff)
+            return zip64Refused();
+
+        if (stat.encryption_method != ZIP_EM_NONE)
+            return juce::Result::fail ("The archive's entry " + entry.name + " is encrypted, which is not supported.");
+
+        if (stat.comp_method != ZIP_CM_STORE && stat.comp_method != ZIP_CM_DEFLATE)
+            return juce::Result::fail ("The archive's entry " + entry.name + " is compressed with method "
+                                       + juce::String (stat.comp_method) + ", which is not supported.");
+
+        entries.push_back (entry);
+    }
+
+    return juce::Result::ok();
 }
 
 int ZipReader::indexOf (const juce::String& name) const
@@ -172,122 +201,46 @@ int ZipReader::indexOf (const juce::String& name) const
     return -1;
 }
 
-juce::Result ZipReader::findEntryData (const Entry& entry, juce::int64& dataStart)
-{
-    char header[localHeaderSize];
-
-    if (entry.localHeaderOffset + localHeaderSize > directoryStart
-        || ! readAt (entry.localHeaderOffset, header, sizeof (header)) || read32 (header) != localHeaderSignature)
-        return damaged (entry.name);
-
-    // The local header's own name and extra field lengths, which may differ from the directory's.
-    dataStart = entry.localHeaderOffset + localHeaderSize + read16 (header + 26) + read16 (header + 28);
-
-    if (dataStart + entry.compressedSize > directoryStart)
-        return damaged (entry.name);
-
-    return juce::Result::ok();
-}
-
 juce::Result ZipReader::readEntry (int index, const Consumer& consume)
 {
     if (index < 0 || index >= getNumEntries())
         return juce::Result::fail ("The archive has no entry " + juce::String (index) + ".");
 
     const auto& entry = entries[(size_t) index];
-    juce::int64 dataStart = 0;
+    const std::unique_ptr<zip_file_t, int (*) (zip_file_t*)> file (zip_fopen_index (archive.get(), (zip_uint64_t) index,
+                                                                                    0),
+                                                                   zip_fclose);
 
-    if (const auto found = findEntryData (entry, dataStart); found.failed())
-        return found;
-
-    return entry.deflated ? inflateEntry (entry, dataStart, consume) : copyStored (entry, dataStart, consume);
-}
-
-juce::Result ZipReader::copyStored (const Entry& entry, juce::int64 dataStart, const Consumer& consume)
-{
-    if (entry.compressedSize > entry.size)
-        return damaged (entry.name + " holds more than it claims");
-
-    if (entry.compressedSize < entry.size || ! in.setPosition (dataStart))
-        return damaged (entry.name);
+    if (file == nullptr)
+        return damaged (entry.name + " (" + describe (zip_get_error (archive.get())) + ")");
 
     juce::HeapBlock<char> buffer (stepSize);
-    auto crc = ::crc32 (0, nullptr, 0);
-
-    for (auto remaining = entry.size; remaining > 0;)
-    {
-        const auto step = (int) juce::jmin (remaining, (juce::int64) stepSize);
-
-        if (in.read (buffer.get(), step) != step)
-            return damaged (entry.name);
-
-        crc = ::crc32 (crc, reinterpret_cast<const Bytef*> (buffer.get()), (uInt) step);
-
-        if (const auto consumed = consume (buffer.get(), (size_t) step); consumed.failed())
-            return consumed;
-
-        remaining -= step;
-    }
-
-    return crc == entry.crc ? juce::Result::ok() : damaged (entry.name + " does not match its checksum");
-}
-
-juce::Result ZipReader::inflateEntry (const Entry& entry, juce::int64 dataStart, const Consumer& consume)
-{
-    z_stream stream {};
-
-    // Raw deflate, as zip stores it: no zlib header or trailer.
-    if (::inflateInit2 (&stream, -MAX_WBITS) != Z_OK || ! in.setPosition (dataStart))
-        return damaged (entry.name);
-
-    const std::unique_ptr<z_stream, int (*) (z_stream*)> ending (&stream, ::inflateEnd);
-    juce::HeapBlock<Bytef> input (stepSize), output (stepSize);
-    auto remainingInput = entry.compressedSize;
-    auto crc = ::crc32 (0, nullptr, 0);
     juce::int64 total = 0;
 
-    for (auto result = Z_OK; result != Z_STREAM_END;)
+    for (;;)
     {
-        if (stream.avail_in == 0)
-        {
-            // The entry's data ends before its deflate stream does.
-            if (remainingInput == 0)
-                return damaged (entry.name);
+        const auto read = zip_fread (file.get(), buffer.get(), stepSize);
 
-            const auto step = (int) juce::jmin (remainingInput, (juce::int64) stepSize);
+        // libzip checks the CRC-32 when it reaches the entry's end.
+        if (read < 0)
+            return zip_error_code_zip (zip_file_get_error (file.get())) == ZIP_ER_CRC
+                ? damaged (entry.name + " does not match its checksum")
+                : damaged (entry.name + " (" + describe (zip_file_get_error (file.get())) + ")");
 
-            if (in.read (input.get(), step) != step)
-                return damaged (entry.name);
+        if (read == 0)
+            break;
 
-            remainingInput -= step;
-            stream.next_in = input.get();
-            stream.avail_in = (uInt) step;
-        }
-
-        stream.next_out = output.get();
-        stream.avail_out = (uInt) stepSize;
-        result = ::inflate (&stream, Z_NO_FLUSH);
-
-        if (result != Z_OK && result != Z_STREAM_END)
-            return damaged (entry.name);
-
-        const auto produced = (size_t) stepSize - stream.avail_out;
-        total += (juce::int64) produced;
+        // libzip inflates on to the end of the data, whatever size the entry claims.
+        total += read;
 
         if (total > entry.size)
             return damaged (entry.name + " holds more than it claims");
 
-        crc = ::crc32 (crc, output.get(), (uInt) produced);
-
-        if (produced == 0)
-            continue;
-
-        if (const auto consumed = consume (reinterpret_cast<const char*> (output.get()), produced); consumed.failed())
+        if (const auto consumed = consume (buffer.get(), (size_t) read); consumed.failed())
             return consumed;
     }
 
-    if (total != entry.size)
-        return damaged (entry.name);
-
-    return crc == entry.crc ? juce::Result::ok() : damaged (entry.name + " does not match its checksum");
+    // libzip compares the claimed size with what a stored entry holds, not with what a deflated
+    // one unpacks to.
+    return total == entry.size ? juce::Result::ok() : damaged (entry.name + " holds less than it claims");
 }

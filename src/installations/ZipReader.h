@@ -3,7 +3,10 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
+
+struct zip;
 
 /** The most a zip's directory may take. A directory entry is 46 bytes plus its name and extra
     fields, some 150 to 250 bytes for what `zip` writes: an installer holds one package, a disk
@@ -14,11 +17,15 @@ constexpr juce::int64 maxZipDirectoryBytes = (juce::int64) 4 << 20;
 
 /** Reads a zip archive as its end record describes it, and nothing else.
 
-    juce::ZipFile reads from the directory's offset to the end of the file, whatever lies between
-    (an end record that points at the start of a 1 GB file has it read whole), and checks no entry's
-    checksum. This reader takes the end record that ends the file (after its comment), reads
-    exactly the directory it describes and only when that directory lies right before it and takes
-    at most maxZipDirectoryBytes, and checks every entry's size and CRC-32 while it is read.
+    libzip reads the archive: its directory, each entry's bytes (inflated by zlib) and their
+    CRC-32, which it checks at each entry's end. Before libzip sees the archive, this reader takes
+    the end record that ends the file (after its comment) and refuses the archive unless the
+    directory it describes lies right before it and takes at most maxZipDirectoryBytes: libzip
+    reads whatever directory an end record states, and tries every end record it finds in the
+    file's last 64 KB, so their directories together must keep within the bound too. While an
+    entry is read, it stops one step beyond the size the entry claims (libzip would inflate a zip
+    bomb to its end) and fails an entry that unpacks to less (libzip checks that for stored
+    entries only).
 
     What it does not read it refuses with a reason: ZIP64 archives (sizes of 4 GB and more, more
     than 65,534 entries, or a zip written from a pipe's input), archives spread over several disks,
@@ -34,16 +41,13 @@ public:
     {
         juce::String name;                   // as stored, "/" between folders; a folder ends in "/"
         juce::int64 size = 0;                // what it unpacks to, as the directory records it
-        juce::int64 compressedSize = 0;      // what it takes in the archive
-        juce::int64 localHeaderOffset = 0;   // where its local header starts
-        juce::uint32 crc = 0;                // the CRC-32 of what it unpacks to
         juce::uint32 externalAttributes = 0; // a Unix mode in the upper 16 bits, for zips made there
-        bool deflated = false;
 
         bool isSymbolicLink() const noexcept { return ((externalAttributes >> 28) & 0xf) == 0xa; }
     };
 
     explicit ZipReader (const juce::File& archive);
+    ~ZipReader();
 
     /** Ok when the directory was read (or there is no end record); otherwise why the archive is
         refused. A refused archive has no entries. */
@@ -58,23 +62,22 @@ public:
     /** Called with each step of an entry's bytes; a failure stops the read with that result. */
     using Consumer = std::function<juce::Result (const char* data, size_t size)>;
 
-    /** Unpacks entry index and hands its bytes to consume in steps of up to 64 KB. Fails when its
-        data does not lie between its local header and the directory, when it does not decompress,
-        when it unpacks to more or less than its recorded size (never more than one step beyond it
-        is unpacked), and when its CRC-32 differs from the recorded one: consume has then seen
-        bytes that must be thrown away. */
+    /** Unpacks entry index and hands its bytes to consume in steps of up to 64 KB. Fails when it
+        does not decompress, when it unpacks to more or less than its recorded size (never more
+        than one step beyond it is unpacked), and when its CRC-32 differs from the recorded one:
+        consume has then seen bytes that must be thrown away. */
     juce::Result readEntry (int index, const Consumer& consume);
 
 private:
-    juce::Result readDirectory();
-    juce::Result parseDirectory (const juce::MemoryBlock& directory, int numEntries);
-    bool readAt (juce::int64 position, void* buffer, size_t size);
-    juce::Result findEntryData (const Entry& entry, juce::int64& dataStart);
-    juce::Result copyStored (const Entry& entry, juce::int64 dataStart, const Consumer& consume);
-    juce::Result inflateEntry (const Entry& entry, juce::int64 dataStart, const Consumer& consume);
+    struct Closer
+    {
+        void operator() (zip* archive) const noexcept;
+    };
 
-    juce::FileInputStream in;
-    juce::int64 directoryStart = 0;
+    juce::Result checkEndRecord (const juce::File& file, bool& isZip);
+    juce::Result open (const juce::File& file);
+
+    std::unique_ptr<zip, Closer> archive;
     std::vector<Entry> entries;
     juce::Result status;
 

@@ -177,6 +177,38 @@ TEST_F (ZipExtraction, ArchivesReadOnlyAsTheirEndRecordDescribesThemAndEveryEntr
     }
 }
 
+TEST_F (ZipExtraction, DeflatedEntriesExtractWholeWhereverTheirEndFalls)
+{
+    // Random bytes, which inflate about one to one, then a run of one letter, which a few bytes of
+    // deflate data unpack to: the reader's 64 KB steps end anywhere in such an entry, also after
+    // the last compressed byte is in while the run still has bytes to give.
+    juce::Random random (1);
+    const auto halfRandom = [&random] (int size) {
+        std::string bytes ((size_t) size, 'z');
+
+        for (int i = 0; i < size / 2; ++i)
+            bytes[(size_t) i] = (char) random.nextInt (256);
+
+        return bytes;
+    };
+
+    std::vector<std::tuple<juce::String, std::string, int>> entries;
+    entries.emplace_back ("large.bin", halfRandom (3 << 20), 6);
+
+    for (int size = 65536 - 8; size <= 65536 + 64; ++size)
+        entries.emplace_back ("edge/" + juce::String (size) + ".bin", halfRandom (size), 9);
+
+    qvxtest::saveBytes (zip, qvxtest::makeZipBytes (entries));
+
+    int numEntries = 0;
+    const auto result = extractZipArchive (zip, target, numEntries);
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    ASSERT_EQ (numEntries, (int) entries.size());
+
+    for (auto& [name, bytes, level] : entries)
+        EXPECT_TRUE (qvxtest::loadBytes (target.getChildFile (name)) == bytes) << name;
+}
+
 TEST_F (ZipExtraction, ArchivesMadeByZipExtractWhole)
 {
     // What `zip` writes: deflated and stored entries with its extra fields, folder entries, an

@@ -1,4 +1,5 @@
 #include "installations/ZipReader.h"
+#include "HostileStore.h"
 #include "support/DamagedZips.h"
 #include "support/TestSupport.h"
 
@@ -88,4 +89,44 @@ TEST (ZipReader, ASeededMutationOfAnArchiveIsReadRightOrRefusedNeverMisread)
     }
 
     EXPECT_GT (numRefused, 2000) << "the mutations reach the reader's checks";
+}
+
+TEST (ZipReader, AnEntryThatUnpacksToOtherThanItsSizeIsRefusedAndTheOthersRead)
+{
+    juce::MemoryBlock random (1500);
+    juce::Random (23).fillBitsRandomly (random.getData(), random.getSize());
+    const std::vector<std::string> contents { juce::String::repeatedString ("deflated text ", 800).toStdString(),
+                                              std::string (static_cast<const char*> (random.getData()), 1500) };
+    const auto good = qvxtest::makeZipBytes ({ { "deflated.txt", contents[0], 9 }, { "stored.bin", contents[1], 0 } });
+
+    const struct
+    {
+        int entry, sizeChange;
+        const char* error;
+    } cases[] = {
+        { 0, +1, "The archive is damaged: deflated.txt holds less than it claims" },
+        { 0, -1, "The archive is damaged: deflated.txt holds more than it claims" },
+        { 1, +1, "The archive is damaged: stored.bin" },
+        { 1, -1, "The archive is damaged: stored.bin holds more than it claims" },
+    };
+
+    qvxtest::ScratchFolder scratch;
+    const auto archive = scratch / "lying.zip";
+
+    for (auto& c : cases)
+    {
+        const juce::String name (c.entry == 0 ? "deflated.txt" : "stored.bin");
+        SCOPED_TRACE (name + " claiming " + juce::String (c.sizeChange));
+        const auto size = (juce::uint32) contents[(size_t) c.entry].size() + (juce::uint32) c.sizeChange;
+        qvxtest::saveBytes (archive, qvxfixture::HostileStore::claimEntrySize (good, name, size));
+
+        const auto entries = readAll (archive);
+        ASSERT_EQ (entries.size(), 2u);
+        EXPECT_TRUE (entries[(size_t) c.entry].first.getErrorMessage().startsWith (c.error))
+            << entries[(size_t) c.entry].first.getErrorMessage();
+
+        const auto other = (size_t) (1 - c.entry);
+        EXPECT_TRUE (entries[other].first.wasOk());
+        EXPECT_EQ (entries[other].second, contents[other]);
+    }
 }

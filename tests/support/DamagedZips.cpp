@@ -122,6 +122,34 @@ std::vector<DamagedZip> makeDamagedZips (const std::string& zip, const juce::Str
                        }),
                        "more than the 4.0 MB an archive's directory may take" });
 
+    // A second end record in the last 64 KB, whose directory of 4.4 MB lies before it: a reader
+    // that tries every end record it finds reads that one too.
+    cases.push_back ({ "a second end record before the directory, of a directory of 4.4 MB",
+                       change ([&] (std::string& b) {
+                           const auto firstEnd = layout.entries.size() > 1 ? layout.entries[1] : layout.end;
+                           auto copy = b.substr (layout.entries[0], firstEnd - layout.entries[0]);
+                           write16 (copy, 32, 0xffff);
+                           copy += std::string (0xffff, 'c');
+                           auto directory = b.substr (layout.directory, layout.end - layout.directory);
+                           auto endRecord = b.substr (layout.end);
+                           b.resize (layout.directory);
+
+                           auto second = endRecord;
+                           write16 (second, 8, 70);
+                           write16 (second, 10, 70);
+                           write32 (second, 12, (juce::uint32) copy.size() * 70);
+                           write32 (second, 16, (juce::uint32) b.size());
+                           write16 (second, 20, 0);
+
+                           for (int i = 0; i < 70; ++i)
+                               b += copy;
+
+                           b += second;
+                           write32 (endRecord, 16, (juce::uint32) b.size());
+                           b += directory + endRecord;
+                       }),
+                       "more than the 4.0 MB an archive's directory may take" });
+
     cases.push_back ({ "one entry more than its directory holds", change ([&] (std::string& b) {
                            write16 (b, layout.end + 8, read16 (b, layout.end + 8) + 1);
                            write16 (b, layout.end + 10, read16 (b, layout.end + 10) + 1);
@@ -137,7 +165,25 @@ std::vector<DamagedZip> makeDamagedZips (const std::string& zip, const juce::Str
                                          + little32 (0) + little32 (1));
                        }),
                        zip64 });
-    cases.push_back ({ "entries whose sizes are in ZIP64 fields", setInEveryEntry (zip, 24, 0xffffffff, 4), zip64 });
+    cases.push_back ({ "entries whose sizes are in ZIP64 fields that are missing",
+                       setInEveryEntry (zip, 24, 0xffffffff, 4), "directory is damaged" });
+    cases.push_back ({ "an entry whose ZIP64 field says 5 GB", change ([&] (std::string& b) {
+                           // Its extra field grows by the ZIP64 field (tag 1, 8 bytes: the size).
+                           const auto nameEnd = damagedEntry + 46 + read16 (b, damagedEntry + 28);
+                           const auto at = nameEnd + read16 (b, damagedEntry + 30);
+                           std::string field (12, '\0');
+                           write16 (field, 0, 1);
+                           write16 (field, 2, 8);
+                           write32 (field, 4, 0x40000000);
+                           write32 (field, 8, 1);
+                           b.insert (at, field);
+                           write16 (b, damagedEntry + 30, read16 (b, damagedEntry + 30) + (juce::uint32) field.size());
+                           write32 (b, damagedEntry + 24, 0xffffffff);
+
+                           const auto end = layout.end + field.size();
+                           write32 (b, end + 12, read32 (b, end + 12) + (juce::uint32) field.size());
+                       }),
+                       zip64 });
 
     cases.push_back ({ "the end record of the second of two disks",
                        change ([&] (std::string& b) { write16 (b, layout.end + 4, 1); }), "several disks" });
