@@ -8,27 +8,10 @@ namespace qvxtest
 {
 namespace
 {
-juce::uint32 read16 (const std::string& bytes, size_t at)
-{
-    return juce::ByteOrder::littleEndianShort (bytes.data() + at);
-}
-
-juce::uint32 read32 (const std::string& bytes, size_t at)
-{
-    return juce::ByteOrder::littleEndianInt (bytes.data() + at);
-}
-
-void write16 (std::string& bytes, size_t at, juce::uint32 value)
-{
-    bytes[at] = (char) (value & 0xffu);
-    bytes[at + 1] = (char) ((value >> 8) & 0xffu);
-}
-
-void write32 (std::string& bytes, size_t at, juce::uint32 value)
-{
-    write16 (bytes, at, value & 0xffffu);
-    write16 (bytes, at + 2, value >> 16);
-}
+using qvxfixture::HostileStore::read16;
+using qvxfixture::HostileStore::read32;
+using qvxfixture::HostileStore::write16;
+using qvxfixture::HostileStore::write32;
 
 std::string little32 (juce::uint32 value)
 {

@@ -8,8 +8,6 @@ namespace qvxfixture
 {
 namespace HostileStore
 {
-namespace
-{
 juce::uint32 read16 (const std::string& bytes, size_t at)
 {
     return juce::ByteOrder::littleEndianShort (bytes.data() + at);
@@ -20,12 +18,20 @@ juce::uint32 read32 (const std::string& bytes, size_t at)
     return juce::ByteOrder::littleEndianInt (bytes.data() + at);
 }
 
-void write32 (std::string& bytes, size_t at, juce::uint32 value)
+void write16 (std::string& bytes, size_t at, juce::uint32 value)
 {
-    for (size_t i = 0; i < 4; ++i)
-        bytes[at + i] = (char) ((value >> (8 * i)) & 0xffu);
+    bytes[at] = (char) (value & 0xffu);
+    bytes[at + 1] = (char) ((value >> 8) & 0xffu);
 }
 
+void write32 (std::string& bytes, size_t at, juce::uint32 value)
+{
+    write16 (bytes, at, value & 0xffffu);
+    write16 (bytes, at + 2, value >> 16);
+}
+
+namespace
+{
 /** Where the end record of a zip without a comment starts. */
 size_t findEndRecord (const std::string& zip)
 {

@@ -25,6 +25,12 @@ struct SplitZip
 
 SplitZip misplaceDirectory (const std::string& zip);
 
+/** The little-endian fields of a zip, read and written in place. */
+juce::uint32 read16 (const std::string& bytes, size_t at);
+juce::uint32 read32 (const std::string& bytes, size_t at);
+void write16 (std::string& bytes, size_t at, juce::uint32 value);
+void write32 (std::string& bytes, size_t at, juce::uint32 value);
+
 /** zip with numBytes bytes in the middle of the data of each entry whose name ends with nameEnd
     inverted (all of it when it is shorter), its recorded sizes and CRC-32 as they were: the damage
     of a disk or a download that only a checksum shows. The entries are found through the end
