@@ -4,6 +4,7 @@
 
 // jpeglib.h needs the standard types declared first.
 #include <cstdio>
+#include <jerror.h>
 #include <jpeglib.h>
 
 #include <csetjmp>
@@ -157,7 +158,7 @@ juce::Image decodePng (const void* data, size_t numBytes)
 /** libjpeg's state for one JPEG. libjpeg requires its error handler never to return (JUCE's JPEG
     loader returns from it, and damaged JPEGs crash it): ours jumps back to the step that called
     into libjpeg, which then fails. Its warnings are about damaged data (a cut, a corrupt scan),
-    and a damaged image is no image: they jump back too. */
+    and a damaged image is no image: they jump back too, but for stray bytes between segments. */
 struct JpegReader
 {
     jpeg_decompress_struct info {};
@@ -170,7 +171,9 @@ struct JpegReader
         info.err = jpeg_std_error (&errors);
         errors.error_exit = [] (j_common_ptr common) { std::longjmp (getReader (common).failed, 1); };
         errors.emit_message = [] (j_common_ptr common, int level) {
-            if (level < 0)
+            // Bytes between two segments are skipped whole and the image stays as it was made:
+            // some encoders leave them, and every decoder shows such an image.
+            if (level < 0 && common->err->msg_code != JWRN_EXTRANEOUS_DATA)
                 std::longjmp (getReader (common).failed, 1);
         };
         errors.output_message = [] (j_common_ptr) {};

@@ -257,6 +257,13 @@ TEST (ImageDecoding, ImagesDecodeToThePixelsJuceGaveThem)
           encode (qvxfixture::HostileStore::makeDetailedPicture (100, 60), juce::JPEGImageFormat()) },
         { "progressive jpeg",
           qvxfixture::HostileStore::makeJpeg (qvxfixture::HostileStore::makeDetailedPicture (99, 61), 90, true) },
+        // Some encoders leave a few bytes between two of a JPEG's segments; the image is whole
+        // (libjpeg warns of "extraneous bytes before marker" and skips them).
+        { "jpeg with stray bytes between segments",
+          [] {
+              auto bytes = encode (qvxfixture::HostileStore::makeDetailedPicture (100, 60), juce::JPEGImageFormat());
+              return bytes.insert (bytes.find ("\xff\xda"), std::string ("\x00\x11\x22", 3));
+          }() },
     };
 
     for (const auto& c : cases)
