@@ -99,8 +99,8 @@ juce::Rectangle<int> readJpegSize (const juce::uint8* bytes, size_t numBytes)
     them by its result: JUCE's own PNG loader, built against the system's libpng, returns from
     libpng's error handler instead of leaving it, and a damaged image then crashes the program.
     The pixels are those JUCE's loader gives (ARGB, premultiplied, when the image has transparency;
-    RGB otherwise), but for the gamma chunk, which libpng applies and JUCE's loader ignored;
-    16-bit images without gamma information count as sRGB, as they did there. */
+    RGB otherwise), but for the gamma chunk, which libpng applies and JUCE's loader ignores;
+    16-bit images without gamma information count as sRGB, as JUCE's loader takes them. */
 juce::Image decodePng (const void* data, size_t numBytes)
 {
     struct Reader

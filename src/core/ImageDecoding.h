@@ -21,7 +21,8 @@ constexpr int maxSide = 4096;
 juce::Rectangle<int> readDeclaredSize (const void* data, size_t numBytes);
 
 /** The PNG or JPEG image of data when its header declares a size within maxSide a side and the
-    whole image decodes without an error or a warning; an invalid image for anything else (other
+    whole image decodes without an error or a warning (but for stray bytes between a JPEG's
+    segments, which are skipped); an invalid image for anything else (other
     formats included, whose size is not read). The pixels are those JUCE's loaders give (ARGB,
     premultiplied, for a PNG with transparency, RGB otherwise), except that a PNG's gamma chunk is
     applied, for a display of gamma 2.2, as platform decoders and browsers apply it: the store's

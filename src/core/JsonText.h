@@ -13,7 +13,7 @@ inline constexpr const char* jsonTooDeepMessage = "JSON nested too deeply";
 
 /** The most values (objects, arrays, texts, numbers, true, false and null, at every depth) that
     JSON text from outside the program may hold. The parser makes an object of each, and an object
-    or array of one member takes some 250 bytes: 20 million values in a 57 MB answer took 4 GB. The
+    or array of one member takes some 250 bytes: 20 million values in a 57 MB answer take 4 GB. The
     largest such text is a catalog, and this holds 2.7 times the largest we measure the program with
     (5000 products, 111,841 values; the built-in catalog has 346), while a whole answer of the
     costliest values, up to every other limit, keeps the program under 600 MB. */

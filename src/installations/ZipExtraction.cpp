@@ -74,9 +74,9 @@ juce::File firstMissingFolder (const juce::File& targetFolder, const juce::File&
     return missing;
 }
 
-/** Writes one entry below targetFolder. juce::ZipFile::uncompressEntry would place an entry whose
-    path starts with "~" (a volume named "~Tilde Verb") in a home folder and then refuse it, so
-    the target path is built literally here. What it creates is added to created, outermost first. */
+/** Writes one entry below targetFolder. The target path is built literally: an entry whose path
+    starts with "~" (a volume named "~Tilde Verb") is a folder of that name, never a home folder.
+    What it creates is added to created, outermost first. */
 juce::Result extractEntry (ZipReader& zip, int index, const juce::File& targetFolder, juce::Array<juce::File>& created)
 {
     const auto& entry = zip.getEntries()[(size_t) index];

@@ -44,7 +44,7 @@ Prepared prepareReceived (const void* data, size_t numBytes, juce::Rectangle<int
 
 /** The cache's copy decoded and fitted into area. A copy that does not decode (damaged, cut
     short) is deleted, so the image is fetched and written again; one larger than the limits above
-    (written by an older program, which re-encoded every image at its own size) is replaced by the
-    fitted image. */
+    (as earlier versions of the program wrote them, each image re-encoded at its own size) is
+    replaced by the fitted image. */
 Prepared prepareCached (const juce::File& cacheFile, juce::Rectangle<int> area);
 } // namespace ProductImages
