@@ -40,8 +40,7 @@ TEST (LoginHintBubbleGui, ItFadesInItsOwnWindowAndLeavesNothingBehind)
     const auto windowsBefore = desktop.getNumComponents();
 
     // Its own window is the only one it ever has; when the fade is over it has gone, and nothing
-    // takes its place (a snapshot window of JUCE's fade stayed for the fade's length, and outlived
-    // the program's display when the main window was closed meanwhile).
+    // takes its place (JUCE's own fade would put a snapshot window there for the fade's length).
     auto bubble = showBubbleThatExpires (true);
     int mostWindows = 0;
     ASSERT_TRUE (qvxtest::pumpUntil ([&] {

@@ -97,11 +97,19 @@ TEST_F (ProgramLifeGui, APageNoBrowserCanOpenIsShownInAMessageBox)
     ASSERT_TRUE (startAndShowLibrary());
 
     // xdg-open finds no browser: the program says so and gives the address to open by hand.
-    ASSERT_TRUE (driver.openMenu ("header.menu", "menu.item:Feedback and support"));
-    ASSERT_TRUE (driver.moveTo ("menu.item:Feedback and support", 2000));
-    ASSERT_TRUE (driver.click ("menu.item:QVX Stackard manual", 2000));
-    ASSERT_TRUE (driver.waitFor ([] (const Map& m) { return m.text ("alert") == "Web Browser Not Available"; }))
-        << driver.last.describe();
+    const auto openTheManual = [this] {
+        if (! driver.openMenu ("header.menu", "menu.item:Feedback and support")
+            || ! driver.moveTo ("menu.item:Feedback and support", 2000)
+            || ! driver.click ("menu.item:QVX Stackard manual", 2000))
+            return ::testing::AssertionFailure() << "the manual's menu item";
+
+        if (! driver.waitFor ([] (const Map& m) { return m.text ("alert") == "Web Browser Not Available"; }))
+            return ::testing::AssertionFailure() << driver.last.describe();
+
+        return ::testing::AssertionSuccess();
+    };
+
+    ASSERT_TRUE (openTheManual());
     const auto address = launches.loadFileAsString().trim();
     EXPECT_TRUE (address.startsWith ("https://")) << address;
 
@@ -115,14 +123,13 @@ TEST_F (ProgramLifeGui, APageNoBrowserCanOpenIsShownInAMessageBox)
     EXPECT_TRUE (qvxtest::pumpUntil ([&] { return juce::SystemClipboard::getTextFromClipboard() == address; }, 10000))
         << juce::SystemClipboard::getTextFromClipboard();
 
-    // "OK" only closes the box.
-    ASSERT_TRUE (driver.openMenu ("header.menu", "menu.item:Feedback and support"));
-    ASSERT_TRUE (driver.moveTo ("menu.item:Feedback and support", 2000));
-    ASSERT_TRUE (driver.click ("menu.item:QVX Stackard manual", 2000));
-    ASSERT_TRUE (driver.waitFor ([] (const Map& m) { return m.text ("alert") == "Web Browser Not Available"; }))
-        << driver.last.describe();
+    // "OK" only closes the box: the clipboard keeps what it held.
+    juce::SystemClipboard::copyTextToClipboard ("kept");
+    ASSERT_EQ (juce::SystemClipboard::getTextFromClipboard(), "kept");
+    ASSERT_TRUE (openTheManual());
     ASSERT_TRUE (driver.click ("alert.button:OK"));
     ASSERT_TRUE (driver.waitFor ([] (const Map& m) { return ! m.has ("alert"); }));
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "kept");
 }
 
 TEST_F (ProgramLifeGui, ClosingDuringAnInstallationTakesTheWindowAwayAndAStartWaitsForTheEnd)

@@ -222,8 +222,8 @@ TEST (ImageDecoding, TheSizeComesFromTheHeaderAndOnlyImagesUpToTheLimitAreDecode
 
 TEST (ImageDecoding, ImagesDecodeToThePixelsJuceGaveThem)
 {
-    // What the program showed before: the same pixels, in the same format, for every kind of PNG
-    // (JUCE's PNG loader is safe with whole images) and for JPEGs; a PNG made for a gamma other
+    // The pixels JUCE's loaders give, in the same format, for every kind of PNG (JUCE's PNG loader
+    // is safe with whole images) and for JPEGs; a PNG made for a gamma other
     // than sRGB's excepted (APngsGammaChunkIsAppliedAsPlatformDecodersAndBrowsersApplyIt).
     const auto gradient = [] (int x, int y, int c) { return (x * 7 + y * 3 + c * 50) % 256; };
     const auto wide = [] (int x, int y, int c) { return ((x * 977 + y * 131 + c * 4099) * 37) % 65536; };
@@ -284,7 +284,7 @@ TEST (ImageDecoding, APngsGammaChunkIsAppliedAsPlatformDecodersAndBrowsersApplyI
 {
     // A gamma chunk says how a PNG's samples encode light. macOS's decoder and browsers show them
     // for a display of gamma 2.2 (what sRGB approximates), so the store's artwork looks as on its
-    // web page; JUCE's loader ignored the chunk (a linear 0x80 stayed 0x80, not 0xba).
+    // web page; JUCE's loader ignores the chunk (a linear 0x80 stays 0x80, not 0xba).
     const struct
     {
         const char* what;
@@ -318,7 +318,7 @@ TEST (ImageDecoding, APngsGammaChunkIsAppliedAsPlatformDecodersAndBrowsersApplyI
 
 TEST (ImageDecoding, ADamagedImageIsNoImage)
 {
-    // Each form of damage crashed JUCE's loaders (a flipped bit in a PNG's image data checksum, a
+    // Each form of damage crashes JUCE's loaders (a flipped bit in a PNG's image data checksum, a
     // cut in its image data, a flipped bit in its compressed data) or may: they all decode to no
     // image where the damage can be told, and never to a crash.
     for (const auto& [kind, original] : realImages())

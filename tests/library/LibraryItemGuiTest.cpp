@@ -287,8 +287,9 @@ TEST_F (LibraryItemGui, AfterABoxOrAnOverlayTookThePointersMovesOnlyTheRowUnderI
 
         c.end();
         ASSERT_TRUE (qvxtest::pumpUntil ([&] { return boxUp() == nullptr && ! overlay.isShowing(); }));
-        EXPECT_TRUE (settlesAt (first, LibraryItemStatus::idle));
+        // The second row takes the highlight, and the first has not taken it back meanwhile.
         EXPECT_TRUE (settlesAt (second, LibraryItemStatus::hovered));
+        EXPECT_TRUE (settlesAt (first, LibraryItemStatus::idle));
 
         // Off the list, both rest.
         movePointerTo (window, { 5, 255 });

@@ -84,8 +84,8 @@ TEST (ProductImages, TheSizeAnImageIsShownAt)
 
 TEST (ProductImages, AThinImageIsScaledToItsOwnPixelsAndSoIsItsCacheCopy)
 {
-    // Halving such an image towards its size took its short side to nothing long before its long
-    // side reached the row: the small image was memory nobody had written, and it went to the cache.
+    // Halving both sides of such an image towards its size would take its short side to nothing
+    // long before its long side reaches the row: memory nobody wrote, shown and cached.
     qvxtest::ScratchFolder scratch;
 
     const struct

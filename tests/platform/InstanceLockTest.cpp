@@ -229,14 +229,14 @@ TEST (InstanceLock, ADataFolderThatCannotHoldTheFileIsLockedAloneWhateverTheEnvi
     {
         const char* name;
         std::vector<Setting> first, second;
-        bool secondThroughLink = false;    // the second start's home is spelt through a link
+        bool secondThroughLink = false;    // the second start names the data folder through a link
         bool folderHoldsFileAgain = false; // the second start finds the data folder usable
     } cases[] = {
         { "TMPDIR differs", { { "TMPDIR", "{scratch}/tmp-1" } }, { { "TMPDIR", "{scratch}/tmp-2" } } },
         { "XDG_RUNTIME_DIR set for one start only",
           { { "XDG_RUNTIME_DIR", "{scratch}/runtime" } },
           { { "XDG_RUNTIME_DIR", nullptr } } },
-        { "HOME spelt through a link", {}, {}, true },
+        { "the data folder spelt through a link", {}, {}, true },
         { "nothing writable",
           { { "TMPDIR", "/nonexistent" }, { "XDG_RUNTIME_DIR", nullptr } },
           { { "TMPDIR", "/nonexistent" }, { "XDG_RUNTIME_DIR", nullptr } } },
@@ -364,8 +364,8 @@ TEST (InstanceLock, ASocketNameAnotherUserHoldsIsNoLockOfThisUsers)
 TEST (InstanceLock, ItsSocketsStayHeldHoweverOftenLaterStartsAsk)
 {
     // A start asks whose a socket is by connecting to it. Connections that nobody takes stay in the
-    // socket's queue, and once it is full (the system's somaxconn) a start cannot tell any more and
-    // ran beside the holder. Here the socket alone is the lock.
+    // socket's queue, and once it is full (the system's somaxconn) a start could not tell any more
+    // and would run beside the holder. Here the socket alone is the lock.
     const auto queueLength =
         std::min (SOMAXCONN, juce::File ("/proc/sys/net/core/somaxconn").loadFileAsString().getIntValue());
     const auto asks = queueLength + 100;
@@ -411,7 +411,7 @@ TEST (InstanceLock, AHolderNotReadyForConnectionsYetKeepsAStartOut)
 {
     // A start that finds the socket's name taken connects to learn whose it is. A copy between
     // binding the name and listening refuses the connection, and one whose queue of connections is
-    // full turns it away; a start that took either for nobody's ran beside it. The holder here is a
+    // full turns it away; a start that took either for nobody's would run beside it. The holder here is a
     // socket of the test's that gets ready once the start, turned away, pauses before it asks
     // again. The socket alone is the lock.
     qvxtest::ScratchFolder scratch ("lock-not-ready");

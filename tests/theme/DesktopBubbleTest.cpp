@@ -99,7 +99,9 @@ TEST (DesktopBubbleCompositedGui, TheFadeShowsOnTheScreen)
     ASSERT_FALSE (bubble.isOpaque()) << "the desktop can show semi-transparent windows";
     bubble.setColour (juce::BubbleComponent::backgroundColourId, juce::Colours::white);
     bubble.addToDesktop (0);
-    bubble.showAt (juce::Rectangle<int> (450, 400, 10, 10), message(), 1, false);
+    // Two seconds whole before the fade: time for the compositor's first paint of it on a busy
+    // machine.
+    bubble.showAt (juce::Rectangle<int> (450, 400, 10, 10), message(), 2000, false);
     const auto body = bubble.localPointToGlobal (bodyPointOf (bubble));
 
     // On the screen the body shows (nearly) white, then passes through greys to the window beneath.
