@@ -1,6 +1,7 @@
 #include "settings/PreferenceStore.h"
 
 #include "core/AtomicFile.h"
+#include "core/BoundedFileRead.h"
 #include "core/FileStatus.h"
 #include "core/JsonText.h"
 #include "settings/DataFolders.h"
@@ -88,7 +89,9 @@ void PreferenceStore::reloadPreferences()
     if (! file.existsAsFile())
         resetFileToEmptyObject();
 
-    if (! parseObject (file.loadFileAsString(), data))
+    const auto text = readTextFileUpTo (file, maxFileBytes);
+
+    if (! text.has_value() || ! parseObject (*text, data))
     {
         resetFileToEmptyObject();
         data = juce::var (new juce::DynamicObject());

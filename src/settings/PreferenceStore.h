@@ -39,6 +39,10 @@ public:
     /** The file the store keeps its object in (the store takes the path once, when it is made). */
     static juce::File getPreferencesFile();
 
+    /** The longest file read: the program writes a few kilobytes (a cart of thousands of products
+        some hundred). A longer file counts as damaged, as one that does not parse. */
+    static constexpr size_t maxFileBytes = (size_t) 4 << 20;
+
     JUCE_DECLARE_SINGLETON (PreferenceStore, false)
 
 private:

@@ -1,6 +1,7 @@
 #include "store/CatalogData.h"
 
 #include "core/AtomicFile.h"
+#include "core/BoundedFileRead.h"
 #include "core/JsonText.h"
 #include "records/InstallationKeys.h"
 #include "settings/DataFolders.h"
@@ -198,9 +199,9 @@ juce::var loadCatalog()
     // A cache longer than the program writes comes from elsewhere (an older version, an edit):
     // reading and parsing hundreds of megabytes would hold up every start, for a copy that the
     // next catalog answer replaces anyway.
-    if (cacheFile.existsAsFile() && cacheFile.getSize() <= (juce::int64) maxLibraryCacheBytes)
+    if (const auto text = readTextFileUpTo (cacheFile, maxLibraryCacheBytes))
     {
-        auto cached = parseCatalogText (cacheFile.loadFileAsString());
+        auto cached = parseCatalogText (*text);
 
         if (isJsonObject (cached))
             return cached;

@@ -1,6 +1,7 @@
 #include "store/StoredLogin.h"
 
 #include "core/AtomicFile.h"
+#include "core/BoundedFileRead.h"
 #include "settings/DataFolders.h"
 #include "store/StoreEndpoints.h"
 
@@ -102,8 +103,10 @@ ReadResult read (Credentials& credentials)
     if (! file.existsAsFile())
         return ReadResult::noFile;
 
-    return decode (file.loadFileAsString(), getMachineIdentifier(), credentials) ? ReadResult::ok
-                                                                                 : ReadResult::notValid;
+    const auto text = readTextFileUpTo (file, maxFileBytes);
+
+    return text.has_value() && decode (*text, getMachineIdentifier(), credentials) ? ReadResult::ok
+                                                                                   : ReadResult::notValid;
 }
 
 void remove()

@@ -24,6 +24,10 @@ enum class ReadResult
     notValid // a file is there but it does not decipher to a login of this machine
 };
 
+/** The longest file read: a login of the longest name and password the login page takes is a few
+    kilobytes. A longer file is not valid. */
+constexpr size_t maxFileBytes = (size_t) 1 << 20;
+
 /** Writes the stored login (0600). False when it could not be written (nothing changes then). */
 bool write (const Credentials& credentials);
 

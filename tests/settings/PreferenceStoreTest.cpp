@@ -114,6 +114,45 @@ TEST_F (PreferenceStoreTest, FilesThatHoldNoObjectAreReplacedByAnEmptyObject)
     }
 }
 
+TEST_F (PreferenceStoreTest, AFileLongerThanTheProgramWritesCountsAsDamaged)
+{
+    // Hundreds of megabytes of blanks before a valid object took the memory and held the window
+    // up for seconds; a link to an endless device would never be read to its end.
+    const auto object = juce::String ("{ \"onlineMode\": \"true\" }");
+    const auto padded = [&object] (size_t length) {
+        return juce::String::repeatedString (" ", (int) (length - (size_t) object.length())) + object;
+    };
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> write;
+        const char* onlineMode;
+    } cases[] = {
+        { "as long as allowed", [&] { file().replaceWithText (padded (PreferenceStore::maxFileBytes)); }, "true" },
+        { "a byte longer", [&] { file().replaceWithText (padded (PreferenceStore::maxFileBytes + 1)); }, "" },
+        { "a link to an endless device",
+          [] { ASSERT_EQ (::symlink ("/dev/zero", file().getFullPathName().toRawUTF8()), 0); }, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        qvxtest::resetProgramData();
+        juce::File (getClientDataFolder()).createDirectory();
+        c.write();
+
+        EXPECT_EQ (store().getPreference ("onlineMode"), c.onlineMode);
+
+        if (*c.onlineMode == 0)
+        {
+            // Replaced by an empty object, as a file that does not parse is.
+            EXPECT_FALSE (file().isSymbolicLink());
+            EXPECT_EQ (file().loadFileAsString(), "{}");
+        }
+    }
+}
+
 TEST_F (PreferenceStoreTest, AFolderInThePlaceOfTheFile)
 {
     juce::File (getClientDataFolder()).createDirectory();

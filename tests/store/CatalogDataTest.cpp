@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace
 {
 class CatalogDataTest : public ::testing::Test
@@ -65,6 +67,13 @@ TEST_F (CatalogDataTest, StartUpCatalogComesFromTheCacheOnlyWhenItHoldsAJsonObje
         // 80 KB that overflowed the parser's stack at every start.
         { "a catalog nested 40,000 deep",
           [] { writeCache (R"({ "software": )" + qvxtest::nestedJsonArrays (40000) + "}"); }, false },
+        // It claims a size of 0 and would be read for ever.
+        { "a link to an endless device",
+          [] {
+              ASSERT_TRUE (cacheFile().getParentDirectory().createDirectory().wasOk());
+              ASSERT_EQ (::symlink ("/dev/zero", cacheFile().getFullPathName().toRawUTF8()), 0);
+          },
+          false },
         { "a folder named library.conf",
           [] { ASSERT_TRUE (cacheFile().getChildFile ("software").createDirectory().wasOk()); }, false },
         // An earlier version cached whatever the store sent; the rows of a million products filled

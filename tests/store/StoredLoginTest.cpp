@@ -109,6 +109,16 @@ TEST_F (StoredLoginTest, FilesThatDoNotDecipherToALoginAreNotValid)
     juce::File (getClientDataFolder()).createDirectory();
     juce::File (getUserConfigFile()).replaceWithText (StoredLogin::encode (credentials, "someone else"));
     EXPECT_EQ (StoredLogin::read (out), StoredLogin::ReadResult::notValid);
+
+    // Blanks between the pairs are read past, but a file longer than any login is not read at all.
+    const auto paddedTo = [&good] (size_t length) {
+        return good + juce::String::repeatedString (" ", (int) (length - (size_t) good.length()));
+    };
+
+    juce::File (getUserConfigFile()).replaceWithText (paddedTo (StoredLogin::maxFileBytes));
+    EXPECT_EQ (StoredLogin::read (out), StoredLogin::ReadResult::ok);
+    juce::File (getUserConfigFile()).replaceWithText (paddedTo (StoredLogin::maxFileBytes + 1));
+    EXPECT_EQ (StoredLogin::read (out), StoredLogin::ReadResult::notValid);
 }
 
 TEST_F (StoredLoginTest, ReadsWhatEveryReaderOfTheFileReads)
