@@ -300,10 +300,13 @@ void LibraryItem::updateStatus()
     if (status.state != background.state)
         background.fadeTo (status.state, LibraryItemStatus::getBackgroundColour (status.state));
 
-    // Work that starts, the pointer coming or going and a menu opening or closing say so. But JUCE
-    // tells a row nothing while a box is modal or another component takes the pointer's moves (the
-    // progress overlay), so a highlighted row watches for the pointer leaving it: one row at a time.
-    if (working || status.state == LibraryItemStatus::hovered || (pointer.overVisibleRow && ! pointer.highlightWanted))
+    // Work that starts, the pointer coming or going and a menu opening or closing say so. But when
+    // a box becomes modal or another component takes the pointer's moves (the progress overlay),
+    // JUCE tells the row under the pointer that the pointer left, and then nothing more until the
+    // box or the component goes: a row still highlighted then watches for the pointer leaving it.
+    const auto highlightUnheard = status.state == LibraryItemStatus::hovered && pointerLeftRow;
+
+    if (working || highlightUnheard || (pointer.overVisibleRow && ! pointer.highlightWanted))
     {
         if (! isTimerRunning())
             startTimer (statusIntervalMs);

@@ -27,10 +27,12 @@ class LibraryPage;
     the hover highlight. It runs when something tells the row that this may have changed (its work
     starting, the pointer entering or leaving the row or one of its widgets, a menu opening or
     closing: hoverConditionsChanged) and then every 50 ms on the row's status timer, but only as
-    long as the row works (the download's progress), is highlighted (the pointer may leave while a
-    box or the progress overlay takes its moves, and then nothing tells the row) or the pointer is
-    over the row while the highlight is held back (the filter's list closing says nothing). A
-    library of hundreds of rows at rest runs one timer at most: the highlighted row's.
+    long as the row works (the download's progress), stays highlighted after JUCE said the pointer
+    left it (a box that became modal or a component over the list, such as the progress overlay,
+    took the pointer's moves: until they go, nothing tells the row where the pointer went) or the
+    pointer is over the row while the highlight is held back (the filter's list closing says
+    nothing). A library at rest runs no row timer, wherever the pointer rests: JUCE tells a row
+    under the pointer when the pointer leaves it.
 
     Its menus are built by createInformationMenu and createActionMenu and shown from the image and
     the menu button. */
@@ -219,8 +221,17 @@ private:
         {
         }
 
-        void mouseEnter (const juce::MouseEvent&) override { row.updateStatus(); }
-        void mouseExit (const juce::MouseEvent&) override { row.updateStatus(); }
+        void mouseEnter (const juce::MouseEvent&) override
+        {
+            row.pointerLeftRow = false;
+            row.updateStatus();
+        }
+
+        void mouseExit (const juce::MouseEvent&) override
+        {
+            row.pointerLeftRow = true;
+            row.updateStatus();
+        }
 
         LibraryItem& row;
     };
@@ -265,6 +276,10 @@ private:
     void reapplyPageFilter();
 
     PointerWatch pointerWatch { *this };
+
+    /** True when the last that JUCE told the row of the pointer was that it left the row or its
+        widgets: from then on the row hears nothing more of it until it comes back. */
+    bool pointerLeftRow = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LibraryItem)
 };

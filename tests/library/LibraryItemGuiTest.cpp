@@ -186,7 +186,7 @@ TEST_F (LibraryItemGui, TheFilterListOpeningFromTheKeyboardTakesTheHighlightFrom
     auto& first = *window.rows[0];
     movePointerTo (first, { 300, 40 });
     ASSERT_TRUE (settlesAt (first, LibraryItemStatus::hovered));
-    EXPECT_TRUE (first.isTimerRunning()) << "a highlighted row watches for the pointer leaving it";
+    EXPECT_FALSE (first.isTimerRunning()) << "JUCE tells a row under the pointer when the pointer leaves";
 
     // Return on the focused filter box opens its list; the pointer stays where it is. JUCE closes a
     // menu of a program that is not the active one within moments, so the box takes the focus first.
@@ -210,8 +210,8 @@ TEST_F (LibraryItemGui, TheHighlightFollowsRowsScrolledUnderAStillPointerAndEver
     ASSERT_TRUE (settlesAt (first, LibraryItemStatus::hovered));
     EXPECT_TRUE (qvxtest::pumpUntil ([&] { return ! first.background.isTimerRunning(); }))
         << "the highlight's fade rests under a still pointer";
-    EXPECT_TRUE (first.isTimerRunning()) << "a highlighted row watches for the pointer leaving it";
-    EXPECT_FALSE (second.isTimerRunning()) << "only the highlighted row does";
+    EXPECT_FALSE (first.isTimerRunning()) << "at rest under the pointer nothing ticks";
+    EXPECT_FALSE (second.isTimerRunning());
 
     // The list scrolls by a row under the pointer, which does not move.
     window.viewport.setViewPosition (0, 86);
@@ -282,6 +282,7 @@ TEST_F (LibraryItemGui, AfterABoxOrAnOverlayTookThePointersMovesOnlyTheRowUnderI
             return c.hasTakenThePointer();
         }));
         ASSERT_TRUE (settlesAt (first, LibraryItemStatus::hovered));
+        EXPECT_TRUE (first.isTimerRunning()) << "the highlighted row hears no more of the pointer and watches it";
         movePointerTo (second, { 300, 20 });
         EXPECT_TRUE (settlesAt (first, LibraryItemStatus::idle));
 
@@ -290,6 +291,9 @@ TEST_F (LibraryItemGui, AfterABoxOrAnOverlayTookThePointersMovesOnlyTheRowUnderI
         // The second row takes the highlight, and the first has not taken it back meanwhile.
         EXPECT_TRUE (settlesAt (second, LibraryItemStatus::hovered));
         EXPECT_TRUE (settlesAt (first, LibraryItemStatus::idle));
+
+        // At rest under the pointer again, no row ticks.
+        EXPECT_TRUE (qvxtest::pumpUntil ([&] { return ! first.isTimerRunning() && ! second.isTimerRunning(); }));
 
         // Off the list, both rest.
         movePointerTo (window, { 5, 255 });
