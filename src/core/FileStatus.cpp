@@ -16,6 +16,16 @@ FileStatus FileStatus::of (const juce::File& file, bool followLinks)
     FileStatus status;
     status.kind = S_ISREG (info.st_mode) ? Kind::file : S_ISDIR (info.st_mode) ? Kind::folder : Kind::other;
     status.owner = info.st_uid;
+    status.device = info.st_dev;
+    status.inode = info.st_ino;
     status.modifiedMs = (juce::int64) info.st_mtim.tv_sec * 1000 + info.st_mtim.tv_nsec / 1000000;
     return status;
+}
+
+bool FileStatus::isSameFile (const juce::File& a, const juce::File& b)
+{
+    const auto first = of (a, true);
+    const auto second = of (b, true);
+    return first.kind != Kind::missing && second.kind != Kind::missing && first.device == second.device
+        && first.inode == second.inode;
 }

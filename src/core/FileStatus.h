@@ -21,8 +21,14 @@ struct FileStatus
         link (lstat, for a name that is not ours to follow). */
     static FileStatus of (const juce::File& file, bool followLinks);
 
+    /** True when both paths lead to one and the same file or folder (links followed): the same
+        device and inode, however differently the paths are spelt. False when either is missing. */
+    static bool isSameFile (const juce::File& a, const juce::File& b);
+
     Kind kind = Kind::missing;
     uid_t owner = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
 
     /** Milliseconds since 1970; -1 while missing. */
     juce::int64 modifiedMs = -1;

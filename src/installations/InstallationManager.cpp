@@ -1,5 +1,6 @@
 #include "installations/InstallationManager.h"
 
+#include "core/FileStatus.h"
 #include "core/SafePaths.h"
 #include "installations/InstallFormatPreferences.h"
 #include "installations/InstallerScripts.h"
@@ -7,6 +8,8 @@
 #include "installations/ZipExtraction.h"
 #include "platform/AppleScriptRunner.h"
 #include "platform/InstallerPlatform.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -130,7 +133,18 @@ bool InstallationManager::installFromZip()
 
 void InstallationManager::removeHomeFolderCopies (const ScriptEnv& env)
 {
-    const auto copies = getHomeFolderCopies (env, title, readInstallFormats (true));
+    const auto formats = readInstallFormats (true);
+    auto copies = getHomeFolderCopies (env, title, formats);
+
+    // Where the home folder is "/" (a service account's) or its twin of a folder leads to the
+    // folder itself, the "copy" is the bundle the package has just installed for the machine.
+    copies.removeIf ([&] (const juce::File& copy) {
+        return std::any_of (formats.begin(), formats.end(), [&] (const InstallFormat& f) {
+            return juce::File::isAbsolutePath (f.folder)
+                && FileStatus::isSameFile (copy,
+                                           getLiteralChildFile (juce::File (f.folder), bundleName (title, f.format)));
+        });
+    });
 
     if (copies.isEmpty())
         return;

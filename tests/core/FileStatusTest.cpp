@@ -42,6 +42,17 @@ TEST (FileStatus, TellsTheKindWithOrWithoutFollowingLinks)
 
     EXPECT_EQ (FileStatus::of (scratch / "gone", true).modifiedMs, -1);
     EXPECT_EQ (FileStatus::of (file, false).owner, ::geteuid());
+
+    // One file however its path is spelt; nothing is the same as a missing file, not even itself.
+    const auto copy = scratch / "copy";
+    ASSERT_TRUE (file.copyFileTo (copy));
+    EXPECT_TRUE (FileStatus::isSameFile (file, scratch / "toFile"));
+    EXPECT_TRUE (FileStatus::isSameFile (folder, juce::File ("/" + folder.getFullPathName())));
+    EXPECT_TRUE (FileStatus::isSameFile ((scratch / "toFolder").getChildFile ("."), folder));
+    EXPECT_FALSE (FileStatus::isSameFile (file, copy));
+    EXPECT_FALSE (FileStatus::isSameFile (file, folder));
+    EXPECT_FALSE (FileStatus::isSameFile (scratch / "gone", scratch / "gone"));
+    EXPECT_FALSE (FileStatus::isSameFile (scratch / "dangling", scratch / "gone"));
 }
 
 TEST (FileStatus, TheModificationTimeKeepsItsMilliseconds)

@@ -649,6 +649,51 @@ TEST_F (InstallationManagerTest, AnInstalledPackageWhoseHomeFolderCopiesStayIsSt
     EXPECT_TRUE (machine.leftInTemporaryFolder().isEmpty());
 }
 
+TEST_F (InstallationManagerTest, AHomeFolderCopyThatIsTheInstalledBundleItselfStays)
+{
+    // A service account's home folder is "/": its twin of each folder is the folder itself, and
+    // the home-folder copies to remove after the package are the bundles it has just installed.
+    const juce::String title ("Echo Tape");
+    const auto home = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    const auto linkedTwin = machine.homeTwinOf (PluginFormatTable::vst3);
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> prepare, restore;
+    } cases[] = {
+        { "a home folder of \"/\"", [] { ::setenv ("HOME", "/", 1); },
+          [&home] { ::setenv ("HOME", home.toRawUTF8(), 1); } },
+        { "a home twin that links to the folder",
+          [&] {
+              ASSERT_TRUE (linkedTwin.getParentDirectory().createDirectory().wasOk());
+              ASSERT_TRUE (machine.folderOf (PluginFormatTable::vst3).createSymbolicLink (linkedTwin, true));
+          },
+          [&] { linkedTwin.deleteFile(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        for (auto& format : allFormats)
+            getLiteralChildFile (machine.folderOf (format), bundleName (title, format)).deleteRecursively();
+
+        const auto zip = makeZipPackage (title);
+        c.prepare();
+        const auto result = install (title, zip);
+        c.restore();
+
+        EXPECT_EQ (result, "finished");
+
+        for (auto& format : allFormats)
+            EXPECT_EQ (installedVersion (title, format), version) << format.key;
+
+        EXPECT_EQ (manager.warningMessage, "");
+        EXPECT_EQ (manager.errorMessage, "");
+    }
+}
+
 TEST_F (InstallationManagerTest, AnInstallationThatDoesNotFitFailsAndShowsNothingInstalled)
 {
     const juce::String title ("Echo Tape");
