@@ -89,7 +89,7 @@ juce::StringArray cleanUp (const juce::StringArray& cart, const juce::Array<juce
 
 juce::int64 parsePriceCents (const juce::var& price)
 {
-    const LeadingNumber number (price.toString(), largestEuros);
+    const LeadingNumber number (getPriceText (price), largestEuros);
     auto p = number.position;
 
     // Two decimals are cents; the third rounds them.

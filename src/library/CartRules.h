@@ -34,8 +34,9 @@ bool toggle (juce::StringArray& cart, const juce::String& productId, const juce:
     bought. */
 juce::StringArray cleanUp (const juce::StringArray& cart, const juce::Array<juce::var>& records);
 
-/** A price in cents: the record's "price" read as text, its leading decimal number (white space
-    and a sign may come first) rounded to whole cents; 0 when the text does not begin with one. */
+/** A price in cents: the record's "price" read as text (getPriceText: a value that is neither a
+    number nor a text is 0), its leading decimal number (white space and a sign may come first)
+    rounded to whole cents; 0 when the text does not begin with one. */
 juce::int64 parsePriceCents (const juce::var& price);
 
 /** The sum of the cart's prices in cents: each product once, at the price of the first record with

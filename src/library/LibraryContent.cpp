@@ -1,6 +1,7 @@
 #include "library/LibraryContent.h"
 
 #include "library/CartRules.h"
+#include "library/LibraryItemContent.h"
 #include "settings/PreferenceStore.h"
 #include "theme/FontResource.h"
 
@@ -120,7 +121,7 @@ private:
     static bool keepsWhatItShows (const LibraryItem& row, const juce::var& record)
     {
         return row.product["productImage"].toString() == record["productImage"].toString()
-            && row.product["price"].toString() == record["price"].toString();
+            && getPriceText (row.product["price"]) == getPriceText (record["price"]);
     }
 
     std::vector<std::unique_ptr<LibraryItem>> owned;

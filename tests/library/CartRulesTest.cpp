@@ -114,11 +114,18 @@ TEST (CartRules, PricesInCents)
                                                 "49")),
           0 },
         { "", 0 },
+        // Neither a number nor a text: no price at all (true must not read "1", an array "[Array]").
         { juce::var(), 0 },
+        { juce::var::undefined(), 0 },
+        { true, 0 },
+        { false, 0 },
+        { juce::var (juce::Array<juce::var> { 49 }), 0 },
+        { juce::JSON::parse (R"({"amount": 49})"), 0 },
+        { juce::JSON::parse (R"({"price": [49]})")["price"], 0 },
     };
 
     for (auto& [price, cents] : cases)
-        EXPECT_EQ (parsePriceCents (price), cents) << price.toString();
+        EXPECT_EQ (parsePriceCents (price), cents) << juce::JSON::toString (price, true);
 
     const std::pair<juce::int64, const char*> shown[] = {
         { 4900, "49.00" }, { 4990, "49.90" }, { 5, "0.05" }, { 0, "0.00" }, { 123456, "1234.56" }, { -500, "-5.00" },

@@ -538,6 +538,49 @@ TEST_F (LibraryItemTest, PricesShowTwoDecimalsAndTheCartColour)
     EXPECT_EQ (row->priceButton->getButtonText(), euro ("49.00"));
 }
 
+TEST_F (LibraryItemTest, PriceThatIsNeitherANumberNorATextIsTakenAsZero)
+{
+    const std::pair<const char*, juce::var> unreadable[] {
+        { "object", juce::JSON::parse (R"({"amount": 49})") },
+        { "empty object", juce::var (new juce::DynamicObject()) },
+        { "array", juce::JSON::parse ("[49]") },
+        { "true", true },
+        { "false", false },
+        { "null", juce::JSON::parse (R"({"price": null})")["price"] },
+        { "void", juce::var() },
+        { "undefined", juce::var::undefined() },
+    };
+
+    const auto withPrice = [] (const juce::var& price) {
+        auto record = parse (paid);
+        record.getDynamicObject()->setProperty ("price", price);
+        return record;
+    };
+
+    for (auto& [name, price] : unreadable)
+    {
+        // The menu's cart entry shows it as the price 0; the button is left as a price of "0" leaves
+        // it: a new row's as it was made, a shown row's with its last price and cart colour.
+        EXPECT_EQ (formatPriceText (price), euro ("0.00")) << name;
+
+        setPreference ("cart", "");
+        auto fresh = makeRow (withPrice (price));
+        auto zero = makeRow (withPrice ("0"));
+        ASSERT_TRUE (qvxtest::isMadeAndVisible (fresh->priceButton)) << name;
+        EXPECT_EQ (fresh->priceButton->getButtonText(), zero->priceButton->getButtonText()) << name;
+        EXPECT_EQ (fresh->priceButton->findColour (juce::TextButton::buttonColourId),
+                   zero->priceButton->findColour (juce::TextButton::buttonColourId))
+            << name;
+
+        auto shown = makeRow (parse (paid));
+        setPreference ("cart", "12");
+        shown->product = withPrice (price);
+        shown->updateContent();
+        EXPECT_EQ (shown->priceButton->getButtonText(), euro ("49.00")) << name;
+        EXPECT_EQ (shown->priceButton->findColour (juce::TextButton::buttonColourId).getARGB(), 0xff505050u) << name;
+    }
+}
+
 TEST_F (LibraryItemTest, LongStoreTextsAreShortenedForDisplay)
 {
     const auto huge = juce::String::repeatedString ("Ferrule ", 12'800); // 100 KB
