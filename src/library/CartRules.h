@@ -25,10 +25,19 @@ bool isExclusive (const juce::var& record);
     id that no record has cannot. */
 bool isPurchasable (const juce::String& productId, const juce::Array<juce::var>& records);
 
-/** Adds productId to cart, or removes every occurrence of it when it is there already. An exclusive
-    product empties the cart before it goes in; any other product takes every exclusive one out.
-    True when the product was added. */
-bool toggle (juce::StringArray& cart, const juce::String& productId, const juce::Array<juce::var>& records);
+/** What a toggle did to the cart. */
+enum class Toggled
+{
+    added,
+    removed,
+    nothing
+};
+
+/** Removes every occurrence of productId from cart when it is there, or else adds it when it can
+    be bought (isPurchasable); an id that cannot be bought is left out, as the clean-up would drop
+    it at once. An exclusive product empties the cart before it goes in; any other product takes
+    every exclusive one out. */
+Toggled toggle (juce::StringArray& cart, const juce::String& productId, const juce::Array<juce::var>& records);
 
 /** The cart without repeats (the first of each stays, in order) and without ids that cannot be
     bought. */

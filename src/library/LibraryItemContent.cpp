@@ -124,7 +124,9 @@ void LibraryItem::updateContent (const ContentPreferences& preferences)
                 widget->setVisible (false);
 
         showButton (eulaButton, true);
-        showPrice (true, cartIds);
+
+        // A bundle the user owns cannot go into the cart again; its price would offer just that.
+        showPrice (! isRecordTrue (product["hasLicense"]), cartIds);
         showStatusLabel (busy);
 
         // The row was laid out before it knew it shows a bundle, whose licence button sits

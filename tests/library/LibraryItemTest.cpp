@@ -81,7 +81,7 @@ protected:
 };
 
 // Records: a product to buy, the same owned, a free one; installed ones with and without an
-// update; a bundle.
+// update; a bundle owned and one to buy.
 const char* const paid =
     R"({"title":"Ferrule","productId":"12","price":49,"miniDesc":"Bus compressor","hasLicense":false,"isFreeware":false,
         "versionHistory":["1.2.0","1.1.0"],"hasAnyInstallation":false})";
@@ -116,6 +116,9 @@ const char* const inconsistentNoHistory =
         "highestBinaryVersion":"2.0.0"})";
 const char* const bundle =
     R"({"title":"Mix Bundle","productId":"100","price":129,"exclusive":"true","hasLicense":true,"isFreeware":false,
+        "hasAnyInstallation":true,"hasAllInstallations":true,"versionHistory":["1.0"]})";
+const char* const bundleToBuy =
+    R"({"title":"Duo Bundle","productId":"101","price":"63","exclusive":"true","hasLicense":false,"isFreeware":false,
         "hasAnyInstallation":true,"hasAllInstallations":true,"versionHistory":["1.0"]})";
 } // namespace
 
@@ -340,8 +343,10 @@ TEST_F (LibraryItemTest, ContentFollowsRecordSessionAndFlags)
         { "installed, update, unlicensed, shop", installedOldUnlicensed, true, false, false, true, false, "PE", false },
         { "installed free, update", installedFreeOld, true, false, false, false, false, "VMSU", true },
         { "inconsistent without any version", inconsistentNoHistory, true, true, false, false, false, "VMS", true },
-        { "bundle", bundle, true, true, false, false, true, "PE", true },
-        { "bundle, offline, shop", bundle, false, false, false, true, true, "PE", true },
+        { "owned bundle", bundle, true, true, false, false, true, "E", true }, // nothing to buy
+        { "owned bundle, offline, shop", bundle, false, false, false, true, true, "E", true },
+        { "bundle to buy", bundleToBuy, true, true, false, false, true, "PE", true },
+        { "bundle to buy, offline, shop", bundleToBuy, false, false, false, true, true, "PE", true },
     };
 
     for (const auto& c : cases)
