@@ -48,17 +48,20 @@ bool isPurchasable (const juce::String& productId, const juce::Array<juce::var>&
     return record != nullptr && isRecordFalse ((*record)["hasLicense"]);
 }
 
-bool toggle (juce::StringArray& cart, const juce::String& productId, const juce::Array<juce::var>& records)
+Toggled toggle (juce::StringArray& cart, const juce::String& productId, const juce::Array<juce::var>& records)
 {
     if (cart.contains (productId))
     {
         cart.removeString (productId);
-        return false;
+        return Toggled::removed;
     }
+
+    if (! isPurchasable (productId, records))
+        return Toggled::nothing;
 
     const auto* record = findFirstRecord (productId, records);
 
-    if (record != nullptr && isExclusive (*record))
+    if (isExclusive (*record))
     {
         cart.clear();
     }
@@ -70,7 +73,7 @@ bool toggle (juce::StringArray& cart, const juce::String& productId, const juce:
     }
 
     cart.add (productId);
-    return true;
+    return Toggled::added;
 }
 
 juce::StringArray cleanUp (const juce::StringArray& cart, const juce::Array<juce::var>& records)
@@ -89,7 +92,7 @@ juce::StringArray cleanUp (const juce::StringArray& cart, const juce::Array<juce
 
 juce::int64 parsePriceCents (const juce::var& price)
 {
-    const LeadingNumber number (price.toString(), largestEuros);
+    const LeadingNumber number (getPriceText (price), largestEuros);
     auto p = number.position;
 
     // Two decimals are cents; the third rounds them.

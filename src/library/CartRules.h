@@ -25,17 +25,27 @@ bool isExclusive (const juce::var& record);
     id that no record has cannot. */
 bool isPurchasable (const juce::String& productId, const juce::Array<juce::var>& records);
 
-/** Adds productId to cart, or removes every occurrence of it when it is there already. An exclusive
-    product empties the cart before it goes in; any other product takes every exclusive one out.
-    True when the product was added. */
-bool toggle (juce::StringArray& cart, const juce::String& productId, const juce::Array<juce::var>& records);
+/** What a toggle did to the cart. */
+enum class Toggled
+{
+    added,
+    removed,
+    nothing
+};
+
+/** Removes every occurrence of productId from cart when it is there, or else adds it when it can
+    be bought (isPurchasable); an id that cannot be bought is left out, as the clean-up would drop
+    it at once. An exclusive product empties the cart before it goes in; any other product takes
+    every exclusive one out. */
+Toggled toggle (juce::StringArray& cart, const juce::String& productId, const juce::Array<juce::var>& records);
 
 /** The cart without repeats (the first of each stays, in order) and without ids that cannot be
     bought. */
 juce::StringArray cleanUp (const juce::StringArray& cart, const juce::Array<juce::var>& records);
 
-/** A price in cents: the record's "price" read as text, its leading decimal number (white space
-    and a sign may come first) rounded to whole cents; 0 when the text does not begin with one. */
+/** A price in cents: the record's "price" read as text (getPriceText: a value that is neither a
+    number nor a text is 0), its leading decimal number (white space and a sign may come first)
+    rounded to whole cents; 0 when the text does not begin with one. */
 juce::int64 parsePriceCents (const juce::var& price);
 
 /** The sum of the cart's prices in cents: each product once, at the price of the first record with

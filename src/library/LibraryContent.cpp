@@ -1,6 +1,7 @@
 #include "library/LibraryContent.h"
 
 #include "library/CartRules.h"
+#include "library/LibraryItemContent.h"
 #include "settings/PreferenceStore.h"
 #include "theme/FontResource.h"
 
@@ -120,7 +121,7 @@ private:
     static bool keepsWhatItShows (const LibraryItem& row, const juce::var& record)
     {
         return row.product["productImage"].toString() == record["productImage"].toString()
-            && row.product["price"].toString() == record["price"].toString();
+            && getPriceText (row.product["price"]) == getPriceText (record["price"]);
     }
 
     std::vector<std::unique_ptr<LibraryItem>> owned;
@@ -532,8 +533,28 @@ void LibraryContent::cleanUpCart()
         return;
 
     auto& preferences = *PreferenceStore::getInstance();
-    const auto cart = CartRules::splitCart (preferences.getPreference ("cart").trim());
-    preferences.setPreference ("cart", CartRules::joinCart (CartRules::cleanUp (cart, getRecords())));
+    const auto stored = preferences.getPreference ("cart");
+    const auto kept = CartRules::cleanUp (CartRules::splitCart (stored.trim()), getRecords());
+    preferences.setPreference ("cart", CartRules::joinCart (kept));
+
+    // The rows were filled from the cart as it was stored (a rebuild fills them before it is
+    // cleaned): a product bought since it went in still shows in the cart until its row is told.
+    // The rows still to be built read the cart when they are.
+    const auto shown = CartRules::splitCart (stored);
+    std::optional<LibraryItem::ContentPreferences> rowPreferences;
+
+    for (auto* item : items)
+    {
+        const auto id = item->product["productId"].toString();
+
+        if (shown.contains (id) != kept.contains (id))
+        {
+            if (! rowPreferences.has_value())
+                rowPreferences = LibraryItem::ContentPreferences::read();
+
+            item->updateContent (*rowPreferences);
+        }
+    }
 }
 
 bool LibraryContent::isPurchasable (const juce::String& productId) const

@@ -85,9 +85,10 @@ public:
         the rows' places. */
     void applyFilter (int newFilterId);
 
-    /** Rewrites the preference "cart" without repeats and without products that cannot be bought.
-        Only against rows: while there are none (before the first scan has filled the list) nothing
-        can be judged and the cart stays as stored. */
+    /** Rewrites the preference "cart" without repeats and without products that cannot be bought,
+        and refreshes the rows whose product it took out of the cart (or, trimmed, into it). Only
+        against rows: while there are none (before the first scan has filled the list) nothing can
+        be judged and the cart stays as stored. */
     void cleanUpCart();
 
     /** Whether the first row with this product id is a product the user does not own. */

@@ -18,9 +18,15 @@ bool isRecordFalse (const juce::var& value)
     return value == juce::var (false);
 }
 
+juce::String getPriceText (const juce::var& price)
+{
+    return price.isString() || price.isInt() || price.isInt64() || price.isDouble() ? price.toString()
+                                                                                    : juce::String ("0");
+}
+
 juce::String formatPriceText (const juce::var& price)
 {
-    const auto text = price.toString();
+    const auto text = getPriceText (price);
     const auto whole = text.upToFirstOccurrenceOf (".", false, false);
     const auto fraction = text.fromFirstOccurrenceOf (".", false, false);
     const auto isDigits = [] (const juce::String& s) { return s.isNotEmpty() && s.containsOnly ("0123456789"); };
@@ -118,7 +124,9 @@ void LibraryItem::updateContent (const ContentPreferences& preferences)
                 widget->setVisible (false);
 
         showButton (eulaButton, true);
-        showPrice (true, cartIds);
+
+        // A bundle the user owns cannot go into the cart again; its price would offer just that.
+        showPrice (! isRecordTrue (product["hasLicense"]), cartIds);
         showStatusLabel (busy);
 
         // The row was laid out before it knew it shows a bundle, whose licence button sits
@@ -163,8 +171,8 @@ void LibraryItem::showPrice (bool shouldShow, const juce::StringArray& cartIds)
 {
     showButton (priceButton, shouldShow);
 
-    // A price of 0 leaves the button's text and colour as they were.
-    if (priceButton == nullptr || product["price"].toString() == "0")
+    // A price of 0 (or one that is no price) leaves the button's text and colour as they were.
+    if (priceButton == nullptr || getPriceText (product["price"]) == "0")
         return;
 
     priceButton->setButtonText (formatPriceText (product["price"]));

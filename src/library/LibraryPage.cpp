@@ -190,11 +190,15 @@ void LibraryPage::updateCartSummary()
 void LibraryPage::toggleCartItem (const juce::String& productId)
 {
     auto cart = CartRules::splitCart (preferences().getPreference ("cart"));
-    const auto added = CartRules::toggle (cart, productId, content.getRecords());
+    const auto toggled = CartRules::toggle (cart, productId, content.getRecords());
+
+    // Nothing to confirm: a product that cannot be bought would only be cleaned out again.
+    if (toggled == CartRules::Toggled::nothing)
+        return;
 
     juce::AttributedString message;
-    message.append (added ? "Item added to cart" : "Item removed from cart", getRegularFont (18.0f),
-                    juce::Colours::black);
+    message.append (toggled == CartRules::Toggled::added ? "Item added to cart" : "Item removed from cart",
+                    getRegularFont (18.0f), juce::Colours::black);
     bubble.showAt (&cartButton, message, 2000, true);
 
     preferences().setPreference ("cart", CartRules::joinCart (cart));

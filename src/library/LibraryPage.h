@@ -91,7 +91,8 @@ public:
     void updateCartSummary();
 
     /** Adds a product to the cart, or takes it out when it is in; confirms it in the bubble at the
-        cart button and refreshes the summary and every row. */
+        cart button and refreshes the summary and every row. A product that cannot be bought (one
+        the user owns, say) is not added, and nothing is said. */
     void toggleCartItem (const juce::String& productId);
 
     LookAndFeelCart cartLook;

@@ -1,7 +1,12 @@
 #include "support/MainComponentHarness.h"
 
 #include "settings/DataFolders.h"
+#include "store/AccountRecord.h"
 #include "store/CatalogData.h"
+#include "store/StoredLogin.h"
+#include "support/RecordingDesktop.h"
+
+#include "DemoStore.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +93,16 @@ protected:
         return false;
     }
 
+    /** The first row of the product with this id, or nullptr. */
+    static LibraryItem* findRow (MainComponent& m, const juce::String& productId)
+    {
+        for (auto* item : m.libraryPage.content.items)
+            if (item->product["productId"].toString() == productId)
+                return item;
+
+        return nullptr;
+    }
+
     /** True when the rows are the catalog's bundles, then its products, each sharing its record. */
     static bool rowsShareTheCatalog (MainComponent& m)
     {
@@ -122,6 +137,61 @@ TEST_F (MainComponentLibraryGui, StoredCartIsCleanedByTheFirstScanNotEmptiedAtSt
     EXPECT_EQ (preferences().getPreference ("cart"), "1101,1102");
     EXPECT_TRUE (m.libraryPage.cartButton.isVisible());
     EXPECT_EQ (m.libraryPage.cartButton.getButtonText(), "2 items in cart");
+}
+
+TEST_F (MainComponentLibraryGui, ABoughtBundleLeavesTheCartAndItsRowOffersNothingToBuy)
+{
+    qvxfixture::DemoStore demo (store, qvxfixture::DemoStore::getDefaultFolder());
+    ASSERT_EQ (demo.getError(), "");
+    qvxtest::RecordingDesktop desktop;
+    ASSERT_TRUE (StoredLogin::write ({ "demo", "stackard" }));
+    preferences().setPreference ("autoLogin", "true");
+
+    auto& m = start();
+    ASSERT_TRUE (waitForIdle (m));
+    ASSERT_NE (currentAccount, nullptr);
+    auto& page = m.libraryPage;
+    const auto cart = [] { return preferences().getPreference ("cart"); };
+    const auto face = [] (LibraryItem& row) {
+        return row.priceButton->findColour (juce::TextButton::buttonColourId).getARGB();
+    };
+
+    // The Dynamics Duo bundle into the cart from its price button in the shop.
+    page.showShop();
+    ASSERT_TRUE (qvxtest::pumpUntil ([&page] { return page.content.filterId == LibraryContent::shopFilterId; }));
+    auto* duo = findRow (m, "202");
+    ASSERT_TRUE (duo != nullptr && duo->isBundle && qvxtest::isMadeAndVisible (duo->priceButton));
+    ASSERT_TRUE (qvxtest::click (*duo->priceButton));
+    EXPECT_EQ (cart(), "202");
+    EXPECT_EQ (face (*duo), 0xff2e7f9au) << "the cart's colour";
+
+    // The checkout in the browser, whose visit gives the account the bundle, then the rescan the
+    // return offers.
+    ASSERT_TRUE (qvxtest::click (page.checkoutBar.checkoutButton));
+    ASSERT_TRUE (qvxtest::pumpUntil ([&desktop] { return desktop.openedAddresses.size() == 1; }));
+    ASSERT_TRUE (juce::URL (desktop.openedAddresses[0]).readEntireTextStream (false).contains ("Order confirmed"));
+
+    const auto before = m.libraryData;
+    dialogs.answer ({ 1 });
+    m.focusGained (juce::Component::focusChangedDirectly);
+    ASSERT_TRUE (qvxtest::pumpUntil (
+        [&] { return m.libraryData.getDynamicObject() != before.getDynamicObject() && waitForIdle (m); }));
+
+    // The catalog says the bundle is owned: it has left the cart, and its row shows neither a price
+    // to buy it by nor the cart's colour.
+    duo = findRow (m, "202");
+    ASSERT_NE (duo, nullptr);
+    ASSERT_TRUE (duo->product["hasLicense"] == juce::var (true));
+    EXPECT_EQ (cart(), "");
+    EXPECT_FALSE (page.cartButton.isVisible());
+    EXPECT_FALSE (qvxtest::isMadeAndVisible (duo->priceButton));
+    EXPECT_EQ (face (*duo), 0xff505050u);
+
+    // Asked to add it all the same, the page neither adds it nor says it did.
+    ASSERT_TRUE (qvxtest::pumpUntil ([&page] { return ! page.bubble.isVisible(); }));
+    page.toggleCartItem ("202");
+    EXPECT_EQ (cart(), "");
+    EXPECT_FALSE (page.bubble.isVisible());
 }
 
 TEST_F (MainComponentLibraryGui, RescanRebuildsTheRowsFromTheNewCatalogWhereTheListWasScrolledTo)

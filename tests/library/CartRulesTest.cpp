@@ -38,35 +38,48 @@ juce::Array<juce::var> rows (std::initializer_list<const char*> specs)
 
 const auto shopRows =
     rows ({ "X:exclusive='true';hasLicense=false", "Y:exclusive='true';hasLicense=false",
-            "J:exclusive=true;hasLicense=false", "N:hasLicense=false", "A:hasLicense=false", "B:hasLicense=false" });
+            "J:exclusive=true;hasLicense=false", "N:hasLicense=false", "A:hasLicense=false", "B:hasLicense=false",
+            "O:hasLicense=true", "W:exclusive='true';hasLicense=true", "U:isFreeware=false" });
 } // namespace
 
-TEST (CartRules, ToggleAddsRemovesAndKeepsExclusiveBundlesAlone)
+TEST (CartRules, ToggleAddsWhatCanBeBoughtRemovesAnythingAndKeepsExclusiveBundlesAlone)
 {
+    constexpr auto added = Toggled::added, removed = Toggled::removed, nothing = Toggled::nothing;
+
     struct Case
     {
         const char* cart;
         const char* id;
         const char* after;
-        bool added;
+        Toggled toggled;
     };
 
     const Case cases[] = {
-        { "", "A", "A", true },          { "A,B", "A", "B", false },
-        { "A,A,B", "A", "B", false }, // every occurrence goes
-        { "A,B", "X", "X", true },    // an exclusive bundle empties the cart
-        { "X", "A", "A", true },      // anything else takes it out
-        { "X,A", "B", "A,B", true },     { "X", "Y", "Y", true },
-        { "X", "X", "", false },         { "A", "J", "A,J", true }, // a JSON true is not the text "true"
-        { "A", "N", "A,N", true },                                  // no "exclusive" at all
-        { "A,,B", "C", "A,,B,C", true }, // an id without a row is not exclusive; empty ids stay for the clean-up
-        { "a", "A", "a,A", true },       // ids are compared with case
+        { "", "A", "A", added },
+        { "A,B", "A", "B", removed },
+        { "A,A,B", "A", "B", removed }, // every occurrence goes
+        { "A,B", "X", "X", added },     // an exclusive bundle empties the cart
+        { "X", "A", "A", added },       // anything else takes it out
+        { "X,A", "B", "A,B", added },
+        { "X", "Y", "Y", added },
+        { "X", "X", "", removed },
+        { "A", "J", "A,J", added },       // a JSON true is not the text "true"
+        { "A", "N", "A,N", added },       // no "exclusive" at all
+        { "A,,B", "N", "A,,B,N", added }, // empty ids stay for the clean-up
+        { "a", "A", "a,A", added },       // ids are compared with case
+        // What cannot be bought is not added, and an exclusive one empties nothing.
+        { "A", "O", "A", nothing },       // owned
+        { "A", "W", "A", nothing },       // an owned exclusive bundle
+        { "A", "U", "A", nothing },       // ownership unknown
+        { "A,,B", "C", "A,,B", nothing }, // no row has it
+        { "O,A", "O", "A", removed },     // taken out all the same
+        { "A,C", "C", "A", removed },
     };
 
     for (auto& c : cases)
     {
         auto cart = splitCart (c.cart);
-        EXPECT_EQ (toggle (cart, c.id, shopRows), c.added) << c.cart << " + " << c.id;
+        EXPECT_EQ (toggle (cart, c.id, shopRows), c.toggled) << c.cart << " + " << c.id;
         EXPECT_EQ (joinCart (cart), c.after) << c.cart << " + " << c.id;
     }
 }
@@ -114,11 +127,18 @@ TEST (CartRules, PricesInCents)
                                                 "49")),
           0 },
         { "", 0 },
+        // Neither a number nor a text: no price at all (true must not read "1", an array "[Array]").
         { juce::var(), 0 },
+        { juce::var::undefined(), 0 },
+        { true, 0 },
+        { false, 0 },
+        { juce::var (juce::Array<juce::var> { 49 }), 0 },
+        { juce::JSON::parse (R"({"amount": 49})"), 0 },
+        { juce::JSON::parse (R"({"price": [49]})")["price"], 0 },
     };
 
     for (auto& [price, cents] : cases)
-        EXPECT_EQ (parsePriceCents (price), cents) << price.toString();
+        EXPECT_EQ (parsePriceCents (price), cents) << juce::JSON::toString (price, true);
 
     const std::pair<juce::int64, const char*> shown[] = {
         { 4900, "49.00" }, { 4990, "49.90" }, { 5, "0.05" }, { 0, "0.00" }, { 123456, "1234.56" }, { -500, "-5.00" },

@@ -238,7 +238,7 @@ juce::String describeRows (LibraryContent& content)
 }
 
 /** A product record; "installed" gives it the summary keys of an installation of version 1.0. */
-juce::var record (const char* name, const char* price, const char* image, bool installed, bool owned = true)
+juce::var record (const char* name, const juce::var& price, const char* image, bool installed, bool owned = true)
 {
     auto* object = new juce::DynamicObject();
     object->setProperty ("title", name);
@@ -286,16 +286,18 @@ protected:
 
 TEST_F (LibraryRebuildGui, ARebuildRefreshesTheRowsOfListedProductsAndEndsAsANewBuildWould)
 {
-    // Before: a bundle and five products. After: the order changed, Emberverb was installed
-    // meanwhile, Gauge is gone, Slatewave is new, Cinder EQ became free and Quarry Comp has a new
-    // image: those two show what a row keeps from its first record, so they are built anew. Every
-    // image is a thumbnail built into the program: nothing is fetched.
+    // Before: a bundle and six products. After: the order changed, Emberverb was installed
+    // meanwhile, Gauge is gone, Slatewave is new, Cinder EQ became free, Flint's price became a
+    // boolean (no price, though its text is "1" as before) and Quarry Comp has a new image: those
+    // three show what a row keeps from its first record, so they are built anew. Every image is a
+    // thumbnail built into the program: nothing is fetched.
     const auto before = [] {
         return catalogOf ({ record ("Mix", "119", "lumen-chorus.png", false) },
                           { record ("Tidewell", "49", "tidewell.png", false, false),
                             record ("Emberverb", "79", "emberverb.png", false),
                             record ("Gauge", "0", "gauge.png", true),
                             record ("Cinder EQ", "39", "cinder-eq.png", false, false),
+                            record ("Flint", "1", "gauge.png", false, false),
                             record ("Quarry Comp", "59", "quarry-comp.png", true) });
     };
     const auto after = [] {
@@ -304,6 +306,7 @@ TEST_F (LibraryRebuildGui, ARebuildRefreshesTheRowsOfListedProductsAndEndsAsANew
                             record ("Tidewell", "49", "tidewell.png", false, false),
                             record ("Slatewave", "99", "slatewave.png", false),
                             record ("Cinder EQ", "0", "cinder-eq.png", false, false),
+                            record ("Flint", true, "gauge.png", false, false),
                             record ("Quarry Comp", "59", "stillpoint.png", true) });
     };
 
@@ -333,9 +336,9 @@ TEST_F (LibraryRebuildGui, ARebuildRefreshesTheRowsOfListedProductsAndEndsAsANew
 
         // The rows share the new catalog's records, in its order; the rows of products listed
         // again with what they show unchanged are the same rows.
-        ASSERT_EQ (rebuilt->content.items.size(), 6);
+        ASSERT_EQ (rebuilt->content.items.size(), 7);
 
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < 7; ++i)
         {
             const auto* row = rebuilt->content.items[i];
             const auto record = i == 0 ? catalog["bundles"][0] : catalog["software"][i - 1];

@@ -81,7 +81,7 @@ protected:
 };
 
 // Records: a product to buy, the same owned, a free one; installed ones with and without an
-// update; a bundle.
+// update; a bundle owned and one to buy.
 const char* const paid =
     R"({"title":"Ferrule","productId":"12","price":49,"miniDesc":"Bus compressor","hasLicense":false,"isFreeware":false,
         "versionHistory":["1.2.0","1.1.0"],"hasAnyInstallation":false})";
@@ -116,6 +116,9 @@ const char* const inconsistentNoHistory =
         "highestBinaryVersion":"2.0.0"})";
 const char* const bundle =
     R"({"title":"Mix Bundle","productId":"100","price":129,"exclusive":"true","hasLicense":true,"isFreeware":false,
+        "hasAnyInstallation":true,"hasAllInstallations":true,"versionHistory":["1.0"]})";
+const char* const bundleToBuy =
+    R"({"title":"Duo Bundle","productId":"101","price":"63","exclusive":"true","hasLicense":false,"isFreeware":false,
         "hasAnyInstallation":true,"hasAllInstallations":true,"versionHistory":["1.0"]})";
 } // namespace
 
@@ -340,8 +343,10 @@ TEST_F (LibraryItemTest, ContentFollowsRecordSessionAndFlags)
         { "installed, update, unlicensed, shop", installedOldUnlicensed, true, false, false, true, false, "PE", false },
         { "installed free, update", installedFreeOld, true, false, false, false, false, "VMSU", true },
         { "inconsistent without any version", inconsistentNoHistory, true, true, false, false, false, "VMS", true },
-        { "bundle", bundle, true, true, false, false, true, "PE", true },
-        { "bundle, offline, shop", bundle, false, false, false, true, true, "PE", true },
+        { "owned bundle", bundle, true, true, false, false, true, "E", true }, // nothing to buy
+        { "owned bundle, offline, shop", bundle, false, false, false, true, true, "E", true },
+        { "bundle to buy", bundleToBuy, true, true, false, false, true, "PE", true },
+        { "bundle to buy, offline, shop", bundleToBuy, false, false, false, true, true, "PE", true },
     };
 
     for (const auto& c : cases)
@@ -536,6 +541,49 @@ TEST_F (LibraryItemTest, PricesShowTwoDecimalsAndTheCartColour)
     row->product = parse (freeware);
     row->updateContent();
     EXPECT_EQ (row->priceButton->getButtonText(), euro ("49.00"));
+}
+
+TEST_F (LibraryItemTest, PriceThatIsNeitherANumberNorATextIsTakenAsZero)
+{
+    const std::pair<const char*, juce::var> unreadable[] {
+        { "object", juce::JSON::parse (R"({"amount": 49})") },
+        { "empty object", juce::var (new juce::DynamicObject()) },
+        { "array", juce::JSON::parse ("[49]") },
+        { "true", true },
+        { "false", false },
+        { "null", juce::JSON::parse (R"({"price": null})")["price"] },
+        { "void", juce::var() },
+        { "undefined", juce::var::undefined() },
+    };
+
+    const auto withPrice = [] (const juce::var& price) {
+        auto record = parse (paid);
+        record.getDynamicObject()->setProperty ("price", price);
+        return record;
+    };
+
+    for (auto& [name, price] : unreadable)
+    {
+        // The menu's cart entry shows it as the price 0; the button is left as a price of "0" leaves
+        // it: a new row's as it was made, a shown row's with its last price and cart colour.
+        EXPECT_EQ (formatPriceText (price), euro ("0.00")) << name;
+
+        setPreference ("cart", "");
+        auto fresh = makeRow (withPrice (price));
+        auto zero = makeRow (withPrice ("0"));
+        ASSERT_TRUE (qvxtest::isMadeAndVisible (fresh->priceButton)) << name;
+        EXPECT_EQ (fresh->priceButton->getButtonText(), zero->priceButton->getButtonText()) << name;
+        EXPECT_EQ (fresh->priceButton->findColour (juce::TextButton::buttonColourId),
+                   zero->priceButton->findColour (juce::TextButton::buttonColourId))
+            << name;
+
+        auto shown = makeRow (parse (paid));
+        setPreference ("cart", "12");
+        shown->product = withPrice (price);
+        shown->updateContent();
+        EXPECT_EQ (shown->priceButton->getButtonText(), euro ("49.00")) << name;
+        EXPECT_EQ (shown->priceButton->findColour (juce::TextButton::buttonColourId).getARGB(), 0xff505050u) << name;
+    }
 }
 
 TEST_F (LibraryItemTest, LongStoreTextsAreShortenedForDisplay)

@@ -252,13 +252,17 @@ TEST_F (LibraryPageGui, CartToggleKeepsExclusiveBundlesAloneAndConfirmsInTheBubb
     LibraryItem::actionMenuCallback (LibraryItem::cartId, &rowB);
     EXPECT_EQ (cart(), "");
 
-    // An owned product toggled in is cleaned out again at once.
-    p.toggleCartItem ("O");
-    EXPECT_EQ (cart(), "");
-
     // The bubble goes by itself, and its window with it.
     EXPECT_TRUE (pumpUntil ([&p] { return ! p.bubble.isVisible(); }));
     EXPECT_FALSE (p.bubble.isOnDesktop());
+
+    // What cannot be bought (owned, or in no row) is not added, and no bubble claims it was.
+    for (auto* id : { "O", "Q" })
+    {
+        p.toggleCartItem (id);
+        EXPECT_EQ (cart(), "") << id;
+        EXPECT_FALSE (p.bubble.isVisible()) << id;
+    }
 }
 
 TEST_F (LibraryPageGui, CartSummaryAndCheckoutBarOnlyUnderShopWithSomethingInTheCart)
