@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/ClosablePageView.h"
+#include "pages/MessageLabel.h"
 #include "pages/WebLink.h"
 #include "store/StoredLogin.h"
 #include "theme/DesktopBubble.h"
@@ -64,6 +65,10 @@ public:
         "login_message_2" when text is empty. */
     void showFailureMessage (const juce::String& text);
 
+    /** The most lines the message line takes. A longer text (only a store's own error text comes
+        near) shows its start, ending in "...". */
+    static constexpr int maxMessageLines = 6;
+
     /** Posts a click of the submit button: the same login is sent again. */
     void submitAgain();
 
@@ -80,7 +85,7 @@ public:
 
     LookAndFeelButtonLabelBold linkLook;
     juce::Label titleLabel;
-    juce::Label descriptionLabel;
+    MessageLabel descriptionLabel;
     TextField usernameEditor;
     TextField passwordEditor;
     juce::ToggleButton rememberToggle;
@@ -92,6 +97,16 @@ public:
 
 private:
     void showAccountInfo();
+
+    /** Puts text in the message line and lays the page out for it. */
+    void showMessage (const juce::String& text);
+
+    /** Places the message line and the "[?]" beside it in the column from left, column wide;
+        returns how far the controls below move down to make room for it. */
+    int placeMessage (int left, int column);
+
+    /** The text of the message line as it was given (the label may show a shorter form). */
+    juce::String message;
 
     juce::Array<Listener*> listeners;
 
