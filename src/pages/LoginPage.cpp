@@ -141,11 +141,12 @@ int LoginPage::placeMessage (int left, int column)
 
     // Two lines across the column, the "[?]" beside the lower one: the description and the short
     // messages fit there (and a column too narrow for any text has nothing better to offer).
+    const auto text = descriptionLabel.getText();
+
     if (lane <= 0
-        || (descriptionLabel.countLines (message, column) <= 2
-            && isClearOf (descriptionLabel, message, column, twoLines, (button - juce::Point (left, 88)).toFloat())))
+        || (descriptionLabel.countLines (text, column) <= 2
+            && isClearOf (descriptionLabel, text, column, twoLines, (button - juce::Point (left, 88)).toFloat())))
     {
-        descriptionLabel.setText (message, juce::dontSendNotification);
         descriptionLabel.setBounds (left, 88, column, twoLines);
         accountInfoButton.setBounds (button);
         return 0;
@@ -154,9 +155,8 @@ int LoginPage::placeMessage (int left, int column)
     // A longer text (the credentials text, the network texts, a store's own error) takes the lines
     // it needs left of the "[?]", which stays beside its last line, and what is below moves down.
     // Past the most lines the label shows the text's start.
-    const auto lines = juce::jlimit (2, maxMessageLines, descriptionLabel.countLines (message, lane));
+    const auto lines = juce::jlimit (2, maxMessageLines, descriptionLabel.countLines (text, lane));
     const auto height = descriptionLabel.getHeightForLines (lines);
-    descriptionLabel.setText (message, juce::dontSendNotification);
     descriptionLabel.setBounds (left, 88, lane, height);
     accountInfoButton.setBounds (right - 22, 88 + height - 22, 18, 22);
     return height - twoLines;
@@ -164,7 +164,7 @@ int LoginPage::placeMessage (int left, int column)
 
 void LoginPage::showMessage (const juce::String& text)
 {
-    message = text;
+    descriptionLabel.setText (text, juce::dontSendNotification);
     resized();
 }
 

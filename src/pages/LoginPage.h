@@ -18,7 +18,8 @@
     main component), which reads the fields, sends the login and handles the answer. Return held
     down while the page or a field has the keyboard focus submits too. The remember state lives only
     in its switch (read after a successful login); the auto-login switch is the preference
-    "autoLogin", written at once. */
+    "autoLogin", written at once. The message line (the description, or why a login failed) takes
+    the lines its text needs, and the controls below it move down. */
 class LoginPage : public ClosablePageView, public juce::KeyListener
 {
 public:
@@ -104,9 +105,6 @@ private:
     /** Places the message line and the "[?]" beside it in the column from left, column wide;
         returns how far the controls below move down to make room for it. */
     int placeMessage (int left, int column);
-
-    /** The text of the message line as it was given (the label may show a shorter form). */
-    juce::String message;
 
     juce::Array<Listener*> listeners;
 
