@@ -288,10 +288,11 @@ void MainComponent::handleKeepAliveFailure()
 
 void MainComponent::handleLoginFailure (const juce::String& message, bool loginGoesAhead)
 {
-    // No connection or a server error asks whether to try again; any other failure shows its text.
-    // Only the store's own refusal (its "error" text with a status that judged the login) forgets
-    // the credentials: after anything else they stay, in the field and in the stored login, so the
-    // same login can be sent again.
+    // No connection or a server error asks whether to try again, and the login page then shows
+    // the question's text: the credentials text would blame a password that nobody judged. Any
+    // other failure shows its text. Only the store's own refusal (its "error" text with a status
+    // that judged the login) forgets the credentials: after anything else they stay, in the field
+    // and in the stored login, so the same login can be sent again.
     const auto withoutVerdict = SessionRules::isLoginFailureWithoutVerdict (message);
     const auto response = loginTransfer.getResponse();
     const auto refused = SessionRules::isLoginRefusal (loginTransfer.getStatusCode(), response);
@@ -299,10 +300,14 @@ void MainComponent::handleLoginFailure (const juce::String& message, bool loginG
     juce::String errorText;
 
     if (withoutVerdict)
-        tryAgain = Dialogs::get().showOkCancel (Dialogs::Icon::none, "Network Error",
-                                                SessionRules::getLoginRetryText (message), "Try again", "Cancel");
+    {
+        errorText = SessionRules::getLoginRetryText (message);
+        tryAgain = Dialogs::get().showOkCancel (Dialogs::Icon::none, "Network Error", errorText, "Try again", "Cancel");
+    }
     else
+    {
         errorText = SessionRules::getLoginRefusalText (message, response);
+    }
 
     if (tryAgain)
         loginPage.submitAgain();

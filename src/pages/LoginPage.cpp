@@ -15,6 +15,22 @@ const juce::Colour messageColour (0xfffcc137);
 const juce::Colour hintColour (0xff808080);
 const juce::Colour linkColour (0xff00d5ff);
 const juce::Colour submitColour (0xff2e7f9a);
+
+/** True when no glyph that label draws for text at width × height, nor its shadow a pixel lower,
+    reaches into area (in the label's coordinates). */
+bool isClearOf (const MessageLabel& label, const juce::String& text, int width, int height, juce::Rectangle<float> area)
+{
+    for (auto& glyph : label.arrange (text, width, height))
+    {
+        juce::Path outline;
+        glyph.createPath (outline);
+
+        if (outline.getBounds().withTrimmedBottom (-1.0f).intersects (area))
+            return false;
+    }
+
+    return true;
+}
 } // namespace
 
 const char* const LoginPage::accountInfoText =
@@ -107,14 +123,49 @@ void LoginPage::resized()
     const auto right = left + column;
 
     titleLabel.setBounds (left, 44, column, 35);
-    descriptionLabel.setBounds (left, 88, column, 40);
-    accountInfoButton.setBounds (right - 22, 106, 18, 22);
-    usernameEditor.setBounds (left, 150, column, 36);
-    passwordEditor.setBounds (left, 202, column, 36);
-    rememberToggle.setBounds (left, 243, 110, 36);
-    autoLoginToggle.setBounds (right - 110, 243, 110, 36);
-    forgotPasswordLink.setBounds (right - 150, 301, 150, 22);
-    submitButton.setBounds (right - 100, 348, 100, 34);
+    const auto down = placeMessage (left, column);
+    usernameEditor.setBounds (left, 150 + down, column, 36);
+    passwordEditor.setBounds (left, 202 + down, column, 36);
+    rememberToggle.setBounds (left, 243 + down, 110, 36);
+    autoLoginToggle.setBounds (right - 110, 243 + down, 110, 36);
+    forgotPasswordLink.setBounds (right - 150, 301 + down, 150, 22);
+    submitButton.setBounds (right - 100, 348 + down, 100, 34);
+}
+
+int LoginPage::placeMessage (int left, int column)
+{
+    const auto right = left + column;
+    const auto twoLines = descriptionLabel.getHeightForLines (2);
+    const juce::Rectangle<int> button (right - 22, 106, 18, 22);
+    const auto lane = column - 26;
+
+    // Two lines across the column, the "[?]" beside the lower one: the description and the short
+    // messages fit there (and a column too narrow for any text has nothing better to offer).
+    const auto text = descriptionLabel.getText();
+
+    if (lane <= 0
+        || (descriptionLabel.countLines (text, column) <= 2
+            && isClearOf (descriptionLabel, text, column, twoLines, (button - juce::Point (left, 88)).toFloat())))
+    {
+        descriptionLabel.setBounds (left, 88, column, twoLines);
+        accountInfoButton.setBounds (button);
+        return 0;
+    }
+
+    // A longer text (the credentials text, the network texts, a store's own error) takes the lines
+    // it needs left of the "[?]", which stays beside its last line, and what is below moves down.
+    // Past the most lines the label shows the text's start.
+    const auto lines = juce::jlimit (2, maxMessageLines, descriptionLabel.countLines (text, lane));
+    const auto height = descriptionLabel.getHeightForLines (lines);
+    descriptionLabel.setBounds (left, 88, lane, height);
+    accountInfoButton.setBounds (right - 22, 88 + height - 22, 18, 22);
+    return height - twoLines;
+}
+
+void LoginPage::showMessage (const juce::String& text)
+{
+    descriptionLabel.setText (text, juce::dontSendNotification);
+    resized();
 }
 
 void LoginPage::buttonClicked (juce::Button* button)
@@ -131,7 +182,7 @@ void LoginPage::buttonClicked (juce::Button* button)
         }
 
         descriptionLabel.setColour (juce::Label::textColourId, messageColour);
-        descriptionLabel.setText (TextResource::getInstance()->getText ("login_message_1"), juce::dontSendNotification);
+        showMessage (TextResource::getInstance()->getText ("login_message_1"));
     }
     else if (button == &autoLoginToggle)
     {
@@ -181,7 +232,7 @@ void LoginPage::updateTexts()
     auto& texts = *TextResource::getInstance();
 
     titleLabel.setText (texts.getText ("login_main_title"), juce::dontSendNotification);
-    descriptionLabel.setText (texts.getText ("login_main_title_desc"), juce::dontSendNotification);
+    showMessage (texts.getText ("login_main_title_desc"));
     accountInfoButton.setButtonText ("[?]");
     usernameEditor.setTextToShowWhenEmpty (texts.getText ("login_username_when_empty"), hintColour);
     passwordEditor.setTextToShowWhenEmpty (texts.getText ("login_password_when_empty"), hintColour);
@@ -228,9 +279,8 @@ void LoginPage::showFailureMessage (const juce::String& text)
 {
     descriptionLabel.setColour (juce::Label::textColourId, messageColour);
     // The text may be the store's own error text, of any length.
-    descriptionLabel.setText (text.isNotEmpty() ? shortenForDisplay (text)
-                                                : TextResource::getInstance()->getText ("login_message_2"),
-                              juce::dontSendNotification);
+    showMessage (text.isNotEmpty() ? shortenForDisplay (text)
+                                   : TextResource::getInstance()->getText ("login_message_2"));
 }
 
 void LoginPage::submitAgain()

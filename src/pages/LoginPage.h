@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/ClosablePageView.h"
+#include "pages/MessageLabel.h"
 #include "pages/WebLink.h"
 #include "store/StoredLogin.h"
 #include "theme/DesktopBubble.h"
@@ -17,7 +18,8 @@
     main component), which reads the fields, sends the login and handles the answer. Return held
     down while the page or a field has the keyboard focus submits too. The remember state lives only
     in its switch (read after a successful login); the auto-login switch is the preference
-    "autoLogin", written at once. */
+    "autoLogin", written at once. The message line (the description, or why a login failed) takes
+    the lines its text needs, and the controls below it move down. */
 class LoginPage : public ClosablePageView, public juce::KeyListener
 {
 public:
@@ -64,6 +66,10 @@ public:
         "login_message_2" when text is empty. */
     void showFailureMessage (const juce::String& text);
 
+    /** The most lines the message line takes. A longer text (only a store's own error text comes
+        near) shows its start, ending in "...". */
+    static constexpr int maxMessageLines = 6;
+
     /** Posts a click of the submit button: the same login is sent again. */
     void submitAgain();
 
@@ -80,7 +86,7 @@ public:
 
     LookAndFeelButtonLabelBold linkLook;
     juce::Label titleLabel;
-    juce::Label descriptionLabel;
+    MessageLabel descriptionLabel;
     TextField usernameEditor;
     TextField passwordEditor;
     juce::ToggleButton rememberToggle;
@@ -92,6 +98,13 @@ public:
 
 private:
     void showAccountInfo();
+
+    /** Puts text in the message line and lays the page out for it. */
+    void showMessage (const juce::String& text);
+
+    /** Places the message line and the "[?]" beside it in the column from left, column wide;
+        returns how far the controls below move down to make room for it. */
+    int placeMessage (int left, int column);
 
     juce::Array<Listener*> listeners;
 

@@ -111,7 +111,7 @@ bool isLoginFailureWithoutVerdict (const juce::String& message);
     server (429, 5xx), even with its own "error" text, says nothing about them. */
 bool isLoginRefusal (int status, const juce::String& response);
 
-/** The text of the question after a login failure without verdict. */
+/** The text of the question after a login failure without verdict; the login page shows it too. */
 juce::String getLoginRetryText (const juce::String& message);
 
 /** The text shown under the login fields after a failed login that asks no question: the "error"

@@ -440,19 +440,13 @@ void LookAndFeelCustom::drawLabel (juce::Graphics& g, juce::Label& label)
         if (! colour.isTransparent())
         {
             const auto font = label.getFont();
-
-            // Light text gets a shadow that contrasts with its grey; dark text a fixed soft black.
-            auto shadow = colour.getBrightness() < 0.6f ? juce::Colour (0x66000000)
-                                                        : colour.withMultipliedSaturation (0.0f).contrasting (1.0f);
-            shadow = shadow.withMultipliedAlpha (shadow.getBrightness() > 0.5f ? 0.5f : 0.3f);
-
             const auto left = label.getBorderSize().getLeft();
             const auto w = label.getWidth();
             const auto h = label.getHeight();
             const auto lines = juce::jmax (1, (int) ((float) h / font.getHeight()));
 
             g.setFont (font);
-            drawTextWithShadow (g, label.getText(), { left, 1, w - 2 * left, h - 2 }, shadow,
+            drawTextWithShadow (g, label.getText(), { left, 1, w - 2 * left, h - 2 }, labelShadow (colour),
                                 colour.withMultipliedAlpha (factor), label.getJustificationType(), lines, 1.0f);
         }
 

@@ -79,6 +79,14 @@ void fillInsetRoundedRectangle (juce::Graphics& g, juce::Rectangle<int> bounds, 
                             juce::jmax (0.0f, area.getHeight() - 2.0f * inset), cornerSize);
 }
 
+juce::Colour labelShadow (juce::Colour textColour)
+{
+    // Light text gets a shadow that contrasts with its grey; dark text a fixed soft black.
+    auto shadow = textColour.getBrightness() < 0.6f ? juce::Colour (0x66000000)
+                                                    : textColour.withMultipliedSaturation (0.0f).contrasting (1.0f);
+    return shadow.withMultipliedAlpha (shadow.getBrightness() > 0.5f ? 0.5f : 0.3f);
+}
+
 juce::Rectangle<int> labelTextArea (const juce::Label& label)
 {
     const auto left = label.getBorderSize().getLeft();

@@ -51,6 +51,10 @@ void drawCentredButtonText (juce::Graphics& g, juce::TextButton& button, juce::C
     zero). */
 void fillInsetRoundedRectangle (juce::Graphics& g, juce::Rectangle<int> bounds, float inset, float cornerSize);
 
+/** The shadow drawn one pixel below a label's text: for light text the opposite of its grey at half
+    alpha, for dark text a soft black (0x66000000 at 0.3). */
+juce::Colour labelShadow (juce::Colour textColour);
+
 /** The text area of a label: its border's left width in from both sides, 2 pixels less high. */
 juce::Rectangle<int> labelTextArea (const juce::Label& label);
 

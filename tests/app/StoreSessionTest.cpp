@@ -227,9 +227,10 @@ TEST_F (StoreSessionGui, FailedLoginsAndWhatStaysOfTheCredentials)
         { "an empty error", Reply::json (juce::JSON::parse (R"({"error": ""})")), "", incorrect.toRawUTF8(), true },
         { "a captive portal's page", Reply::text ("<html>Sign in to the hotel's network</html>"), "", "JSON Error",
           true },
-        { "no connection", cutShort, noConnection.toRawUTF8(), incorrect.toRawUTF8(), true },
-        { "server error 500", Reply::text ("oops", 500), serverError.toRawUTF8(), incorrect.toRawUTF8(), true },
-        { "server error 400", Reply::text ("bad", 400), serverError.toRawUTF8(), incorrect.toRawUTF8(), true },
+        // Nothing judged the credentials: the page shows what failed, as the question did.
+        { "no connection", cutShort, noConnection.toRawUTF8(), noConnection.toRawUTF8(), true },
+        { "server error 500", Reply::text ("oops", 500), serverError.toRawUTF8(), serverError.toRawUTF8(), true },
+        { "server error 400", Reply::text ("bad", 400), serverError.toRawUTF8(), serverError.toRawUTF8(), true },
     };
 
     for (auto& c : cases)
@@ -275,6 +276,38 @@ TEST_F (StoreSessionGui, FailedLoginsAndWhatStaysOfTheCredentials)
         EXPECT_EQ (requestsTo ("/api/login.php").size(), sent + 1) << "cancelled: not sent again";
         EXPECT_EQ (requestsTo ("/api/library.php").size(), 1u) << "no catalog without a login";
     }
+}
+
+TEST_F (StoreSessionGui, ALoginWhileTheStoreIsStoppedShowsThatThereIsNoConnection)
+{
+    auto& m = start();
+    ASSERT_TRUE (waitForIdle (m));
+    ASSERT_TRUE (qvxtest::click (m.userButton));
+    ASSERT_EQ (m.getShownPage(), &m.loginPage);
+
+    // The user's name and password are right, but nothing listens at the store's address any more.
+    pointAt ("http://127.0.0.1:" + juce::String (qvxfixture::FixtureStore::findClosedPort()));
+    ASSERT_TRUE (StoredLogin::write ({ "ann", "secret" }));
+    m.loginPage.usernameEditor.setText ("ann");
+    m.loginPage.passwordEditor.setText ("secret");
+    dialogs.answer ({ 0 });
+    ASSERT_TRUE (qvxtest::click (m.loginPage.submitButton));
+    ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return ! isChild (m, m.progressOverlay); }));
+
+    const juce::String noConnection ("No connection to network. Please verify your internet connection.");
+    ASSERT_EQ (dialogs.asked.size(), 1u);
+    expectQuestion (dialogs.asked[0], "okCancel", Dialogs::Icon::none, "Network Error", noConnection,
+                    juce::StringArray ("Try again", "Cancel"));
+
+    // Cancelled: the login page says what failed, and keeps the login for another try.
+    EXPECT_EQ (m.getShownPage(), &m.loginPage);
+    EXPECT_EQ (m.loginPage.descriptionLabel.getText(), noConnection);
+    EXPECT_EQ (m.loginPage.descriptionLabel.findColour (juce::Label::textColourId), juce::Colour (0xfffcc137));
+    EXPECT_FLOAT_EQ (m.loginPage.getAlpha(), 1.0f);
+    EXPECT_EQ (m.loginPage.passwordEditor.getText(), "secret");
+    EXPECT_TRUE (juce::File (getUserConfigFile()).existsAsFile());
+    EXPECT_EQ (currentAccount, nullptr);
+    EXPECT_TRUE (requestsTo ("/api/login.php").empty());
 }
 
 TEST_F (StoreSessionGui, TryAgainAfterAServerErrorSendsTheSameLoginAgain)
@@ -506,10 +539,12 @@ TEST_F (StoreSessionGui, AnAnswerThatStallsOrNeverEndsIsAFailureWithItsOwnQuesti
                         isLogin ? juce::StringArray ("Try again", "Cancel")
                                 : juce::StringArray ("Try again", "Cancel and switch to offline mode"));
 
-        // Nothing was said about the credentials: they stay for another try.
+        // Nothing was said about the credentials: they stay for another try, and the login page
+        // says what failed.
         if (isLogin)
         {
             EXPECT_EQ (m.loginPage.passwordEditor.getText(), "secret");
+            EXPECT_EQ (m.loginPage.descriptionLabel.getText(), c.question);
         }
 
         EXPECT_EQ (m.libraryData["software"].size(), 11);

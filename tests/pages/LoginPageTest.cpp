@@ -1,13 +1,17 @@
 #include "pages/LoginPage.h"
+#include "net/AsyncUrl.h"
 #include "platform/KeyboardState.h"
 #include "settings/DataFolders.h"
 #include "settings/PreferenceStore.h"
 #include "settings/TextResource.h"
+#include "store/SessionRules.h"
 #include "store/StoreEndpoints.h"
 #include "store/StoredLogin.h"
 #include "support/MainComponentHarness.h"
+#include "support/RecordingContext.h"
 #include "support/RecordingDesktop.h"
 #include "support/TestSupport.h"
+#include "theme/LookAndFeelCustom.h"
 
 #include <gtest/gtest.h>
 
@@ -311,6 +315,128 @@ TEST_F (LoginPageTest, LayoutFollowsACentredColumnOfAtMost270Pixels)
         EXPECT_EQ (page.forgotPasswordLink.getBounds(), juce::Rectangle<int> (right - 150, 301, 150, 22));
         EXPECT_EQ (page.submitButton.getBounds(), juce::Rectangle<int> (right - 100, 348, 100, 34));
     }
+}
+
+TEST_F (LoginPageTest, EveryMessageShowsWholeBesideTheQuestionMarkAndAboveTheFields)
+{
+    LookAndFeelCustom look;
+    page.setLookAndFeel (&look);
+    auto& texts = *TextResource::getInstance();
+
+    struct Message
+    {
+        juce::String what;
+        std::function<void()> show;
+        bool whole; // false: so long that only its start shows
+    };
+
+    std::vector<Message> messages;
+
+    // The page's own texts, in every language.
+    for (auto& language : texts.getTable().getDynamicObject()->getProperties())
+    {
+        const auto code = language.name.toString();
+        messages.push_back ({ code + " description",
+                              [&, code] {
+                                  texts.setLanguage (code);
+                                  page.updateTexts();
+                              },
+                              true });
+        messages.push_back ({ code + " empty field",
+                              [&, code] {
+                                  texts.setLanguage (code);
+                                  page.usernameEditor.clear();
+                                  page.buttonClicked (&page.submitButton);
+                              },
+                              true });
+        messages.push_back ({ code + " credentials",
+                              [&, code] {
+                                  texts.setLanguage (code);
+                                  page.showFailureMessage ({});
+                              },
+                              true });
+    }
+
+    const auto failure = [this] (const juce::String& text) { return [this, text] { page.showFailureMessage (text); }; };
+
+    // A login that failed without a verdict shows what failed.
+    for (auto* status : { "0", "400", "500", AsyncUrl::timedOutMessage, AsyncUrl::answerTooLargeMessage })
+        messages.push_back (
+            { juce::String ("failure ") + status, failure (SessionRules::getLoginRetryText (status)), true });
+
+    // The store's own error texts, of any length.
+    messages.push_back ({ "short", failure ("Wrong password."), true });
+    messages.push_back ({ "a few lines",
+                          failure ("Your account is locked after too many failed attempts. Please reset your "
+                                   "password through the link below or contact customer support."),
+                          true });
+    messages.push_back ({ "line breaks",
+                          failure ("Your licence has expired.\nPlease renew it in your account on "
+                                   "the store's web site,\nthen log in again."),
+                          true });
+    messages.push_back (
+        { "long", failure (juce::String::repeatedString ("The store has a lot to say. ", 300)), false });
+    messages.push_back (
+        { "long with line breaks", failure (juce::String::repeatedString ("One line of the store.\n", 300)), false });
+    messages.push_back ({ "one long word", failure (juce::String::repeatedString ("W", 100000)), false });
+
+    // The window's smallest and default sizes and its largest width (a page is 110 pixels less high
+    // than the window).
+    for (auto size : { juce::Point (640, 590), juce::Point (700, 690), juce::Point (1000, 690) })
+    {
+        page.setSize (size.x, size.y);
+
+        for (auto& message : messages)
+        {
+            SCOPED_TRACE (message.what + " at " + size.toString());
+            message.show();
+
+            auto& label = page.descriptionLabel;
+            const auto visible = label.getText().removeCharacters (" \t\r\n");
+            const auto drawn =
+                qvxtest::recordDrawing ([&label] (juce::Graphics& g) { label.paintEntireComponent (g, false); });
+
+            // The text, then its shadow: each the same glyphs.
+            const auto written = drawn.text();
+            const auto once = written.substring (0, written.length() / 2);
+            ASSERT_EQ (written, once + once);
+
+            if (message.whole)
+            {
+                EXPECT_EQ (once, visible);
+            }
+            else
+            {
+                EXPECT_TRUE (once.endsWith ("...")) << once;
+                EXPECT_TRUE (visible.startsWith (once.dropLastCharacters (3))) << once;
+                EXPECT_EQ (label.getHeight(), 40 + (LoginPage::maxMessageLines - 2) * 18);
+            }
+
+            // Every glyph, of the text and of its shadow, inside the label and clear of the "[?]".
+            const auto button = page.accountInfoButton.getBounds().toFloat() - label.getPosition().toFloat();
+            int outside = 0, underButton = 0;
+
+            for (auto& glyph : drawn.glyphs())
+            {
+                outside += label.getLocalBounds().toFloat().contains (glyph.bounds) ? 0 : 1;
+                underButton += glyph.bounds.intersects (button) ? 1 : 0;
+            }
+
+            EXPECT_EQ (outside, 0);
+            EXPECT_EQ (underButton, 0);
+
+            // What lies below stays below the message, and on the page.
+            for (auto* below : std::initializer_list<juce::Component*> { &page.usernameEditor, &page.passwordEditor,
+                                                                         &page.rememberToggle, &page.autoLoginToggle,
+                                                                         &page.forgotPasswordLink, &page.submitButton })
+                EXPECT_GT (below->getY(), label.getBottom());
+
+            EXPECT_LE (page.submitButton.getBottom(), page.getHeight());
+        }
+    }
+
+    texts.setLanguage ("en");
+    page.setLookAndFeel (nullptr);
 }
 
 TEST_F (LoginPageTest, LostPasswordLinkOpensTheStorePageThroughTheDesktop)
