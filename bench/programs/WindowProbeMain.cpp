@@ -2,14 +2,17 @@
 // robustness scripts.
 //
 //   qvx-window-probe --pid PID [--seconds S] [--interval MS] [--timeout MS] [--wait-window S]
+//   qvx-window-probe --pid PID --close [--wait-window S]
 //   qvx-window-probe --hold
 //
 // Waits up to --wait-window seconds (10) for the process's window, then probes it every --interval
 // milliseconds (100) for --seconds (5), each probe waiting at most --timeout milliseconds (2000).
 // Prints one line per probe: "<milliseconds the window took to draw, or -1>". Ends with 0 when
 // every probe was answered, 1 when one was not, 2 when there was no window, 3 on a wrong command
-// line. --hold only keeps a connection to the display open (with the window-manager atoms that
-// JUCE looks up) until it is ended: an X server resets when its last client leaves.
+// line. --close instead asks the window to close, as its close button does (WindowProbe::close),
+// and ends with 0 once asked. --hold only keeps a connection to the display open (with the
+// window-manager atoms that JUCE looks up) until it is ended: an X server resets when its last
+// client leaves.
 
 #include "WindowProbe.h"
 
@@ -31,10 +34,18 @@ int main (int argc, char** argv)
 
     int pid = -1, intervalMs = 100, timeoutMs = 2000;
     double seconds = 5.0, waitSeconds = 10.0;
+    bool close = false;
 
-    for (int i = 1; i + 1 < argc; i += 2)
+    for (int i = 1; i < argc; i += 2)
     {
-        const char* value = argv[i + 1];
+        if (std::strcmp (argv[i], "--close") == 0)
+        {
+            close = true;
+            --i;
+            continue;
+        }
+
+        const char* value = i + 1 < argc ? argv[i + 1] : "";
 
         if (std::strcmp (argv[i], "--pid") == 0)
             pid = std::atoi (value);
@@ -50,11 +61,11 @@ int main (int argc, char** argv)
             pid = -1, i = argc;
     }
 
-    if (pid <= 0 || argc % 2 == 0)
+    if (pid <= 0)
     {
         std::fprintf (stderr,
                       "usage: qvx-window-probe --pid PID [--seconds S] [--interval MS] [--timeout MS] "
-                      "[--wait-window S]\n");
+                      "[--wait-window S] | --pid PID --close [--wait-window S] | --hold\n");
         return 3;
     }
 
@@ -82,6 +93,9 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "qvx-window-probe: process %d shows no window\n", pid);
         return 2;
     }
+
+    if (close)
+        return probe.close (window) ? 0 : 2;
 
     auto allAnswered = true;
 

@@ -114,6 +114,23 @@ unsigned long WindowProbe::findWindowOf (int pid)
     return best;
 }
 
+bool WindowProbe::close (unsigned long window)
+{
+    if (display == nullptr || window == 0)
+        return false;
+
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom (display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long) XInternAtom (display, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+    const auto sent = XSendEvent (display, window, False, NoEventMask, &event) != 0;
+    XFlush (display);
+    return sent;
+}
+
 double WindowProbe::probe (unsigned long window, int timeoutMs)
 {
     if (display == nullptr || window == 0)

@@ -31,6 +31,10 @@ public:
         or 0 when it has none yet. */
     unsigned long findWindowOf (int pid);
 
+    /** Asks window to close, as a window manager does for its close button (WM_DELETE_WINDOW);
+        false when the request could not be sent. */
+    bool close (unsigned long window);
+
     /** Probes window once: the milliseconds until it drew, or -1 when it drew nothing within
         timeoutMs (or is gone). */
     double probe (unsigned long window, int timeoutMs);

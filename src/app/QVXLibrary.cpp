@@ -121,8 +121,8 @@ void QVXLibrary::shutdown()
     // A copy that quit before its window was made may still be making its fonts.
     waitForFonts();
 
-    // The image worker finishes the image in hand (its cache copy is written whole) before the
-    // lock goes.
+    // The image worker ends the image in hand (its decode stops; a cache copy being written is
+    // written whole) before the lock goes.
     ImageWorker::deleteInstance();
     TextResource::deleteInstance();
     FontResource::deleteInstance();

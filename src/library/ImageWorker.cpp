@@ -25,7 +25,7 @@ ImageWorker::~ImageWorker()
     // What the jobs that never ran hold goes outside the lock, as in withdraw.
     withdrawn.clear();
 
-    // Never killed: a job is one image, and it ends.
+    // Never killed: a job is one image, whose decode has seen the signal above and ends soon.
     waitForThreadToExit (-1);
     clearSingletonInstance();
 }

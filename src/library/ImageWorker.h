@@ -14,10 +14,15 @@
     progressive JPEG's decoder keeps as much again), and no pool of threads competes with the window
     for the processor.
 
+    One job holds up those behind it for as long as it runs, so no image may cost much: a decode
+    takes about a second at the most (ImageDecoding.h).
+
     A job names its owner; an owner that goes withdraws its jobs that have not started (a job that
     runs ends on its own, and its result is posted to an owner that may be gone: the job's own
-    business). Made at the first job, deleted when JUCE shuts down, which waits for the job that
-    runs. add and withdraw belong to the message thread. */
+    business). Made at the first job, deleted when the program ends: the jobs that wait are dropped
+    and the one that runs is asked to end (a JPEG's decode stops at its next row of blocks, a PNG's
+    ends within the second it may cost) and waited for. add and withdraw belong to the message
+    thread. */
 class ImageWorker final : private juce::Thread, private juce::DeletedAtShutdown
 {
 public:

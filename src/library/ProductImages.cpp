@@ -90,8 +90,12 @@ Prepared prepareCached (const juce::File& cacheFile, juce::Rectangle<int> area)
     const auto decoded = ImageDecoding::decode (data.getData(), data.getSize());
     auto prepared = fit (decoded, area);
 
+    // A copy whose decoding stopped because the program ends is no damaged copy: it stays.
     if (! prepared.isValid())
-        cacheFile.deleteFile();
+    {
+        if (! juce::Thread::currentThreadShouldExit())
+            cacheFile.deleteFile();
+    }
     else if (! isKeptAsReceived (decoded, data.getSize()))
         writeFittedImage (cacheFile, prepared.image);
 

@@ -43,8 +43,9 @@ constexpr size_t largestKeptBytes = (size_t) 4 << 20;
 Prepared prepareReceived (const void* data, size_t numBytes, juce::Rectangle<int> area, const juce::File& cacheFile);
 
 /** The cache's copy decoded and fitted into area. A copy that does not decode (damaged, cut
-    short) is deleted, so the image is fetched and written again; one larger than the limits above
-    (as earlier versions of the program wrote them, each image re-encoded at its own size) is
-    replaced by the fitted image. */
+    short, refused for its cost) is deleted, so the image is fetched and written again, unless its
+    decoding stopped because the thread is ending; one larger than the limits above (as earlier
+    versions of the program wrote them, each image re-encoded at its own size) is replaced by the
+    fitted image. */
 Prepared prepareCached (const juce::File& cacheFile, juce::Rectangle<int> area);
 } // namespace ProductImages

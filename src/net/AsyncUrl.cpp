@@ -5,6 +5,8 @@
 #include "net/TransferRules.h"
 #include "platform/CurlStream.h"
 
+#include <cmath>
+
 namespace
 {
 // The body is copied in steps. A read of the connection returns when its whole step has arrived,
@@ -219,10 +221,11 @@ void AsyncUrl::abortStream()
         currentStream->cancel();
 }
 
-void AsyncUrl::setLimits (int newIdleTimeoutMs, juce::int64 newMaxAnswerBytes)
+void AsyncUrl::setLimits (int newIdleTimeoutMs, juce::int64 newMaxAnswerBytes, int newImageDeadlineMs)
 {
     idleTimeout = newIdleTimeoutMs;
     answerLimit = newMaxAnswerBytes;
+    imageDeadline = newImageDeadlineMs;
 }
 
 bool AsyncUrl::shouldStop() const
@@ -319,7 +322,7 @@ void AsyncUrl::runTransfer()
     }
 }
 
-bool AsyncUrl::connectOnce (const juce::URL& address, bool post, int timeoutMs, Answer& answer)
+bool AsyncUrl::connectOnce (const juce::URL& address, bool post, int timeoutMs, double deadline, Answer& answer)
 {
     releaseStream();
     answer = {};
@@ -329,6 +332,17 @@ bool AsyncUrl::connectOnce (const juce::URL& address, bool post, int timeoutMs, 
 
     if (timeoutMs > 0)
         stream->setConnectionTimeout (timeoutMs);
+
+    // Each request of a chain of redirects has what is left of the whole transfer's time.
+    if (deadline > 0.0)
+    {
+        const auto left = (int) std::ceil (deadline - juce::Time::getMillisecondCounterHiRes());
+
+        if (left <= 0)
+            return false;
+
+        stream->setTransferTimeout (left);
+    }
 
     stream->setIdleTimeout (idleTimeout.load());
     auto* connection = stream.get();
@@ -359,13 +373,13 @@ bool AsyncUrl::connectOnce (const juce::URL& address, bool post, int timeoutMs, 
     return true;
 }
 
-AsyncUrl::Answer AsyncUrl::openStream (const juce::URL& address, bool post, int timeoutMs)
+AsyncUrl::Answer AsyncUrl::openStream (const juce::URL& address, bool post, int timeoutMs, double deadline)
 {
     Answer answer;
     auto current = address;
     auto usePost = post;
 
-    for (int redirects = 0; connectOnce (current, usePost, timeoutMs, answer); ++redirects)
+    for (int redirects = 0; connectOnce (current, usePost, timeoutMs, deadline, answer); ++redirects)
     {
         if (! isRedirectStatus (answer.status) || redirects == maxRedirects)
             break;

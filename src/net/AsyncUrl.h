@@ -30,7 +30,11 @@
     - A redirect that is not followed (refused, or a sixth one) counts as a failed answer.
     - A transfer that receives nothing at all for idleTimeoutMs (from the request, or since the
       last byte that arrived) ends as a failure: a server that stops sending cannot keep it open
-      for ever. The time is idle time: a slow or long transfer that keeps receiving is never cut.
+      for ever. The time is idle time: a slow or long text request or download that keeps
+      receiving is never cut.
+    - An image transfer also ends imageDeadlineMs after its start, its redirects included, however
+      it goes: what arrived by then is handed on (cut short, it decodes to nothing), so a server
+      that sends a byte now and then cannot hold it for ever either.
     - A text answer or an image is read into memory only up to maxAnswerBytes; a longer one fails
       (an endless answer would otherwise fill the memory). Downloads go to a file and have no limit.
     - A transfer that cannot have its threads (the system has none left) fails at once, as one
@@ -88,6 +92,13 @@ public:
     /** The idle time-out: a transfer ends when nothing arrived for this long. */
     static constexpr int idleTimeoutMs = 30000;
 
+    /** The longest an image transfer takes, from its start to its last byte. The store's
+        thumbnails are tens to hundreds of kilobytes, and the image cache keeps up to 4 MB as it
+        arrived: 20 s bring half a megabyte over a link of 200 kbit/s, 4 MB over 1.6 Mbit/s. An
+        image that arrives slower than that is not worth a row's wait, and a server that dribbles
+        images holds each of the few places for fetches (CachedUrlImage) this long at most. */
+    static constexpr int imageDeadlineMs = 20000;
+
     /** The longest text answer or image read into memory; a real catalog is a few hundred KB. */
     static constexpr juce::int64 maxAnswerBytes = (juce::int64) 64 << 20;
 
@@ -117,9 +128,9 @@ public:
         for its thread. Nothing happens when idle. */
     void cancel();
 
-    /** Another idle time-out and answer limit than idleTimeoutMs and maxAnswerBytes, for the next
-        transfers (tests). */
-    void setLimits (int newIdleTimeoutMs, juce::int64 newMaxAnswerBytes);
+    /** Another idle time-out, answer limit and image deadline than idleTimeoutMs, maxAnswerBytes
+        and imageDeadlineMs, for the next transfers (tests). */
+    void setLimits (int newIdleTimeoutMs, juce::int64 newMaxAnswerBytes, int newImageDeadlineMs = imageDeadlineMs);
 
     /** The progress function of the connection: posts progressChanged for the transfer that
         context points to and answers false (abandon the request) once it was cancelled. */
@@ -171,8 +182,9 @@ private:
     void abandonTransfer();
     void abortStream();
 
-    Answer openStream (const juce::URL& address, bool post, int timeoutMs);
-    bool connectOnce (const juce::URL& address, bool post, int timeoutMs, Answer& answer);
+    /** deadline: when the transfer must have ended (getMillisecondCounterHiRes), or 0 for none. */
+    Answer openStream (const juce::URL& address, bool post, int timeoutMs, double deadline = 0.0);
+    bool connectOnce (const juce::URL& address, bool post, int timeoutMs, double deadline, Answer& answer);
     void releaseStream();
 
     BodyEnd readBody (CurlStream& stream, juce::int64 maxBytes, const std::function<bool (const char*, int)>& consume);
@@ -201,7 +213,7 @@ private:
     std::atomic<juce::int64> bytesDownloaded { 0 }, contentLength { 0 };
     std::atomic<bool> cancelled { false };
     bool timedOut = false; // the transfer's own thread's
-    std::atomic<int> idleTimeout { idleTimeoutMs };
+    std::atomic<int> idleTimeout { idleTimeoutMs }, imageDeadline { imageDeadlineMs };
     std::atomic<juce::int64> answerLimit { maxAnswerBytes };
     std::atomic<bool> runFinished { true };
     std::atomic<float> latestProgress { 0.0f };

@@ -173,15 +173,16 @@ void AsyncUrl::runImageRequest()
     }
     else
     {
-        const auto answer = openStream (address, false, 0);
+        const auto answer =
+            openStream (address, false, 0, juce::Time::getMillisecondCounterHiRes() + imageDeadline.load());
 
         {
             const juce::ScopedLock sl (stateLock);
             statusCode = answer.status;
         }
 
-        // What arrived before a stall is handed on (its decoder finds it cut short); an image over
-        // the limit is none.
+        // What arrived before a stall or the deadline is handed on (its decoder finds it cut
+        // short); an image over the limit is none.
         if (answer.opened && ! isRedirectStatus (answer.status)
             && readBody (*currentStream, answerLimit.load(),
                          [&data] (const char* bytes, int size) {

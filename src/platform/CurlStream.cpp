@@ -115,6 +115,9 @@ struct CurlStream::Transfer
         if (ok && timeoutMs > 0)
             ok = curl_easy_setopt (easy, CURLOPT_CONNECTTIMEOUT_MS, (long) timeoutMs) == CURLE_OK;
 
+        if (ok && transferTimeoutMs > 0)
+            ok = curl_easy_setopt (easy, CURLOPT_TIMEOUT_MS, (long) transferTimeoutMs) == CURLE_OK;
+
         return ok;
     }
 
@@ -288,7 +291,7 @@ struct CurlStream::Transfer
     CURLM* const multi;
     curl_slist* requestHeaders = nullptr;
     bool added = false;
-    int timeoutMs = 0;
+    int timeoutMs = 0, transferTimeoutMs = 0;
 
     // Every byte of the answer, header or body, counts as a sign of life.
     int idleTimeoutMs = 0;
@@ -348,6 +351,11 @@ void CurlStream::setConnectionTimeout (int milliseconds)
 void CurlStream::setIdleTimeout (int milliseconds)
 {
     transfer->idleTimeoutMs = milliseconds;
+}
+
+void CurlStream::setTransferTimeout (int milliseconds)
+{
+    transfer->transferTimeoutMs = milliseconds;
 }
 
 bool CurlStream::hasStalled() const

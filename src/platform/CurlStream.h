@@ -20,7 +20,9 @@
       always checked.
     - With a connection time-out, connecting may take that long. With an idle time-out, a transfer
       that receives nothing at all (no byte of the headers or the body) for that long, from the
-      request on, ends as an error and hasStalled(); a slow answer that keeps arriving is never cut.
+      request on, ends as an error and hasStalled(); a slow answer that keeps arriving is never cut,
+      unless it has a transfer time-out too: then the whole transfer (connecting, the headers and
+      the body) ends as an error after that long, however it goes (libcurl's own time-out).
     - cancel() may be called from any other thread while connect() or read() runs: the transfer is
       aborted and the call returns at once, as a failure. The caller keeps the stream alive while
       another thread may cancel it.
@@ -57,6 +59,9 @@ public:
 
     /** 0 (the default) waits for the next byte for ever. Set before connect(). */
     void setIdleTimeout (int milliseconds);
+
+    /** 0 (the default) lets a transfer take as long as it keeps receiving. Set before connect(). */
+    void setTransferTimeout (int milliseconds);
 
     /** True when the transfer ended because nothing arrived for the idle time-out. */
     bool hasStalled() const;

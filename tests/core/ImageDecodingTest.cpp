@@ -1,5 +1,6 @@
 #include "core/ImageDecoding.h"
 
+#include "HostileCostlyImages.h"
 #include "HostileImages.h"
 
 #include <gtest/gtest.h>
@@ -366,4 +367,76 @@ TEST (ImageDecoding, SeededMutationsOfRealImagesNeverCrashTheDecoder)
 
     // Most of them are refused; some damage cannot be told and decodes to other pixels.
     EXPECT_GT (refused, decoded);
+}
+
+TEST (ImageDecoding, AJpegOfMoreScansThanTheLimitIsNoImage)
+{
+    // Each scan of a progressive JPEG costs its decoder a walk over every block of the picture,
+    // however few its bytes: the same plain grey picture, cut after more and more scans.
+    namespace Hostile = qvxfixture::HostileStore;
+
+    const struct
+    {
+        int scans;
+        bool decoded;
+    } cases[] = { { 1, true },
+                  { ImageDecoding::maxJpegScans, true },
+                  { ImageDecoding::maxJpegScans + 1, false },
+                  { Hostile::manyScans, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.scans);
+        const auto image = decode (Hostile::makeJpegOfManyScans (64, c.scans));
+        ASSERT_EQ (image.isValid(), c.decoded);
+
+        if (c.decoded)
+        {
+            EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (64, 64));
+            EXPECT_EQ (image.getPixelAt (10, 50), juce::Colour (0xff808080));
+        }
+    }
+}
+
+TEST (ImageDecoding, APngIsReadWithoutTheChunksItsPixelsDoNotNeedAndRefusedWhenItsImageDataRunsOnFar)
+{
+    // libpng's reader inflates every compressed text before the image data, and all of the image
+    // data, also after the last row. What the pixels need is read as it was.
+    namespace Hostile = qvxfixture::HostileStore;
+    const auto plain = Hostile::makePngWithTexts (64, 0, 0, false);
+    const auto textsBefore = Hostile::makePngWithTexts (64, 20, 1 << 20, true);
+    const auto pixels = decode (plain);
+    ASSERT_TRUE (pixels.isValid());
+
+    // A text between two image data chunks, where the format allows none: no image, as before.
+    const auto idat = plain.find ("IDAT") - 4;
+    const auto data = plain.substr (idat + 8, (size_t) juce::ByteOrder::bigEndianInt (plain.data() + idat));
+    const auto split = plain.substr (0, idat) + Hostile::makePngChunk ("IDAT", data.substr (0, data.size() / 2))
+        + Hostile::makePngChunk ("tEXt", std::string ("a\0b", 3))
+        + Hostile::makePngChunk ("IDAT", data.substr (data.size() / 2)) + plain.substr (idat + 12 + data.size());
+
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        bool decoded;
+    } cases[] = {
+        { "20 compressed texts of 1 MB", textsBefore, true },
+        { "a little image data after the rows", Hostile::makePngWithLongImageData (64, 64 * 1024), true },
+        { "2 MB of image data after the rows", Hostile::makePngWithLongImageData (64, 2 << 20), false },
+        { "8 GB of image data after the rows", Hostile::getCostlyImage (3), false },
+        { "a text between two image data chunks", split, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto image = decode (c.bytes);
+        ASSERT_EQ (image.isValid(), c.decoded);
+
+        if (c.decoded)
+        {
+            EXPECT_EQ (largestDifference (image, pixels), 0);
+        }
+    }
 }

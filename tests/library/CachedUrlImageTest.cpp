@@ -404,6 +404,71 @@ TEST_F (CachedUrlImageTest, ManyViewsFetchAFewImagesAtATimeInTheOrderTheyAsked)
     }
 }
 
+TEST_F (CachedUrlImageTest, ImagesThatCostSecondsOrDribbleDoNotKeepTheOtherRowsImagesFromComing)
+{
+    // The first rows' images cost a decoder seconds each (a JPEG of thousands of scans, PNGs of a
+    // thousand texts of 8 MB and of 8 GB of image data after the rows), or answer a PNG's signature
+    // and then a byte now and then (with a short deadline here). The rows after them get their
+    // images all the same, and the first rows end without one, and without a message.
+    qvxtest::ScriptedDialogs dialogs;
+    constexpr auto places = CachedUrlImage::maxConcurrentFetches;
+    constexpr int deadlineMs = 500;
+
+    const auto dribbling = [] {
+        auto reply =
+            qvxfixture::Reply::bytes (std::string ("\x89PNG\r\n\x1a\n", 8) + std::string (1024, '\0'), "image/png");
+        reply.dripAfterBytes = 8;
+        reply.dripIntervalMs = 200;
+        return reply;
+    }();
+
+    for (auto costly : { true, false })
+    {
+        SCOPED_TRACE (costly ? "costly" : "dribbling");
+        qvxtest::resetProgramData();
+        setOnline (true);
+        std::vector<std::unique_ptr<CachedUrlImage>> first, others;
+
+        for (int i = 0; i < places; ++i)
+        {
+            const auto path = juce::String (costly ? "/images/costly-" : "/images/dribbling-") + juce::String (i)
+                + (costly && i == 0 ? ".jpg" : ".png");
+            store.setReply (path,
+                            costly ? qvxfixture::Reply::bytes (qvxfixture::HostileStore::getCostlyImage (i))
+                                   : dribbling);
+            first.push_back (makeView());
+
+            if (! costly)
+                first.back()->getTransfer().setLimits (AsyncUrl::idleTimeoutMs, AsyncUrl::maxAnswerBytes, deadlineMs);
+
+            first.back()->lookUpImage (store.getAddress (path));
+        }
+
+        for (int i = 0; i < places; ++i)
+        {
+            others.push_back (makeView());
+            others.back()->lookUpImage (
+                serveImage ("/images/other-" + juce::String (i) + (costly ? "a" : "b") + ".png", juce::Colours::green));
+        }
+
+        ASSERT_TRUE (qvxtest::pumpUntil (
+            [&] { return std::all_of (others.begin(), others.end(), [] (auto& view) { return view->hasImage(); }); },
+            15000));
+        ASSERT_TRUE (qvxtest::pumpUntil ([&] { return CachedUrlImage::getNumRunningFetches() == 0; }, 15000));
+
+        // The texts are left unread: those PNGs are the small pictures they hold.
+        for (int i = 0; i < places; ++i)
+        {
+            const auto shown = costly && (i == 1 || i == 2);
+            EXPECT_EQ (first[(size_t) i]->hasImage(), shown) << i;
+            EXPECT_EQ (cacheFileOf (first[(size_t) i]->imageName).exists(), shown) << i;
+            EXPECT_FALSE (first[(size_t) i]->spinner.isVisible()) << i;
+        }
+
+        EXPECT_TRUE (dialogs.asked.empty());
+    }
+}
+
 TEST_F (CachedUrlImageTest, AViewThatGoesGivesUpItsPlaceAndItsTurn)
 {
     constexpr auto places = CachedUrlImage::maxConcurrentFetches;

@@ -4,6 +4,7 @@
 #include "support/ImageFixtures.h"
 #include "support/TestSupport.h"
 
+#include "HostileCostlyImages.h"
 #include "HostileImages.h"
 
 #include <gtest/gtest.h>
@@ -206,4 +207,59 @@ TEST (ProductImages, ACopyThatDoesNotDecodeGoesAndOneAtItsFullSizeBecomesTheSmal
     EXPECT_EQ (decodeFile (fullSize).getBounds(), juce::Rectangle<int> (100, 60));
 
     EXPECT_FALSE (ProductImages::prepareCached (scratch / "missing.png", rowArea).isValid());
+}
+
+TEST (ProductImages, ADecodeOnAThreadAskedToEndStopsAndLeavesTheCacheCopy)
+{
+    // The image worker's thread is asked to end when the program ends: the image in hand stops
+    // decoding at once (a JPEG at its next row of blocks, a PNG before libpng reads it), and its
+    // copy is no damaged copy, so it stays. On any other thread the same copies decode, and the
+    // damaged one goes.
+    qvxtest::ScratchFolder scratch;
+    const auto jpeg = qvxfixture::HostileStore::makeJpegOfManyScans (512, ImageDecoding::maxJpegScans);
+    const auto png = encodePng (qvxfixture::HostileStore::makeDetailedPicture (200, 120));
+
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        bool decodes;
+    } copies[] = { { "jpeg.jpg", jpeg, true },
+                   { "png.png", png, true },
+                   { "cut.png", png.substr (0, png.size() / 2), false } };
+
+    /** Runs work on a juce::Thread that has been asked to end, as the worker's is at the end. */
+    struct EndingThread final : public juce::Thread
+    {
+        explicit EndingThread (std::function<void()> toRun)
+            : juce::Thread ("ending")
+            , work (std::move (toRun))
+        {
+        }
+
+        void run() override
+        {
+            signalThreadShouldExit();
+            work();
+        }
+
+        std::function<void()> work;
+    };
+
+    for (const auto& copy : copies)
+    {
+        SCOPED_TRACE (copy.name);
+        const auto file = scratch / copy.name;
+        file.replaceWithData (copy.bytes.data(), copy.bytes.size());
+
+        ProductImages::Prepared ending;
+        EndingThread thread ([&] { ending = ProductImages::prepareCached (file, rowArea); });
+        ASSERT_TRUE (thread.startThread());
+        ASSERT_TRUE (thread.waitForThreadToExit (-1));
+        EXPECT_FALSE (ending.isValid());
+        EXPECT_EQ (file.getSize(), (juce::int64) copy.bytes.size()) << "the copy is as it was";
+
+        EXPECT_EQ (ProductImages::prepareCached (file, rowArea).isValid(), copy.decodes);
+        EXPECT_EQ (file.exists(), copy.decodes);
+    }
 }

@@ -913,6 +913,91 @@ TEST_F (AsyncUrlFixture, ATransferThatReceivesNothingForTheIdleTimeEnds)
     EXPECT_GT (juce::Time::getMillisecondCounter() - started, 900u) << "the answer took less than its drips";
 }
 
+TEST_F (AsyncUrlFixture, AnImageTransferEndsAtItsDeadlineRedirectsIncludedAndOtherTransfersHaveNone)
+{
+    // A PNG's signature, then a byte every 100 ms of a kilobyte (100 s), far within the idle time:
+    // an image transfer ends at its deadline with what arrived. So does a chain of five redirects
+    // that each wait longer than a fifth of it, before its image (each within the deadline on its
+    // own). Text requests and downloads of such answers take as long as they take.
+    constexpr int deadlineMs = 1000;
+    transfer.setLimits (AsyncUrl::idleTimeoutMs, AsyncUrl::maxAnswerBytes, deadlineMs);
+
+    juce::Image picture (juce::Image::RGB, 20, 12, true);
+    juce::MemoryOutputStream png;
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, png));
+    store.setReply ("/image.png",
+                    Reply::bytes (std::string (static_cast<const char*> (png.getData()), png.getDataSize()),
+                                  "image/png"));
+
+    const auto dribble = [] (size_t numBytes) {
+        auto reply =
+            Reply::bytes (std::string ("\x89PNG\r\n\x1a\n", 8) + std::string (numBytes - 8, '\0'), "image/png");
+        reply.dripAfterBytes = 8;
+        reply.dripIntervalMs = 100;
+        return reply;
+    };
+
+    store.setReply ("/dribbles.png", dribble (1024));
+    store.setReply ("/dribbles-briefly", dribble (8 + 15));
+
+    for (int hop = 0; hop < 5; ++hop)
+    {
+        auto redirect = Reply::redirect (hop < 4 ? "/hop" + juce::String (hop + 1) : juce::String ("/image.png"));
+        redirect.delayMs = deadlineMs / 4;
+        store.setReply ("/hop" + juce::String (hop), redirect);
+    }
+
+    const struct
+    {
+        const char* path;
+        AsyncUrl::Mode mode;
+        juce::String kind;
+        bool validImage;
+        size_t numBytes;
+    } rows[] = {
+        { "/image.png", AsyncUrl::Mode::image, "image", true, png.getDataSize() },
+        { "/dribbles.png", AsyncUrl::Mode::image, "image", false, 0 }, // some, checked below
+        { "/hop0", AsyncUrl::Mode::image, "image", false, 0 },
+        { "/dribbles-briefly", AsyncUrl::Mode::text, "finished", false, 0 },
+        { "/dribbles-briefly", AsyncUrl::Mode::download, "downloaded", false, 0 },
+    };
+
+    const auto target = scratch / "installer.zip";
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (juce::String (row.path) + " " + juce::String ((int) row.mode));
+        recorder.results.clear();
+        store.clearRequests();
+
+        startIn (row.mode, address (row.path), target);
+
+        ASSERT_TRUE (recorder.waitForResults (1, 30000));
+        EXPECT_EQ (recorder.last().kind, row.kind);
+        EXPECT_EQ (recorder.last().image.isValid(), row.validImage);
+
+        if (juce::String (row.path) == "/dribbles.png")
+        {
+            // What arrived is handed on: the signature and some of what followed, not all of it.
+            EXPECT_GT (recorder.last().numBytes, 8u);
+            EXPECT_LT (recorder.last().numBytes, 1024u);
+        }
+        else if (row.mode == AsyncUrl::Mode::image)
+        {
+            EXPECT_EQ (recorder.last().numBytes, row.numBytes);
+        }
+
+        // The chain of redirects ended before its image was asked for.
+        if (juce::String (row.path) == "/hop0")
+        {
+            for (const auto& request : store.getRequests())
+                EXPECT_NE (request.path, "/image.png");
+        }
+    }
+
+    EXPECT_EQ (target.getSize(), 8 + 15);
+}
+
 TEST_F (AsyncUrlFixture, ADownloadThatSlowsDownAfterAFastStartKeepsShowingItsProgress)
 {
     // 2 MB at full speed grow the reads' steps; then a kilobyte every 50 ms. What arrives of the

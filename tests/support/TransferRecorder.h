@@ -14,9 +14,10 @@ class TransferRecorder final : public AsyncUrl::Listener
 public:
     struct Result
     {
-        juce::String kind; // "finished", "downloaded", "image" or "failed"
-        juce::String text; // the response or the failure message
-        juce::Image image; // an image request's bytes, decoded
+        juce::String kind;   // "finished", "downloaded", "image" or "failed"
+        juce::String text;   // the response or the failure message
+        juce::Image image;   // an image request's bytes, decoded
+        size_t numBytes = 0; // how many bytes an image request handed on
     };
 
     void requestFinished (AsyncUrl*, const juce::String& response) override
@@ -26,7 +27,7 @@ public:
     void downloadFinished (AsyncUrl*) override { results.push_back ({ "downloaded", {}, {} }); }
     void imageLoaded (AsyncUrl*, const juce::MemoryBlock& data) override
     {
-        results.push_back ({ "image", {}, ImageDecoding::decode (data.getData(), data.getSize()) });
+        results.push_back ({ "image", {}, ImageDecoding::decode (data.getData(), data.getSize()), data.getSize() });
     }
     void requestFailed (AsyncUrl*, const juce::String& message) override
     {

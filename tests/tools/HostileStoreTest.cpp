@@ -459,6 +459,76 @@ TEST (HostileStore, BigImagesAreProgressiveJpegsOfTheLargestSizeTheProgramDecode
     EXPECT_EQ (alter ("big-images", "/api/library.php", good).body, good.body);
 }
 
+TEST (HostileStore, CostlyAndDribblingImagesAreTheFirstRowsImagesOnly)
+{
+    // The demo's own products come first in the catalog; the generated ones follow.
+    const auto image = Reply::bytes ("png bytes", "image/png");
+    const auto good = makeCatalogReply();
+
+    for (auto* kind : { "costly-images", "dribbling-images" })
+    {
+        SCOPED_TRACE (kind);
+        EXPECT_EQ (alter (kind, "/images/generated-0001.png", image).body, image.body);
+        EXPECT_EQ (alter (kind, "/api/library.php", good).body, good.body);
+    }
+
+    // Costly: in turn, a 4096 x 4096 JPEG of thousands of scans of a few bytes, PNGs of 999 texts
+    // of 8 MB each (zTXt, then iTXt), and a PNG whose image data runs on for gigabytes; then again.
+    const auto costly = HostileStore::makeReplyFilter ("costly-images");
+    LoggedRequest request;
+    request.path = "/images/quillon-eq.png";
+    std::vector<std::string> forms;
+
+    for (int i = 0; i < HostileStore::numCostlyForms + 1; ++i)
+    {
+        auto reply = image;
+        costly (request, reply);
+        forms.push_back (reply.body);
+    }
+
+    const auto count = [] (const std::string& bytes, const std::string& what) {
+        int found = 0;
+
+        for (auto at = bytes.find (what); at != std::string::npos; at = bytes.find (what, at + 1))
+            ++found;
+
+        return found;
+    };
+
+    EXPECT_EQ (ImageDecoding::readDeclaredSize (forms[0].data(), forms[0].size()),
+               juce::Rectangle<int> (ImageDecoding::maxSide, ImageDecoding::maxSide));
+    EXPECT_EQ (count (forms[0], "\xff\xda"), HostileStore::manyScans);
+    EXPECT_LT (forms[0].size(), (size_t) 200 * 1024);
+
+    for (const auto& [form, type] : { std::pair<size_t, const char*> { 1, "zTXt" }, { 2, "iTXt" } })
+    {
+        const auto& png = forms[form];
+        EXPECT_EQ (ImageDecoding::readDeclaredSize (png.data(), png.size()), juce::Rectangle<int> (64, 64));
+        EXPECT_EQ (count (png, type), 999) << type;
+        EXPECT_LT (png.find (type), png.find ("IDAT")) << "before the image data";
+
+        // Each text inflates to 8 MB, all of which libpng keeps.
+        const auto start = png.find (type) + 4 + (form == 1 ? 9 : 12);
+        const auto length = (size_t) juce::ByteOrder::bigEndianInt (png.data() + png.find (type) - 4);
+        juce::MemoryInputStream compressed (png.data() + start, length - (form == 1 ? 9 : 12), false);
+        juce::GZIPDecompressorInputStream text (compressed);
+        juce::MemoryBlock inflated;
+        EXPECT_EQ (text.readIntoMemoryBlock (inflated), (size_t) HostileStore::costlyTextBytes) << type;
+    }
+
+    EXPECT_EQ (ImageDecoding::readDeclaredSize (forms[3].data(), forms[3].size()), juce::Rectangle<int> (64, 64));
+    EXPECT_GT (forms[3].size(), (size_t) 7 << 20) << "a megabyte for each gigabyte of image data";
+    EXPECT_EQ (forms[4], forms[0]);
+
+    // Dribbling: a PNG's signature at once, then a byte every 10 s, under the program's idle time.
+    const auto dribbling = alter ("dribbling-images", "/images/quillon-eq.png", image);
+    EXPECT_EQ (dribbling.body.substr (0, 8), std::string ("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ (dribbling.dripAfterBytes, 8);
+    EXPECT_EQ (dribbling.dripIntervalMs, 10000);
+    EXPECT_LT (dribbling.dripIntervalMs, AsyncUrl::idleTimeoutMs);
+    EXPECT_GE (dribbling.body.size(), (size_t) 1000) << "hours of dribbling";
+}
+
 TEST (HostileStore, NestedCatalogSendsItsFormsInTurnEachUnderTheLimitsForAnAnswer)
 {
     const auto good = makeCatalogReply();

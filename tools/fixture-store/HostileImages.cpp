@@ -33,6 +33,11 @@ void flipBit (std::string& bytes, size_t at, int bit)
     bytes[at] = (char) (bytes[at] ^ (1 << bit));
 }
 
+juce::uint32 pngChecksum (const char* typeAndData, size_t size)
+{
+    return (juce::uint32) crc32 (crc32 (0, nullptr, 0), reinterpret_cast<const Bytef*> (typeAndData), (uInt) size);
+}
+
 struct Chunk
 {
     size_t offset; // of its length field
@@ -57,9 +62,8 @@ std::vector<Chunk> findPngChunks (const std::string& png)
 /** The checksum of a PNG chunk made to fit its type and data again. */
 void fixPngChecksum (std::string& png, const Chunk& chunk)
 {
-    const auto* typeAndData = reinterpret_cast<const Bytef*> (png.data() + chunk.offset + 4);
-    const auto crc = crc32 (crc32 (0, nullptr, 0), typeAndData, (uInt) chunk.length + 4);
-    writeBigEndian (png, chunk.offset + 8 + chunk.length, (juce::uint32) crc, 4);
+    writeBigEndian (png, chunk.offset + 8 + chunk.length, pngChecksum (png.data() + chunk.offset + 4, chunk.length + 4),
+                    4);
 }
 
 std::vector<DamagedImage> damagePng (const std::string& png)
@@ -382,5 +386,44 @@ void alterForBigImages (const LoggedRequest& request, Reply& reply)
     if (request.path.startsWith ("/images/") && reply.status == 200)
         reply = Reply::bytes (getBigImage(), "image/jpeg");
 }
+
+std::string bigEndian (juce::uint32 value, int numBytes)
+{
+    std::string bytes ((size_t) numBytes, '\0');
+    writeBigEndian (bytes, 0, value, numBytes);
+    return bytes;
+}
+
+std::string makePngChunk (const std::string& type, const std::string& data)
+{
+    const auto typeAndData = type + data;
+    return bigEndian ((juce::uint32) data.size()) + typeAndData
+        + bigEndian (pngChecksum (typeAndData.data(), typeAndData.size()));
+}
+
+std::string makeBlackPng (int width, int height)
+{
+    // Each row: the filter byte 0, then one bit a pixel, all zero.
+    const auto rowBytes = (size_t) 1 + ((size_t) width + 7) / 8;
+    const auto rows = juce::jmin ((size_t) height, (size_t) (50 * 1024 * 1024) / rowBytes);
+    const std::vector<char> row (rowBytes, 0);
+
+    juce::MemoryOutputStream compressed;
+    {
+        juce::GZIPCompressorOutputStream zlib (compressed, 9);
+
+        for (size_t i = 0; i < rows; ++i)
+            zlib.write (row.data(), row.size());
+    }
+
+    // Width, height, bit depth 1, grey, deflate, no filter, not interlaced.
+    const auto header =
+        bigEndian ((juce::uint32) width) + bigEndian ((juce::uint32) height) + std::string ("\x01\0\0\0\0", 5);
+
+    return std::string ("\x89PNG\r\n\x1a\n", 8) + makePngChunk ("IHDR", header)
+        + makePngChunk ("IDAT", std::string (static_cast<const char*> (compressed.getData()), compressed.getDataSize()))
+        + makePngChunk ("IEND", {});
+}
+
 } // namespace HostileStore
 } // namespace qvxfixture

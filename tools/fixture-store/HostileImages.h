@@ -59,5 +59,16 @@ const std::string& getBigImage();
 
 /** What "big-images" does to an answer: every product image is getBigImage(). */
 void alterForBigImages (const LoggedRequest& request, Reply& reply);
+
+/** The numBytes lowest bytes of value, the highest first, as PNGs and JPEGs store numbers. */
+std::string bigEndian (juce::uint32 value, int numBytes = 4);
+
+/** A PNG chunk: its length, its type and data, and their checksum. */
+std::string makePngChunk (const std::string& type, const std::string& data);
+
+/** A black PNG of width x height pixels, one bit a pixel, whose image data holds its first rows
+    only, as many as fit into about 50 MB before compression (all of them for 20000 x 20000). */
+std::string makeBlackPng (int width, int height);
+
 } // namespace HostileStore
 } // namespace qvxfixture

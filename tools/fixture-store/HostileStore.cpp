@@ -306,44 +306,6 @@ const std::pair<std::string, const char*>& getFileOverFolder()
     return installer;
 }
 
-juce::uint32 crc32 (const std::string& bytes)
-{
-    static const auto table = [] {
-        std::array<juce::uint32, 256> entries {};
-
-        for (juce::uint32 n = 0; n < 256; ++n)
-        {
-            auto c = n;
-
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) != 0 ? 0xedb88320u ^ (c >> 1) : c >> 1;
-
-            entries[n] = c;
-        }
-
-        return entries;
-    }();
-
-    auto crc = 0xffffffffu;
-
-    for (auto byte : bytes)
-        crc = table[(crc ^ (juce::uint8) byte) & 0xff] ^ (crc >> 8);
-
-    return crc ^ 0xffffffffu;
-}
-
-std::string bigEndian (juce::uint32 value)
-{
-    return { (char) (value >> 24), (char) (value >> 16), (char) (value >> 8), (char) value };
-}
-
-/** A PNG chunk: its length, its type and data, and their CRC. */
-std::string makeChunk (const std::string& type, const std::string& data)
-{
-    const auto typeAndData = type + data;
-    return bigEndian ((juce::uint32) data.size()) + typeAndData + bigEndian (crc32 (typeAndData));
-}
-
 /** A million products of about twenty bytes each; made once, as every catalog request gets it. */
 const std::string& makeHugeCatalog()
 {
@@ -407,38 +369,33 @@ std::string claimEntrySize (std::string zip, const juce::String& nameEnd, juce::
     return zip;
 }
 
-std::string makeBlackPng (int width, int height)
-{
-    // Each row: the filter byte 0, then one bit a pixel, all zero.
-    const auto rowBytes = (size_t) 1 + ((size_t) width + 7) / 8;
-    const auto rows = juce::jmin ((size_t) height, (size_t) (50 * 1024 * 1024) / rowBytes);
-    const std::vector<char> row (rowBytes, 0);
-
-    juce::MemoryOutputStream compressed;
-    {
-        juce::GZIPCompressorOutputStream zlib (compressed, 9);
-
-        for (size_t i = 0; i < rows; ++i)
-            zlib.write (row.data(), row.size());
-    }
-
-    // Width, height, bit depth 1, grey, deflate, no filter, not interlaced.
-    const auto header =
-        bigEndian ((juce::uint32) width) + bigEndian ((juce::uint32) height) + std::string ("\x01\0\0\0\0", 5);
-
-    return std::string ("\x89PNG\r\n\x1a\n", 8) + makeChunk ("IHDR", header)
-        + makeChunk ("IDAT", std::string (static_cast<const char*> (compressed.getData()), compressed.getDataSize()))
-        + makeChunk ("IEND", {});
-}
-
 juce::StringArray getKinds()
 {
-    return {
-        "many",           "long-texts",     "wrong-types",    "bad-utf8",     "endless",          "flood",
-        "huge",           "endless-images", "huge-images",    "zip-bombs",    "file-over-folder", "huge-image-size",
-        "huge-catalog",   "login-statuses", "long-changelog", "update-bomb",  "cross-origin-307", "drip",
-        "damaged-images", "big-images",     "zip-directory",  "damaged-zips", "nested-catalog"
-    };
+    return { "many",
+             "long-texts",
+             "wrong-types",
+             "bad-utf8",
+             "endless",
+             "flood",
+             "huge",
+             "endless-images",
+             "huge-images",
+             "zip-bombs",
+             "file-over-folder",
+             "huge-image-size",
+             "huge-catalog",
+             "login-statuses",
+             "long-changelog",
+             "update-bomb",
+             "cross-origin-307",
+             "drip",
+             "damaged-images",
+             "big-images",
+             "zip-directory",
+             "damaged-zips",
+             "nested-catalog",
+             "costly-images",
+             "dribbling-images" };
 }
 
 int getNumProducts (const juce::String& kind)
@@ -599,6 +556,14 @@ std::function<void (const LoggedRequest&, Reply&)> makeReplyFilter (const juce::
 
     if (kind == "big-images")
         return alterForBigImages;
+
+    if (kind == "costly-images")
+        return [count = std::make_shared<std::atomic<int>> (0)] (const LoggedRequest& request, Reply& reply) {
+            alterForCostlyImages (request, reply, *count);
+        };
+
+    if (kind == "dribbling-images")
+        return alterForDribblingImages;
 
     if (kind == "zip-directory")
         return alterForZipDirectory;

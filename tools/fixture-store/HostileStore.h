@@ -2,6 +2,7 @@
 
 #include "FixtureStore.h"
 #include "HostileContent.h"
+#include "HostileCostlyImages.h"
 #include "HostileImages.h"
 #include "HostileZips.h"
 
@@ -60,6 +61,12 @@ namespace qvxfixture
       million numbers (under the program's limit for an answer and its nesting), then a catalog
       just under the program's limit of values, in the form that costs it the most memory for each
       (HostileContent.h).
+    - "costly-images": a good catalog whose first rows' images (the demo's own products') cost a
+      decoder seconds each, in turn: a 4096 x 4096 progressive JPEG of 2647 scans, 186 KB; PNGs of
+      64 x 64 with 999 compressed texts of 8 MB each before their image data, "zTXt" and "iTXt",
+      8 MB each; a PNG of 64 x 64 whose image data inflates to 8 GB after its rows (HostileImages.h).
+    - "dribbling-images": a good catalog whose first rows' images answer a PNG's signature, then
+      one byte every 10 s (under the program's idle time-out) of an announced kilobyte.
 */
 namespace HostileStore
 {
@@ -77,10 +84,6 @@ std::function<void (const LoggedRequest&, Reply&)> makeReplyFilter (const juce::
 /** zip with the size recorded for each entry whose name ends with nameEnd replaced by size (in the
     central directory, where readers look), whatever the entry's data holds: how a zip bomb lies. */
 std::string claimEntrySize (std::string zip, const juce::String& nameEnd, juce::uint32 size);
-/** A black PNG of width x height pixels, one bit a pixel, whose image data holds its first rows
-    only, as many as fit into about 50 MB before compression (all of them for 20000 x 20000). */
-std::string makeBlackPng (int width, int height);
-
 /** The catalog answer of "long-texts", "wrong-types" and "bad-utf8" made from a well-formed catalog
     (as bytes: that of "bad-utf8" is not UTF-8), that of "huge-catalog" whatever the catalog; for
     the other kinds the catalog's own text. */
