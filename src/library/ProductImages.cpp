@@ -1,6 +1,7 @@
 #include "library/ProductImages.h"
 
 #include "core/AtomicFile.h"
+#include "core/BoundedFileRead.h"
 #include "core/ImageDecoding.h"
 
 namespace ProductImages
@@ -82,11 +83,16 @@ Prepared prepareReceived (const void* data, size_t numBytes, juce::Rectangle<int
 
 Prepared prepareCached (const juce::File& cacheFile, juce::Rectangle<int> area)
 {
-    juce::MemoryBlock data;
+    // A copy longer than any the program writes is not read whole: it goes, as a damaged one.
+    const auto read = readFileUpTo (cacheFile, largestCachedBytes);
 
-    if (! cacheFile.loadFileAsData (data))
+    if (! read.has_value())
+    {
+        cacheFile.deleteFile();
         return {};
+    }
 
+    const auto& data = *read;
     const auto decoded = ImageDecoding::decode (data.getData(), data.getSize());
     auto prepared = fit (decoded, area);
 

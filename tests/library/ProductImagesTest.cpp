@@ -207,6 +207,18 @@ TEST (ProductImages, ACopyThatDoesNotDecodeGoesAndOneAtItsFullSizeBecomesTheSmal
     EXPECT_EQ (decodeFile (fullSize).getBounds(), juce::Rectangle<int> (100, 60));
 
     EXPECT_FALSE (ProductImages::prepareCached (scratch / "missing.png", rowArea).isValid());
+
+    // A copy longer than any the program writes (a picture that decodes, followed by more than
+    // an image transfer takes in) is not read whole, and goes.
+    const auto padded = scratch / "padded.png";
+    {
+        juce::FileOutputStream out (padded);
+        ASSERT_TRUE (out.openedOk());
+        out.write (thumbnail.data(), thumbnail.size());
+        ASSERT_TRUE (out.writeRepeatedByte (0, ProductImages::largestCachedBytes + 1 - thumbnail.size()));
+    }
+    EXPECT_FALSE (ProductImages::prepareCached (padded, rowArea).isValid());
+    EXPECT_FALSE (padded.exists());
 }
 
 TEST (ProductImages, ADecodeOnAThreadAskedToEndStopsAndLeavesTheCacheCopy)
