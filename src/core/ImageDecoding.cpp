@@ -127,8 +127,8 @@ size_t walkPngChunks (const juce::uint8* bytes, size_t numBytes, Visit&& visit)
 /** Whether libpng's reader is given a chunk: every critical chunk (a capital first letter), known
     or not, for libpng to judge, and the first of each optional chunk that changes the pixels (the
     format allows one of each). Texts, times, histograms and the like are never drawn: libpng
-    inflates every compressed text it meets, and a thousand of 8 MB each cost it 40 s; a thousand
-    colour profiles 20 s. seen holds the pixel chunks passed so far. */
+    inflates every compressed text and colour profile it meets, and a thousand texts of 8 MB each
+    fit in a few megabytes and take it tens of seconds. seen holds the pixel chunks passed so far. */
 bool isPassedToLibpng (juce::uint32 type, int& seen)
 {
     static constexpr juce::uint32 pixelChunks[] = { chunkType ("tRNS"), chunkType ("gAMA"), chunkType ("cHRM"),
@@ -213,13 +213,13 @@ juce::uint64 getPngRowBytes (const juce::uint8* bytes)
 }
 
 /** What a PNG's image data may inflate to beyond its rows. libpng's reader inflates all of it,
-    also after the last row, and a few kilobytes of it can hold gigabytes there (a gigabyte cost it
-    2.6 s); a little more than the rows is taken as libpng takes it. */
+    also after the last row, and a few kilobytes of it can hold gigabytes there (seconds a
+    gigabyte); a little more than the rows is taken as libpng takes it. */
 constexpr juce::uint64 extraImageDataBytes = 1 << 20;
 
 /** True when the image data of a PNG (its first run of image data chunks, the one libpng reads)
-    inflates to more than its rows and extraImageDataBytes, or the thread was asked to end while it
-    was inflated; false otherwise (damage is libpng's to find). The inflating costs less than half
+    inflates to more than its rows and extraImageDataBytes, or the thread is asked to end while it
+    is inflated; false otherwise (damage is libpng's to find). The inflating costs less than half
     of what libpng's reading costs (0.3 s of 0.7 s for a PNG of 4096 x 4096 with transparency), and
     next to nothing for a thumbnail. */
 bool isImageDataTooLong (const juce::uint8* bytes, size_t numBytes)
