@@ -371,31 +371,13 @@ std::string claimEntrySize (std::string zip, const juce::String& nameEnd, juce::
 
 juce::StringArray getKinds()
 {
-    return { "many",
-             "long-texts",
-             "wrong-types",
-             "bad-utf8",
-             "endless",
-             "flood",
-             "huge",
-             "endless-images",
-             "huge-images",
-             "zip-bombs",
-             "file-over-folder",
-             "huge-image-size",
-             "huge-catalog",
-             "login-statuses",
-             "long-changelog",
-             "update-bomb",
-             "cross-origin-307",
-             "drip",
-             "damaged-images",
-             "big-images",
-             "zip-directory",
-             "damaged-zips",
-             "nested-catalog",
-             "costly-images",
-             "dribbling-images" };
+    return {
+        "many",           "long-texts",      "wrong-types",    "bad-utf8",     "endless",          "flood",
+        "huge",           "endless-images",  "huge-images",    "zip-bombs",    "file-over-folder", "huge-image-size",
+        "huge-catalog",   "login-statuses",  "long-changelog", "update-bomb",  "cross-origin-307", "drip",
+        "damaged-images", "big-images",      "zip-directory",  "damaged-zips", "nested-catalog",   "costly-images",
+        "lying-pngs",     "dribbling-images"
+    };
 }
 
 int getNumProducts (const juce::String& kind)
@@ -561,6 +543,17 @@ std::function<void (const LoggedRequest&, Reply&)> makeReplyFilter (const juce::
         return [count = std::make_shared<std::atomic<int>> (0)] (const LoggedRequest& request, Reply& reply) {
             alterForCostlyImages (request, reply, *count);
         };
+
+    if (kind == "lying-pngs")
+    {
+        // Made before the store answers: the costliest PNG takes seconds to make.
+        for (int i = 0; i < numLyingPngForms; ++i)
+            getLyingPng (i);
+
+        return [count = std::make_shared<std::atomic<int>> (0)] (const LoggedRequest& request, Reply& reply) {
+            alterForLyingPngs (request, reply, *count);
+        };
+    }
 
     if (kind == "dribbling-images")
         return alterForDribblingImages;

@@ -65,6 +65,10 @@ namespace qvxfixture
       decoder seconds each, in turn: a 4096 x 4096 progressive JPEG of 2647 scans, 186 KB; PNGs of
       64 x 64 with 999 compressed texts of 8 MB each before their image data, "zTXt" and "iTXt",
       8 MB each; a PNG of 64 x 64 whose image data inflates to 8 GB after its rows (HostileImages.h).
+    - "lying-pngs": a good catalog whose first rows' images (the demo's own products') are, in
+      turn, PNGs whose chunk lengths or header lie, PNGs cut in their header, and the costliest PNG
+      the format allows at 4096 x 4096 (16-bit RGBA, interlaced, a gamma chunk; 34 MB), each of
+      which cost a decoder seconds or gigabytes, or read past its end (HostileCostlyImages.h).
     - "dribbling-images": a good catalog whose first rows' images answer a PNG's signature, then
       one byte every 10 s (under the program's idle time-out) of an announced kilobyte.
 */
