@@ -118,61 +118,39 @@ constexpr std::array<int, 4> adam7Passes[7] = { { { 0, 8, 0, 8 } }, { { 4, 8, 0,
                                                 { { 2, 4, 0, 4 } }, { { 0, 2, 2, 4 } }, { { 1, 2, 0, 2 } },
                                                 { { 0, 1, 1, 2 } } };
 
-/** The Paeth predictor of a PNG's filters. */
-int paeth (int left, int above, int aboveLeft)
+/** The rows of a side x side picture of RGBA samples of 8 or 16 bits, optionally in Adam7's seven
+    passes, each row filtered by Paeth's predictor (the costliest filter to undo), what the
+    predictor leaves being seeded noise: four bits of each 8-bit sample, two of each 16-bit one,
+    which cost the inflater the most. */
+std::string makeNoisyRgbaRows (int side, int bitDepth, bool interlaced)
 {
-    const auto estimate = left + above - aboveLeft;
-    const auto toLeft = std::abs (estimate - left), toAbove = std::abs (estimate - above),
-               toAboveLeft = std::abs (estimate - aboveLeft);
-    return toLeft <= toAbove && toLeft <= toAboveLeft ? left : toAbove <= toAboveLeft ? above : aboveLeft;
-}
-
-/** The rows of a side x side picture of 16-bit RGBA samples (gradients, the lowest bit of each
-    sample seeded noise) in Adam7's seven passes, each row filtered by Paeth's predictor, the
-    costliest filter to undo. */
-std::string makeInterlacedRgba16Rows (int side)
-{
-    constexpr int pixelBytes = 8;
+    const auto sampleBytes = (size_t) bitDepth / 8;
+    const auto noise = bitDepth == 16 ? 3u : 15u;
     std::string rows;
-    rows.reserve ((size_t) side * (size_t) side * pixelBytes * 9 / 8);
+    rows.reserve ((size_t) side * ((size_t) side * 4 * sampleBytes + 2));
     auto state = 2463534242u;
 
-    for (const auto& [firstX, stepX, firstY, stepY] : adam7Passes)
+    for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass)
     {
+        const auto [firstX, stepX, firstY, stepY] = interlaced ? adam7Passes[pass] : std::array<int, 4> { 0, 1, 0, 1 };
+
         if (firstX >= side || firstY >= side)
             continue;
 
-        const auto columns = (size_t) ((side - firstX + stepX - 1) / stepX);
-        std::vector<juce::uint8> above (columns * pixelBytes, 0), row (columns * pixelBytes);
+        const auto rowBytes = (size_t) ((side - firstX + stepX - 1) / stepX) * 4 * sampleBytes;
 
         for (int y = firstY; y < side; y += stepY)
         {
-            for (size_t i = 0; i < columns; ++i)
-            {
-                const auto x = firstX + (int) i * stepX;
-
-                for (int c = 0; c < 4; ++c)
-                {
-                    // xorshift: cheap enough for 64 million samples.
-                    state ^= state << 13;
-                    state ^= state >> 17;
-                    state ^= state << 5;
-                    const auto sample = ((x * 16 + y * 8 + c * 12000) & 0xfffe) | (int) (state & 1);
-                    row[i * pixelBytes + (size_t) c * 2] = (juce::uint8) (sample >> 8);
-                    row[i * pixelBytes + (size_t) c * 2 + 1] = (juce::uint8) sample;
-                }
-            }
-
             rows += '\4';
 
-            for (size_t k = 0; k < row.size(); ++k)
+            for (size_t k = 0; k < rowBytes; ++k)
             {
-                const auto left = k >= pixelBytes ? row[k - pixelBytes] : 0;
-                const auto aboveLeft = k >= pixelBytes ? above[k - pixelBytes] : 0;
-                rows += (char) (juce::uint8) (row[k] - paeth (left, above[k], aboveLeft));
+                // xorshift: cheap enough for 134 million bytes.
+                state ^= state << 13;
+                state ^= state >> 17;
+                state ^= state << 5;
+                rows += (char) (k % sampleBytes == sampleBytes - 1 ? state & noise : 0);
             }
-
-            std::swap (above, row);
         }
     }
 
@@ -337,11 +315,12 @@ const std::string& getCostlyImage (int which)
     return images[which % numCostlyForms];
 }
 
-std::string makeCostliestPng (int side)
+std::string makeCostlyPng (int side, int bitDepth, bool interlaced)
 {
     // 2.2, a gamma other than sRGB's, so that every sample goes through libpng's gamma tables.
-    return makePng (makeHeader ((juce::uint32) side, (juce::uint32) side, 16, 6, true),
-                    makePngChunk ("gAMA", bigEndian (45455 * 2)), deflateBytes (makeInterlacedRgba16Rows (side), 1));
+    return makePng (makeHeader ((juce::uint32) side, (juce::uint32) side, bitDepth, 6, interlaced),
+                    makePngChunk ("gAMA", bigEndian (45455 * 2)),
+                    deflateBytes (makeNoisyRgbaRows (side, bitDepth, interlaced), 1));
 }
 
 std::string makeZeroPng (int width, int height, int bitDepth, int colourType, bool interlaced)
@@ -399,7 +378,7 @@ const std::string& getLyingPng (int which)
         return cheapForms[form];
 
     // Seconds to make: made when first asked for.
-    static const auto costliest = makeCostliestPng (bigImageSide);
+    static const auto costliest = makeCostlyPng (bigImageSide, 16, true);
     return costliest;
 }
 

@@ -45,11 +45,13 @@ constexpr int costlyTextBytes = 8000000 - 1000;
     64 x 64 whose image data inflates to 8 GB after its rows. */
 const std::string& getCostlyImage (int which);
 
-/** The costliest PNG the format allows of side x side pixels: 16-bit RGBA, interlaced, a gamma
-    chunk of 2.2 (not sRGB's, so every sample goes through libpng's gamma tables), each row
-    filtered by Paeth's predictor, of gradients whose samples' lowest bits are seeded noise. At 4096
-    x 4096 it is 34 MB and its rows 134 MB. */
-std::string makeCostliestPng (int side);
+/** An RGBA PNG of side x side pixels of 8 or 16 bits a sample, optionally interlaced, as costly to
+    decode as any of its shape: a gamma chunk of 2.2 (not sRGB's, so every sample goes through
+    libpng's gamma tables), every row filtered by Paeth's predictor, what the predictor leaves
+    seeded noise (four bits of each 8-bit sample, two of each 16-bit one), which costs the inflater
+    the most. At 4096 x 4096 the 16-bit one, interlaced, whose rows are 134 MB, is the costliest
+    PNG of that size. */
+std::string makeCostlyPng (int side, int bitDepth, bool interlaced);
 
 /** A PNG of width x height pixels of the bit depth, colour type (a palette of one black entry
     for 3) and interlacing given, every sample 0, made in milliseconds whatever its size: its image
@@ -68,7 +70,7 @@ constexpr int numLyingPngForms = 12;
     - 5: a header of 4096 x 4096 RGBA pixels of 255 bits a sample, and image data of 2040 MB of
       zeros, what rows of that depth would take;
     - 6 to 10: a PNG of 64 x 64 pixels cut after 24 to 28 bytes, in its header chunk;
-    - 11: makeCostliestPng (bigImageSide). */
+    - 11: makeCostlyPng (bigImageSide, 16, true). */
 const std::string& getLyingPng (int which);
 
 /** Whether a product image is one of the first rows': an image of the demo's own products, which
