@@ -194,6 +194,47 @@ TEST_F (MainComponentLibraryGui, ABoughtBundleLeavesTheCartAndItsRowOffersNothin
     EXPECT_FALSE (page.bubble.isVisible());
 }
 
+TEST_F (MainComponentLibraryGui, OfflineEveryPriceInTheShopOfTheBuiltInCatalogPutsItsProductInTheCart)
+{
+    // No store and no cached catalog: the built-in one, whose bundles do not say whether the user
+    // owns them.
+    preferences().setPreference ("onlineMode", "false");
+    auto& m = start();
+    ASSERT_TRUE (waitForIdle (m));
+    ASSERT_TRUE (requestsTo ("/api/library.php").empty());
+    auto& page = m.libraryPage;
+    page.showShop();
+    ASSERT_TRUE (qvxtest::pumpUntil ([&page] { return page.content.filterId == LibraryContent::shopFilterId; }));
+    const auto cart = [] { return preferences().getPreference ("cart"); };
+    int bundles = 0, prices = 0;
+
+    for (auto* row : page.content.items)
+    {
+        if (! row->isVisible())
+            continue;
+
+        const auto title = row->product["title"].toString();
+
+        if (row->isBundle)
+        {
+            ++bundles;
+            EXPECT_FALSE (qvxtest::isMadeAndVisible (row->priceButton)) << title << ": nothing to buy it by";
+        }
+
+        if (! qvxtest::isMadeAndVisible (row->priceButton))
+            continue;
+
+        ++prices;
+        ASSERT_TRUE (qvxtest::click (*row->priceButton));
+        EXPECT_EQ (cart(), row->product["productId"].toString()) << title;
+        ASSERT_TRUE (qvxtest::click (*row->priceButton));
+        EXPECT_EQ (cart(), "") << title;
+    }
+
+    EXPECT_EQ (bundles, 2);
+    EXPECT_EQ (prices, 7) << "the products that are not free";
+}
+
 TEST_F (MainComponentLibraryGui, RescanRebuildsTheRowsFromTheNewCatalogWhereTheListWasScrolledTo)
 {
     auto& m = start (Launch::later, 700, 700);
