@@ -166,7 +166,7 @@ std::string writeZipOfRawNames (const std::vector<RawEntry>& entries)
     return zip;
 }
 
-std::string addHostileEntryName (const std::string& zip, int which, bool renameFirst, const juce::String& prefix)
+std::string addHostileEntryName (const std::string& zip, int which, bool whole)
 {
     std::vector<RawEntry> entries;
 
@@ -179,10 +179,11 @@ std::string addHostileEntryName (const std::string& zip, int which, bool renameF
     switch (which % numHostileEntryNames)
     {
         case 0:
-            if (renameFirst && ! entries.empty())
-                entries.front().name = "\xc0" + manyA + ".pkg";
+            if (whole)
+                entries = { { "\xc0" + manyA + ".pkg", "no package" } };
             else
-                entries.push_back ({ prefix.toStdString() + "\xc1" + manyA + ".txt", "legacy code page" });
+                for (auto& entry : entries)
+                    entry.name = "\xc1" + manyA + "/" + entry.name;
             break;
 
         case 1: entries.push_back ({ "..", {} }); break;
@@ -215,7 +216,7 @@ void alterForZipNames (const LoggedRequest& request, Reply& reply, std::atomic<i
 
     if (request.path == clientUpdatePath)
     {
-        reply = Reply::bytes (addHostileEntryName (getClientUpdate(), numUpdates++, true, {}), "application/zip");
+        reply = Reply::bytes (addHostileEntryName (getClientUpdate(), numUpdates++, true), "application/zip");
         return;
     }
 
@@ -227,13 +228,11 @@ void alterForZipNames (const LoggedRequest& request, Reply& reply, std::atomic<i
 
     if (entries.size() != 1 || ! entries.front().first.endsWith (".pkg"))
     {
-        const auto volume =
-            entries.empty() ? juce::String() : entries.front().first.upToFirstOccurrenceOf ("/", true, false);
-        reply.body = addHostileEntryName (reply.body, which, false, volume);
+        reply.body = addHostileEntryName (reply.body, which, false);
     }
     else if ((which / numHostileEntryNames) % 2 == 0)
     {
-        reply.body = addHostileEntryName (reply.body, which, true, {});
+        reply.body = addHostileEntryName (reply.body, which, true);
     }
     else
     {
@@ -241,7 +240,7 @@ void alterForZipNames (const LoggedRequest& request, Reply& reply, std::atomic<i
         const auto& package = entries.front().second;
         const auto hostile =
             addHostileEntryName (std::string (static_cast<const char*> (package.getData()), package.getSize()), which,
-                                 false, "Resources/");
+                                 false);
         reply.body = writeStoredZip ({ { entries.front().first, juce::MemoryBlock (hostile.data(), hostile.size()) } });
     }
 }

@@ -66,21 +66,21 @@ std::string writeZipOfRawNames (const std::vector<RawEntry>& entries);
 /** The hostile entry names of "zip-names", in turn. */
 constexpr int numHostileEntryNames = 5;
 
-/** zip with the hostile entry name of which (of numHostileEntryNames): 0 no UTF-8 (byte C0, 200
-    "A" and ".pkg": the name of its first entry, when renameFirst, otherwise a file of 0xC1, 200 "A"
-    and ".txt" in the folder prefix); 1 an entry ".."; 2 an entry "."; 3 an entry that climbs with
-    ".." one folder past "/" from a temporary folder of the store's own system's (its $TMPDIR or
-    /tmp, where the program's are too) and then names "~" and 400 "r" (JUCE's parse leaves that
-    path without any "/"); 4 an entry "a\\...\\.\\b" that claims 1 byte and holds none. Entries
-    1 to 4 come after the zip's own. */
-std::string addHostileEntryName (const std::string& zip, int which, bool renameFirst, const juce::String& prefix);
+/** zip with the hostile entry name of which (of numHostileEntryNames), each of which fails an
+    installation: 0 no UTF-8: when whole, zip is replaced by a zip of one entry named byte C0, 200
+    "A" and ".pkg" that holds no package, otherwise every entry is put below a folder named byte C1
+    and 200 "A" (a package without its payload, a disk image whose volume is not the product's);
+    1 an entry ".."; 2 an entry "."; 3 an entry that climbs with ".." one folder past "/" from a
+    temporary folder of the store's own system's (its $TMPDIR or /tmp, where the program's are
+    too) and then names "~" and 400 "r" (JUCE's parse leaves that path without any "/"); 4 an
+    entry "a\\...\\.\\b" that claims 1 byte and holds none. Entries 1 to 4 come after the zip's own. */
+std::string addHostileEntryName (const std::string& zip, int which, bool whole);
 
 /** What "zip-names" does to an answer: the catalog names client 1.0.4, whose update archive (a
-    well-formed package) has, in turn as counted by numUpdates, each hostile entry name (its
-    package renamed for the first); installer downloads (the demo's own products) likewise, in turn
-    as counted by numInstallers: a ".zip" installer in the installer itself (its package renamed for
-    the first) or, every other round, in the package inside it (a file of its "Resources/" for the
-    first); a disk image in the image (a file of its volume for the first). */
+    well-formed package) is, in turn as counted by numUpdates, given each hostile entry name (whole
+    for the first); installer downloads (the demo's own products) likewise, in turn as counted by
+    numInstallers: a ".zip" installer in the installer itself (whole for the first) or, every
+    other round, in the package inside it; a disk image in the image. */
 void alterForZipNames (const LoggedRequest& request, Reply& reply, std::atomic<int>& numInstallers,
                        std::atomic<int>& numUpdates);
 
