@@ -6,6 +6,7 @@
 #include "core/JsonText.h"
 #include "installations/ClientUpdate.h"
 #include "installations/ZipExtraction.h"
+#include "installations/ZipReader.h"
 #include "net/AsyncUrl.h"
 #include "store/CatalogData.h"
 #include "store/SessionRules.h"
@@ -337,7 +338,7 @@ TEST (HostileStore, ZipKindsHandOutArchivesOnlyAStrictReaderRefuses)
     qvxtest::ScratchFolder scratch;
     int numEntries = 0;
 
-    for (auto* kind : { "zip-directory", "damaged-zips" })
+    for (auto* kind : { "zip-directory", "damaged-zips", "zip-names" })
     {
         SCOPED_TRACE (kind);
         LoggedRequest request;
@@ -413,6 +414,58 @@ TEST (HostileStore, ZipKindsHandOutArchivesOnlyAStrictReaderRefuses)
         }
 
         EXPECT_TRUE (result.getErrorMessage().contains ("does not match its checksum")) << result.getErrorMessage();
+    }
+}
+
+TEST (HostileStore, ZipNamesHandsOutEveryHostileEntryNameInTurn)
+{
+    qvxtest::ScratchFolder scratch;
+    const auto filter = HostileStore::makeReplyFilter ("zip-names");
+    constexpr auto numNames = HostileStore::numHostileEntryNames;
+    LoggedRequest request;
+
+    // The update is never one the program would offer: its package renamed (to a name in code page
+    // 437), or a name the reader refuses.
+    const auto update = scratch / "1.0.4/QVX Stackard Mac.zip";
+    request.path = HostileStore::clientUpdatePath;
+
+    for (int i = 0; i < numNames; ++i)
+    {
+        auto reply = Reply::notFound();
+        filter (request, reply);
+        qvxtest::saveBytes (update, reply.body);
+        EXPECT_FALSE (holdsClientUpdatePackage (update)) << i;
+        EXPECT_EQ (ZipReader (update).getStatus().wasOk(), i == 0) << i;
+    }
+
+    // A ".zip" installer twice round (the installer itself, then the package inside it), then a
+    // disk image: the first name reads as text, the others are refused.
+    request.path = "/api/download.php";
+    const auto installers = demoInstallers();
+
+    for (int i = 0; i < 3 * numNames; ++i)
+    {
+        SCOPED_TRACE (i);
+        auto reply = installers[i < 2 * numNames ? 0 : 1];
+        filter (request, reply);
+        const auto folder = scratch / ("download " + juce::String (i));
+        qvxtest::saveBytes (scratch / "installer.zip", reply.body);
+        int numEntries = 0;
+        auto result = extractZipArchive (scratch / "installer.zip", folder, numEntries);
+
+        if (i >= numNames && i < 2 * numNames)
+        {
+            ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+            const auto packages = folder.findChildFiles (juce::File::findFiles, false, "*.pkg");
+            ASSERT_EQ (packages.size(), 1);
+            result = extractZipArchive (packages[0], folder.getChildFile ("payload"), numEntries);
+        }
+
+        if (i % numNames == 0)
+            EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+        else
+            EXPECT_TRUE (result.getErrorMessage().contains ("could lead outside its folder"))
+                << result.getErrorMessage();
     }
 }
 

@@ -395,7 +395,8 @@ juce::StringArray getKinds()
              "damaged-zips",
              "nested-catalog",
              "costly-images",
-             "dribbling-images" };
+             "dribbling-images",
+             "zip-names" };
 }
 
 int getNumProducts (const juce::String& kind)
@@ -411,7 +412,7 @@ int getNumProducts (const juce::String& kind)
         return 20;
 
     // The demo's own products, which have installers.
-    if (kind == "drip" || kind == "zip-directory" || kind == "damaged-zips")
+    if (kind == "drip" || kind == "zip-directory" || kind == "damaged-zips" || kind == "zip-names")
         return 5;
 
     return 500;
@@ -571,6 +572,12 @@ std::function<void (const LoggedRequest&, Reply&)> makeReplyFilter (const juce::
     if (kind == "damaged-zips")
         return [count = std::make_shared<std::atomic<int>> (0)] (const LoggedRequest& request, Reply& reply) {
             alterForDamagedZips (request, reply, *count);
+        };
+
+    if (kind == "zip-names")
+        return [installers = std::make_shared<std::atomic<int>> (0),
+                updates = std::make_shared<std::atomic<int>> (0)] (const LoggedRequest& request, Reply& reply) {
+            alterForZipNames (request, reply, *installers, *updates);
         };
 
     if (kind == "nested-catalog")

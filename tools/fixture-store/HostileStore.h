@@ -67,6 +67,10 @@ namespace qvxfixture
       8 MB each; a PNG of 64 x 64 whose image data inflates to 8 GB after its rows (HostileImages.h).
     - "dribbling-images": a good catalog whose first rows' images answer a PNG's signature, then
       one byte every 10 s (under the program's idle time-out) of an announced kilobyte.
+    - "zip-names": the catalog names a newer client; its update archive and every installer
+      download (the demo's own products) hold, in turn, an entry name that is no UTF-8 and the
+      entries "..", ".", one that climbs past "/" to "~rrr...", and "a\\...\\.\\b": the update
+      itself, an installer or the package inside it, a disk image (HostileZips.h).
 */
 namespace HostileStore
 {
