@@ -2,6 +2,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/BoundedFileRead.h"
+#include "core/FileStatus.h"
 #include "core/ImageDecoding.h"
 
 namespace ProductImages
@@ -83,16 +84,20 @@ Prepared prepareReceived (const void* data, size_t numBytes, juce::Rectangle<int
 
 Prepared prepareCached (const juce::File& cacheFile, juce::Rectangle<int> area)
 {
-    // A copy longer than any the program writes is not read whole: it goes, as a damaged one.
+    // A copy longer than any the program writes is not read at all: it goes, as a damaged one
+    // does, and so does anything that is no regular file. One that cannot be opened now (no
+    // permission, no descriptor left) is no damaged copy: it stays.
     const auto read = readFileUpTo (cacheFile, largestCachedBytes);
 
-    if (! read.has_value())
+    if (! read.wasRead())
     {
-        cacheFile.deleteFile();
+        if (read.outcome == FileReadOutcome::damaged)
+            deleteFileEntry (cacheFile);
+
         return {};
     }
 
-    const auto& data = *read;
+    const auto& data = read.content;
     const auto decoded = ImageDecoding::decode (data.getData(), data.getSize());
     auto prepared = fit (decoded, area);
 

@@ -47,9 +47,11 @@ constexpr size_t largestCachedBytes = (size_t) 64 << 20;
 Prepared prepareReceived (const void* data, size_t numBytes, juce::Rectangle<int> area, const juce::File& cacheFile);
 
 /** The cache's copy decoded and fitted into area. A copy that does not decode (damaged, cut
-    short, refused for its cost) or cannot be read up to largestCachedBytes is deleted, so the image
-    is fetched and written again, unless its decoding stopped because the thread is ending; one
-    larger than the limits above (as earlier versions of the program wrote them, each image
-    re-encoded at its own size) is replaced by the fitted image. */
+    short, refused for its cost), is no regular file or is longer than largestCachedBytes is
+    deleted, so the image is fetched and written again, unless its decoding stopped because the
+    thread is ending; one that cannot be opened or read now stays as it is (the image is then
+    fetched, and prepareReceived leaves the copy alone); one larger than the limits above (as
+    earlier versions of the program wrote them, each image re-encoded at its own size) is replaced
+    by the fitted image. */
 Prepared prepareCached (const juce::File& cacheFile, juce::Rectangle<int> area);
 } // namespace ProductImages
