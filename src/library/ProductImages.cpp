@@ -71,7 +71,9 @@ Prepared prepareReceived (const void* data, size_t numBytes, juce::Rectangle<int
     if (! folder.isDirectory())
         folder.createDirectory();
 
-    if (folder.isDirectory() && ! cacheFile.exists())
+    // A copy that is there stays, even one that cannot be read now; what is no file (a FIFO, a
+    // socket) is replaced.
+    if (folder.isDirectory() && FileStatus::of (cacheFile, false).kind != FileStatus::Kind::file)
     {
         if (isKeptAsReceived (decoded, numBytes))
             writeFileAtomically (cacheFile, data, numBytes);

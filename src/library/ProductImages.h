@@ -41,7 +41,7 @@ constexpr size_t largestKeptBytes = (size_t) 4 << 20;
 constexpr size_t largestCachedBytes = (size_t) 64 << 20;
 
 /** Received bytes (from the store, or a built-in thumbnail) decoded and fitted into area; when
-    they decode and cacheFile does not exist yet, the cache keeps them as they are, or the fitted
+    they decode and cacheFile is no regular file yet, the cache keeps them as they are, or the fitted
     image when they are larger than the limits above. Nothing is written for bytes that do not
     decode. The cache's folder is made when missing; a cache that cannot be written is no failure. */
 Prepared prepareReceived (const void* data, size_t numBytes, juce::Rectangle<int> area, const juce::File& cacheFile);

@@ -1,5 +1,6 @@
 #include "library/ProductImages.h"
 
+#include "core/FileStatus.h"
 #include "core/ImageDecoding.h"
 #include "support/ImageFixtures.h"
 #include "support/TestSupport.h"
@@ -259,6 +260,20 @@ TEST (ProductImages, ACopyThatIsNoRegularFileGoesAndOneThatCannotBeReadStays)
         EXPECT_TRUE (ProductImages::prepareReceived (fetched.data(), fetched.size(), rowArea, copy).isValid());
         ASSERT_EQ (::chmod (copy.getFullPathName().toRawUTF8(), 0600), 0);
         EXPECT_EQ (readBytes (copy), c.kept ? thumbnail : fetched);
+    }
+
+    // What arrives replaces what is no file, also where the row never looked at the cache's copy
+    // (JUCE takes a socket for a folder, so the row fetched its image at every start).
+    for (const auto kind : { Unusual::fifo, Unusual::socket })
+    {
+        SCOPED_TRACE (qvxtest::describe (kind));
+        qvxtest::ScratchFolder scratch;
+        const auto copy = scratch / "copy.png";
+        qvxtest::makeUnusual (kind, copy);
+
+        EXPECT_TRUE (ProductImages::prepareReceived (fetched.data(), fetched.size(), rowArea, copy).isValid());
+        ASSERT_EQ (FileStatus::of (copy, false).kind, FileStatus::Kind::file);
+        EXPECT_EQ (readBytes (copy), fetched);
     }
 }
 
