@@ -5,6 +5,7 @@
 #include "net/AsyncUrl.h"
 
 #include "core/AtomicFile.h"
+#include "core/BoundedFileRead.h"
 #include "core/Utf8Text.h"
 #include "net/DownloadFileWriter.h"
 #include "net/TransferRules.h"
@@ -165,11 +166,9 @@ void AsyncUrl::runImageRequest()
 
     if (address.isLocalFile())
     {
-        juce::FileInputStream in (address.getLocalFile());
-        const auto limit = answerLimit.load();
-
-        if (in.openedOk() && in.readIntoMemoryBlock (data, limit + 1) > (size_t) limit)
-            data.reset();
+        // No image at all when the file is no regular file, is too long or cannot be read.
+        if (auto read = readFileUpTo (address.getLocalFile(), (size_t) answerLimit.load()); read.wasRead())
+            data = std::move (read.content);
     }
     else
     {

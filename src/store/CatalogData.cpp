@@ -198,10 +198,11 @@ juce::var loadCatalog()
 
     // A cache longer than the program writes comes from elsewhere (an older version, an edit):
     // reading and parsing hundreds of megabytes would hold up every start, for a copy that the
-    // next catalog answer replaces anyway.
-    if (const auto text = readTextFileUpTo (cacheFile, maxLibraryCacheBytes))
+    // next catalog answer replaces anyway. Such a file, or anything but a regular file, is not
+    // read at all.
+    if (const auto text = readTextFileUpTo (cacheFile, maxLibraryCacheBytes); text.wasRead())
     {
-        auto cached = parseCatalogText (*text);
+        auto cached = parseCatalogText (text.content);
 
         if (isJsonObject (cached))
             return cached;

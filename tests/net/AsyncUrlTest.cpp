@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 #include "support/TransferRecorder.h"
 #include "support/TrustedTestCertificate.h"
+#include "support/UnusualFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -729,6 +730,8 @@ TEST_F (AsyncUrlFixture, ImagesComeFromLocalFilesOrAPlainGet)
 
     const auto localFile = scratch / "local image.png";
     ASSERT_TRUE (localFile.replaceWithData (png.getData(), png.getDataSize()));
+    const auto fifo = scratch / "fifo.png";
+    qvxtest::makeUnusual (qvxtest::Unusual::fifo, fifo);
 
     store.setReply ("/images/product.png", Reply::bytes (pngBytes, "image/png"));
     store.setReply ("/images/tiny.png", Reply::bytes (pngBytes.substr (0, 4), "image/png"));
@@ -748,6 +751,8 @@ TEST_F (AsyncUrlFixture, ImagesComeFromLocalFilesOrAPlainGet)
         { address ("/images/garbage.png"), false },
         { address ("/images/missing.png"), false },
         { juce::URL (scratch / "absent.png"), false },
+        // Its open waited for a writer for ever, and the transfer with it.
+        { juce::URL (fifo), false },
     };
 
     for (auto& row : rows)
@@ -757,7 +762,12 @@ TEST_F (AsyncUrlFixture, ImagesComeFromLocalFilesOrAPlainGet)
         store.clearRequests();
 
         transfer.loadImage (row.url);
-        ASSERT_TRUE (recorder.waitForResults());
+        const auto arrived = recorder.waitForResults (1, 5000);
+
+        if (! arrived)
+            qvxtest::releaseFifoReaders (fifo);
+
+        ASSERT_TRUE (arrived);
 
         EXPECT_EQ (recorder.last().kind, "image");
         EXPECT_EQ (recorder.last().image.isValid(), row.valid);
