@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 
 namespace
@@ -64,4 +66,16 @@ TEST (Utf8Text, ACatalogWithBadBytesStillParsesWithItsQuotesAndBracketsInPlace)
     ASSERT_TRUE (parsed["software"].isArray());
     EXPECT_EQ (bytesOf (parsed["software"][0]["title"]), "Bad \xef\xbf\xbd");
     EXPECT_EQ (bytesOf (parsed["software"][0]["miniDesc"]), "\xef\xbf\xbd");
+}
+
+TEST (Utf8Text, NoBytesAreReadFromAnEmptyRange)
+{
+    // The end of a block is a valid pointer to no bytes; what lies there is not the caller's.
+    // (AddressSanitizer tells a read of it.)
+    const auto block = std::make_unique<char[]> (4);
+    std::memcpy (block.get(), "abcd", 4);
+
+    EXPECT_EQ (decodeUtf8 (block.get() + 4, 0), juce::String());
+    EXPECT_EQ (decodeUtf8 (block.get(), 0), juce::String());
+    EXPECT_EQ (decodeUtf8 (block.get() + 2, 2), "cd");
 }
