@@ -1,4 +1,6 @@
 #include "library/CartRules.h"
+#include "library/LibraryItemContent.h"
+#include "store/SessionRules.h"
 
 #include <gtest/gtest.h>
 
@@ -193,6 +195,42 @@ TEST (CartRules, PricesInCents)
 
     for (auto& [cents, text] : shown)
         EXPECT_EQ (formatPrice (cents), juce::String (juce::CharPointer_UTF8 ("\xe2\x82\xac")) + text) << cents;
+}
+
+TEST (CartRules, APriceTheProgramCannotHoldReadsZeroAndTheRestOfTheCatalogStays)
+{
+    // JUCE's own parser overflows on such prices (9223372036854775808 comes out negative).
+    const auto answer = SessionRules::readCatalogAnswer (R"({"software": [
+        {"productId": "1", "title": "Twenty digits", "price": 99999999999999999999, "hasLicense": false},
+        {"productId": "2", "title": "Past int64", "price": 9223372036854775808, "hasLicense": false},
+        {"productId": "3", "title": "Below int64", "price": -9223372036854775809, "hasLicense": false},
+        {"productId": "4", "title": "Huge exponent", "price": 1e2147483648, "hasLicense": false},
+        {"productId": "5", "title": "Infinite", "price": 1e999, "hasLicense": false},
+        {"productId": "6", "title": "Plain", "price": 49.9, "hasLicense": false},
+        {"productId": "7", "title": "Largest", "price": 9223372036854775807, "hasLicense": false}],
+        "bundles": [{"productId": "8", "title": "Bundle", "price": "99999999999999999999"}]})");
+
+    ASSERT_EQ (answer.failure, "");
+    const auto& software = *answer.catalog["software"].getArray();
+    ASSERT_EQ (software.size(), 7);
+
+    for (int i = 0; i < 5; ++i)
+    {
+        SCOPED_TRACE (software[i]["title"].toString());
+        EXPECT_EQ (software[i]["productId"], juce::var (juce::String (i + 1)));
+        EXPECT_EQ (getPriceText (software[i]["price"]), "0");
+        EXPECT_EQ (formatPriceText (software[i]["price"]),
+                   juce::String (juce::CharPointer_UTF8 ("\xe2\x82\xac"
+                                                         "0.00")));
+        EXPECT_EQ (parsePriceCents (software[i]["price"]), 0);
+        EXPECT_TRUE (isRecordFalse (software[i]["hasLicense"]));
+    }
+
+    EXPECT_EQ (parsePriceCents (software[5]["price"]), 4990);
+    EXPECT_EQ (getPriceText (software[6]["price"]), "9223372036854775807");
+    // A text is the store's own: shown as written, its leading number read up to the largest amount.
+    EXPECT_EQ (getPriceText (answer.catalog["bundles"][0]["price"]), "99999999999999999999");
+    EXPECT_EQ (parsePriceCents (software[6]["price"]), parsePriceCents (answer.catalog["bundles"][0]["price"]));
 }
 
 TEST (CartRules, TotalCountsEachProductOnceAtItsFirstRowsPrice)
