@@ -221,11 +221,21 @@ void AsyncUrl::abortStream()
         currentStream->cancel();
 }
 
-void AsyncUrl::setLimits (int newIdleTimeoutMs, juce::int64 newMaxAnswerBytes, int newImageDeadlineMs)
+void AsyncUrl::setLimits (const Limits& newLimits)
 {
-    idleTimeout = newIdleTimeoutMs;
-    answerLimit = newMaxAnswerBytes;
-    imageDeadline = newImageDeadlineMs;
+    const juce::ScopedLock sl (stateLock);
+    transferLimits = newLimits;
+}
+
+AsyncUrl::Limits AsyncUrl::getLimits() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return transferLimits;
+}
+
+double AsyncUrl::deadlineIn (int milliseconds)
+{
+    return juce::Time::getMillisecondCounterHiRes() + milliseconds;
 }
 
 bool AsyncUrl::shouldStop() const
@@ -339,12 +349,16 @@ bool AsyncUrl::connectOnce (const juce::URL& address, bool post, int timeoutMs, 
         const auto left = (int) std::ceil (deadline - juce::Time::getMillisecondCounterHiRes());
 
         if (left <= 0)
+        {
+            timedOut = true;
             return false;
+        }
 
         stream->setTransferTimeout (left);
     }
 
-    stream->setIdleTimeout (idleTimeout.load());
+    const auto floor = getLimits();
+    stream->setLowSpeedLimit (floor.floorBytesPerSecond, floor.floorSeconds);
     auto* connection = stream.get();
 
     {
@@ -362,7 +376,7 @@ bool AsyncUrl::connectOnce (const juce::URL& address, bool post, int timeoutMs, 
 
     if (! connection->connect (progress) || shouldStop())
     {
-        timedOut = connection->hasStalled();
+        timedOut = connection->hasTimedOut();
         releaseStream();
         return false;
     }
@@ -444,7 +458,7 @@ AsyncUrl::BodyEnd AsyncUrl::readBody (CurlStream& stream, juce::int64 maxBytes,
 
         if (numRead <= 0)
         {
-            timedOut = stream.hasStalled();
+            timedOut = stream.hasTimedOut();
             return shouldStop() || timedOut ? BodyEnd::interrupted : BodyEnd::ended;
         }
 

@@ -520,12 +520,13 @@ TEST (HostileStore, CostlyAndDribblingImagesAreTheFirstRowsImagesOnly)
     EXPECT_GT (forms[3].size(), (size_t) 7 << 20) << "a megabyte for each gigabyte of image data";
     EXPECT_EQ (forms[4], forms[0]);
 
-    // Dribbling: a PNG's signature at once, then a byte every 10 s, under the program's idle time.
+    // Dribbling: a PNG's signature at once, then a byte every 10 s, never silent for the floor's
+    // time.
     const auto dribbling = alter ("dribbling-images", "/images/quillon-eq.png", image);
     EXPECT_EQ (dribbling.body.substr (0, 8), std::string ("\x89PNG\r\n\x1a\n", 8));
     EXPECT_EQ (dribbling.dripAfterBytes, 8);
     EXPECT_EQ (dribbling.dripIntervalMs, 10000);
-    EXPECT_LT (dribbling.dripIntervalMs, AsyncUrl::idleTimeoutMs);
+    EXPECT_LT (dribbling.dripIntervalMs, AsyncUrl::floorSeconds * 1000);
     EXPECT_GE (dribbling.body.size(), (size_t) 1000) << "hours of dribbling";
 }
 
