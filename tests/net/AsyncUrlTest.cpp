@@ -519,7 +519,7 @@ TEST_F (AsyncUrlFixture, ResultsOfADestroyedOrCancelledTransferAreNotDelivered)
         {
             other->start (address ("/endless"));
             ASSERT_TRUE (qvxtest::pumpUntil ([&] { return store.getNumRequests() == 1; }));
-            // The idle watch's thread starts under its creator's name and renames itself when it
+            // The transfer's thread starts under its creator's name and renames itself when it
             // first runs, which a loaded machine can put off.
             EXPECT_TRUE (qvxtest::pumpUntil ([] { return countThreadsNamed ("url") == 1; }, 2000));
         }
