@@ -207,8 +207,14 @@ TEST_F (ClientUpdateSessionGui, ADownloadThatIsNoPackageIsDiscardedAndNeverOffer
     auto& m = start();
     ASSERT_TRUE (waitForRequests ("/files/update.zip", 1));
     ASSERT_TRUE (waitForIdle (m));
-    EXPECT_TRUE (dialogs.asked.empty());
     EXPECT_FALSE (target.exists());
+
+    // Nothing was offered; the download that the store then refuses is told, as any failed one.
+    ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return ! m.clientUpdateTransfer.isThreadRunning(); }));
+    ASSERT_TRUE (waitForTimerTick (m));
+    ASSERT_EQ (dialogs.asked.size(), 1u);
+    EXPECT_EQ (dialogs.asked[0].kind, "message");
+    EXPECT_TRUE (dialogs.asked[0].message.startsWith ("The download of QVX Stackard version 1.0.4 failed"));
 }
 
 namespace
