@@ -248,6 +248,8 @@ void MainComponent::requestFailed (AsyncUrl* transfer, const juce::String& messa
         handleKeepAliveFailure();
     else if (transfer == &loginTransfer)
         handleLoginFailure (message);
+    else if (transfer == &clientUpdateTransfer)
+        handleClientUpdateFailure (message);
 }
 
 void MainComponent::handleCatalogFailure (const juce::String& message)

@@ -21,7 +21,8 @@ juce::String statusFailureMessage (int statusCode)
 
 void AsyncUrl::runTextRequest()
 {
-    const auto answer = openStream (getUrl(), true, connectionTimeoutMs);
+    const auto limits = getLimits();
+    const auto answer = openStream (getUrl(), true, connectionTimeoutMs, deadlineIn (limits.textDeadlineMs));
 
     juce::MemoryBlock body;
     auto end = BodyEnd::interrupted;
@@ -29,7 +30,7 @@ void AsyncUrl::runTextRequest()
 
     if (answer.opened)
     {
-        end = readBody (*currentStream, answerLimit.load(), [&body] (const char* data, int size) {
+        end = readBody (*currentStream, limits.maxAnswerBytes, [&body] (const char* data, int size) {
             body.append (data, (size_t) size);
             return true;
         });
@@ -162,18 +163,18 @@ void AsyncUrl::runDownload()
 void AsyncUrl::runImageRequest()
 {
     const auto address = getUrl();
+    const auto limits = getLimits();
     juce::MemoryBlock data;
 
     if (address.isLocalFile())
     {
         // No image at all when the file is no regular file, is too long or cannot be read.
-        if (auto read = readFileUpTo (address.getLocalFile(), (size_t) answerLimit.load()); read.wasRead())
+        if (auto read = readFileUpTo (address.getLocalFile(), (size_t) limits.maxAnswerBytes); read.wasRead())
             data = std::move (read.content);
     }
     else
     {
-        const auto answer =
-            openStream (address, false, 0, juce::Time::getMillisecondCounterHiRes() + imageDeadline.load());
+        const auto answer = openStream (address, false, 0, deadlineIn (limits.imageDeadlineMs));
 
         {
             const juce::ScopedLock sl (stateLock);
@@ -183,7 +184,7 @@ void AsyncUrl::runImageRequest()
         // What arrived before a stall or the deadline is handed on (its decoder finds it cut
         // short); an image over the limit is none.
         if (answer.opened && ! isRedirectStatus (answer.status)
-            && readBody (*currentStream, answerLimit.load(),
+            && readBody (*currentStream, limits.maxAnswerBytes,
                          [&data] (const char* bytes, int size) {
                              data.append (bytes, (size_t) size);
                              return true;

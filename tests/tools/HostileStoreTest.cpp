@@ -573,12 +573,13 @@ TEST (HostileStore, CostlyAndDribblingImagesAreTheFirstRowsImagesOnly)
     EXPECT_GT (forms[3].size(), (size_t) 7 << 20) << "a megabyte for each gigabyte of image data";
     EXPECT_EQ (forms[4], forms[0]);
 
-    // Dribbling: a PNG's signature at once, then a byte every 10 s, under the program's idle time.
+    // Dribbling: a PNG's signature at once, then a byte every 10 s, never silent for the floor's
+    // time.
     const auto dribbling = alter ("dribbling-images", "/images/quillon-eq.png", image);
     EXPECT_EQ (dribbling.body.substr (0, 8), std::string ("\x89PNG\r\n\x1a\n", 8));
     EXPECT_EQ (dribbling.dripAfterBytes, 8);
     EXPECT_EQ (dribbling.dripIntervalMs, 10000);
-    EXPECT_LT (dribbling.dripIntervalMs, AsyncUrl::idleTimeoutMs);
+    EXPECT_LT (dribbling.dripIntervalMs, AsyncUrl::floorSeconds * 1000);
     EXPECT_GE (dribbling.body.size(), (size_t) 1000) << "hours of dribbling";
 }
 
@@ -646,4 +647,67 @@ TEST (HostileStore, NestedCatalogSendsItsFormsInTurnEachUnderTheLimitsForAnAnswe
 
     // Other answers stay as they are.
     EXPECT_EQ (alter ("nested-catalog", "/api/login.php", Reply::text ("{}")).body, "{}");
+}
+
+TEST (HostileStore, SlowAnswerKindsLetTheFirstAnswerThroughThenDripTrickleOrStall)
+{
+    const auto good = makeCatalogReply();
+    const auto login = Reply::json (juce::JSON::parse (R"({"token": "t"})"));
+
+    const struct
+    {
+        const char* kind;
+        const char* path;
+        Reply reply;
+        int dripIntervalMs, dripBytes;
+    } kinds[] = {
+        { "catalog-drip", "/api/library.php", good, HostileStore::dripIntervalMs, 1 },
+        { "catalog-trickle", "/api/library.php", good, HostileStore::trickleIntervalMs, HostileStore::trickleBytes },
+        { "login-drip", "/api/login.php", login, HostileStore::dripIntervalMs, 1 },
+        { "login-trickle", "/api/login.php", login, HostileStore::trickleIntervalMs, HostileStore::trickleBytes },
+    };
+
+    for (auto& k : kinds)
+    {
+        SCOPED_TRACE (k.kind);
+        const auto filter = HostileStore::makeReplyFilter (k.kind);
+        LoggedRequest request;
+        request.method = "POST";
+        request.path = k.path;
+
+        // The first answer goes through, every later one comes slowly, the same answer underneath
+        // (blanks after it).
+        Reply slow;
+
+        for (int i = 0; i < 3; ++i)
+        {
+            slow = k.reply;
+            filter (request, slow);
+            EXPECT_EQ (slow.dripIntervalMs, i == 0 ? 0 : k.dripIntervalMs) << i;
+            EXPECT_EQ (slow.dripBytes, i == 0 ? 1 : k.dripBytes) << i;
+            EXPECT_EQ (juce::JSON::toString (parse (slow)), juce::JSON::toString (parse (k.reply))) << i;
+        }
+
+        // Under the program's floor, and lasting the floor's time many times over.
+        EXPECT_LT (k.dripBytes * 1000 / k.dripIntervalMs, AsyncUrl::floorBytesPerSecond);
+        EXPECT_GT ((juce::int64) slow.body.size() * k.dripIntervalMs / k.dripBytes,
+                   (juce::int64) AsyncUrl::floorSeconds * 1000 * 30);
+
+        // The other requests stay as they are.
+        const auto other = juce::String (k.path) == "/api/login.php" ? "/api/library.php" : "/api/login.php";
+        EXPECT_EQ (alter (k.kind, other, good).body, good.body);
+    }
+
+    // The updates: named by the catalog, and an archive that drips or stops.
+    for (auto* kind : { "update-drip", "update-stall" })
+    {
+        SCOPED_TRACE (kind);
+        EXPECT_EQ (parse (alter (kind, "/api/library.php", good))["latestClientVersion"].toString(), "1.0.4");
+        const auto archive = alter (kind, HostileStore::clientUpdatePath, Reply::notFound());
+        EXPECT_EQ (archive.status, 200);
+        EXPECT_EQ (archive.generatedBytes, HostileStore::updateArchiveBytes);
+        EXPECT_EQ (archive.dripIntervalMs, juce::String (kind) == "update-drip" ? HostileStore::dripIntervalMs : 0);
+        EXPECT_EQ (archive.stallAfterBytes,
+                   juce::String (kind) == "update-stall" ? HostileStore::updateStallAfterBytes : -1);
+    }
 }

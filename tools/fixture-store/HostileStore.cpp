@@ -371,32 +371,35 @@ std::string claimEntrySize (std::string zip, const juce::String& nameEnd, juce::
 
 juce::StringArray getKinds()
 {
-    return { "many",
-             "long-texts",
-             "wrong-types",
-             "bad-utf8",
-             "endless",
-             "flood",
-             "huge",
-             "endless-images",
-             "huge-images",
-             "zip-bombs",
-             "file-over-folder",
-             "huge-image-size",
-             "huge-catalog",
-             "login-statuses",
-             "long-changelog",
-             "update-bomb",
-             "cross-origin-307",
-             "drip",
-             "damaged-images",
-             "big-images",
-             "zip-directory",
-             "damaged-zips",
-             "nested-catalog",
-             "costly-images",
-             "dribbling-images",
-             "zip-names" };
+    juce::StringArray kinds { "many",
+                              "long-texts",
+                              "wrong-types",
+                              "bad-utf8",
+                              "endless",
+                              "flood",
+                              "huge",
+                              "endless-images",
+                              "huge-images",
+                              "zip-bombs",
+                              "file-over-folder",
+                              "huge-image-size",
+                              "huge-catalog",
+                              "login-statuses",
+                              "long-changelog",
+                              "update-bomb",
+                              "cross-origin-307",
+                              "drip",
+                              "damaged-images",
+                              "big-images",
+                              "zip-directory",
+                              "damaged-zips",
+                              "nested-catalog",
+                              "costly-images",
+                              "dribbling-images" };
+
+    kinds.addArray (getSlowAnswerKinds());
+    kinds.add ("zip-names");
+    return kinds;
 }
 
 int getNumProducts (const juce::String& kind)
@@ -412,7 +415,8 @@ int getNumProducts (const juce::String& kind)
         return 20;
 
     // The demo's own products, which have installers.
-    if (kind == "drip" || kind == "zip-directory" || kind == "damaged-zips" || kind == "zip-names")
+    if (kind == "drip" || kind == "zip-directory" || kind == "damaged-zips" || kind == "zip-names"
+        || getSlowAnswerKinds().contains (kind))
         return 5;
 
     return 500;
@@ -583,7 +587,7 @@ std::function<void (const LoggedRequest&, Reply&)> makeReplyFilter (const juce::
     if (kind == "nested-catalog")
         return makeNestedCatalogFilter();
 
-    return nullptr;
+    return makeSlowAnswerFilter (kind);
 }
 } // namespace HostileStore
 } // namespace qvxfixture

@@ -4,6 +4,7 @@
 #include "HostileContent.h"
 #include "HostileCostlyImages.h"
 #include "HostileImages.h"
+#include "HostileSlowAnswers.h"
 #include "HostileZips.h"
 
 namespace qvxfixture
@@ -66,7 +67,14 @@ namespace qvxfixture
       64 x 64 with 999 compressed texts of 8 MB each before their image data, "zTXt" and "iTXt",
       8 MB each; a PNG of 64 x 64 whose image data inflates to 8 GB after its rows (HostileImages.h).
     - "dribbling-images": a good catalog whose first rows' images answer a PNG's signature, then
-      one byte every 10 s (under the program's idle time-out) of an announced kilobyte.
+      one byte every 10 s (never silent for the program's 30 s under its floor) of an announced
+      kilobyte.
+    - "catalog-drip", "catalog-trickle": the first catalog answer goes through; every later one
+      sends its headers and then one byte every 10 s, or 900 bytes a second (just under the
+      program's floor of 1 KB a second) of an answer padded to a megabyte (HostileSlowAnswers.h).
+    - "login-drip", "login-trickle": the same for the login answers (the first one goes through).
+    - "update-drip", "update-stall": the catalog names a newer client, whose update archive (a
+      megabyte) comes one byte every 10 s, or stops after 64 KB.
     - "zip-names": the catalog names a newer client; its update archive and every installer
       download (the demo's own products) hold, in turn, an entry name that is no UTF-8 and the
       entries "..", ".", one that climbs past "/" to "~rrr...", and "a\\...\\.\\b": the update
