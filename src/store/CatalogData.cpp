@@ -229,7 +229,7 @@ StartCatalog& getStartCatalog()
 }
 } // namespace
 
-void startLoadingStartCatalog()
+void startLoadingStartCatalog (std::function<juce::var()> load)
 {
     auto& start = getStartCatalog();
     const std::lock_guard<std::mutex> lock (start.lock);
@@ -238,8 +238,8 @@ void startLoadingStartCatalog()
         return;
 
     start.loaded = false;
-    start.loading = std::async (std::launch::async, [&start] {
-        auto catalog = loadCatalog();
+    start.loading = std::async (std::launch::async, [&start, load = std::move (load)] {
+        auto catalog = load();
         std::function<void()> onLoaded;
 
         {
