@@ -17,21 +17,24 @@ int fuzzPaths (const uint8_t* data, size_t size)
         FUZZ_EXPECT (isPathInsideFolder (child, folder));
     }
 
-    // Any relative path gives a file somewhere (an absolute path), and the two checks of whether
-    // it lies inside folder agree: the extraction of archives asks JUCE's, the installers ours.
-    FUZZ_EXPECT (juce::File::isAbsolutePath (child.getFullPathName()));
+    // Any relative path gives a file somewhere (an absolute path), which lies inside folder when
+    // the file system says so.
+    FUZZ_EXPECT (child.getFullPathName().startsWithChar ('/'));
 
-    if (juce::File::isAbsolutePath (child.getFullPathName()))
-        FUZZ_EXPECT (child.isAChildOf (folder) == isPathInsideFolder (child, folder));
+    if (child.getFullPathName().startsWithChar ('/'))
+        FUZZ_EXPECT (isPathInsideFolder (child, folder)
+                     == Fuzzing::liesInside (child.getFullPathName(), folder.getFullPathName()));
 
     // The path made without JUCE's parsing is the one JUCE's parsing makes.
     const auto path = other.startsWithChar ('/') ? other : "/" + other;
     const auto file = fileOfAbsolutePath (path);
     FUZZ_EXPECT (file == juce::File (path));
 
-    // Inside is strict: a folder never lies inside itself, nor two folders inside each other.
-    FUZZ_EXPECT (! (isPathInsideFolder (file, child) && isPathInsideFolder (child, file)));
-    FUZZ_EXPECT (! isPathInsideFolder (file, file));
+    // Two absolute paths: inside as the file system says.
+    if (child.getFullPathName().startsWithChar ('/') && file.getFullPathName().startsWithChar ('/'))
+        FUZZ_EXPECT (isPathInsideFolder (file, child)
+                     == Fuzzing::liesInside (file.getFullPathName(), child.getFullPathName()));
+
     return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <unistd.h>
 
 namespace Fuzzing
@@ -45,6 +46,25 @@ juce::String textOf (const uint8_t* data, size_t size)
 std::pair<juce::String, juce::String> splitAtFirstLine (const juce::String& text)
 {
     return { text.upToFirstOccurrenceOf ("\n", false, false), text.fromFirstOccurrenceOf ("\n", false, false) };
+}
+
+bool liesInside (const juce::String& path, const juce::String& folder)
+{
+    // The components of the normal form, without the empty one a trailing "/" leaves.
+    const auto componentsOf = [] (const juce::String& text) {
+        std::vector<std::filesystem::path> components;
+
+        for (auto& component : std::filesystem::path (text.toStdString()).lexically_normal())
+            if (! component.empty())
+                components.push_back (component);
+
+        return components;
+    };
+
+    const auto pathComponents = componentsOf (path), folderComponents = componentsOf (folder);
+
+    return pathComponents.size() > folderComponents.size()
+        && std::equal (folderComponents.begin(), folderComponents.end(), pathComponents.begin());
 }
 } // namespace Fuzzing
 

@@ -37,6 +37,11 @@ juce::String textOf (const uint8_t* data, size_t size);
 
 /** The text before its first line break and the text after it ("" when there is none). */
 std::pair<juce::String, juce::String> splitAtFirstLine (const juce::String& text);
+
+/** True when the absolute path lies strictly inside the absolute folder once "." and ".." are
+    taken as the file system takes them (std::filesystem's lexical normal form, which shares no code
+    with the program's own check). */
+bool liesInside (const juce::String& path, const juce::String& folder);
 } // namespace Fuzzing
 
 /** A promise of the code under test: when condition is false the input is a finding. */

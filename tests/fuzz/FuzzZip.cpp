@@ -1,6 +1,5 @@
 #include "fuzz/FuzzSupport.h"
 
-#include "core/SafePaths.h"
 #include "installations/ZipExtraction.h"
 #include "installations/ZipReader.h"
 
@@ -70,13 +69,11 @@ const Scratch& scratch()
     holds. */
 bool staysInScratch (const ZipReader& zip)
 {
-    for (auto& entry : zip.getEntries())
-    {
-        const auto path = scratch().target.getFullPathName() + "/" + entry.name.replaceCharacter ('\\', '/');
+    const auto target = scratch().target.getFullPathName() + "/";
 
-        if (! isPathInsideFolder (juce::File::createFileWithoutCheckingPath (path), scratch().root))
+    for (auto& entry : zip.getEntries())
+        if (! Fuzzing::liesInside (target + entry.name.replaceCharacter ('\\', '/'), scratch().root.getFullPathName()))
             return false;
-    }
 
     return true;
 }
