@@ -108,6 +108,9 @@ void checkTreeAfterExtraction (bool extracted)
     for (auto& level : tree.chain)
         FUZZ_EXPECT (level.isDirectory());
 
+    // The folder is the caller's: the extraction fills it and empties it again, never removes it.
+    FUZZ_EXPECT (tree.target.isDirectory());
+
     // (The paths the walk gives are plain: a prefix tells what lies in the folder.)
     const auto targetPrefix = tree.target.getFullPathName() + "/";
     int inside = 0;
