@@ -32,6 +32,11 @@ juce::Array<juce::File> inputsOf (const juce::String& kind, const juce::String& 
     return inputs;
 }
 
+void PrintTo (const FuzzTarget& target, std::ostream* out)
+{
+    *out << target.name;
+}
+
 std::string nameOfTarget (const ::testing::TestParamInfo<FuzzTarget>& target)
 {
     return target.param.name;
