@@ -326,6 +326,9 @@ private:
     void handleKeepAliveFailure();
     void handleLoginFailure (const juce::String& message, bool loginGoesAhead = false);
 
+    /** The download of the program's update failed (the transfer left no file): says so. */
+    void handleClientUpdateFailure (const juce::String& message);
+
     /** The online mode toggle was clicked: on, the session opens again (login or catalog); off, the
         keep-alive stops. Every library row shows the new mode. */
     void setOnlineMode (bool online);

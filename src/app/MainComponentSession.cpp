@@ -2,6 +2,7 @@
 
 #include "core/BenchMarkLog.h"
 #include "core/Dialogs.h"
+#include "library/ProductImageCache.h"
 #include "settings/PreferenceStore.h"
 #include "store/AccountRecord.h"
 #include "store/CatalogData.h"
@@ -207,8 +208,13 @@ void MainComponent::acceptCatalogAnswer (const SessionRules::CatalogAnswer& answ
     // only: the catalog in hand and its rows stay, or the library would be emptied.
     const auto catalog = answer.catalog;
 
+    // The image cache keeps the copies of this catalog's images only: the store's answer is what
+    // the next starts show, offline too.
     if (answer.hasProducts)
+    {
         libraryData = catalog;
+        ProductImageCache::keepOnlyImagesOf (catalog);
+    }
 
     if (SessionRules::isMaintenanceAnswer (catalog))
     {
@@ -242,6 +248,8 @@ void MainComponent::requestFailed (AsyncUrl* transfer, const juce::String& messa
         handleKeepAliveFailure();
     else if (transfer == &loginTransfer)
         handleLoginFailure (message);
+    else if (transfer == &clientUpdateTransfer)
+        handleClientUpdateFailure (message);
 }
 
 void MainComponent::handleCatalogFailure (const juce::String& message)

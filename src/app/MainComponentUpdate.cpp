@@ -146,6 +146,19 @@ void MainComponent::downloadClientUpdate (const juce::var& answer)
     clientUpdateTransfer.download (juce::URL (address), target);
 }
 
+void MainComponent::handleClientUpdateFailure (const juce::String& message)
+{
+    // The download runs unasked, in the background: a failure (the store stalled, an answer under
+    // the floor, one cut short, an HTTP error) would otherwise go unseen, and the version button
+    // would simply stop showing it. The transfer has removed what it received; the next catalog
+    // answer starts the download again.
+    const auto version = clientUpdateTransfer.getTargetFile().getParentDirectory().getFileName();
+    Dialogs::get().showMessageAsync (Dialogs::Icon::warning, ProgramInfo::updateDialogTitle,
+                                     "The download of " + juce::String (ProgramInfo::name) + " version " + version
+                                         + " failed: " + message.trim()
+                                         + "\n\nIt starts again the next time the catalog is fetched.");
+}
+
 void MainComponent::downloadFinished (AsyncUrl* transfer)
 {
     if (transfer != &clientUpdateTransfer)

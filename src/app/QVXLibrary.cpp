@@ -17,6 +17,23 @@
 
 #include <iostream>
 
+namespace
+{
+/** False when the stored window state holds a number of more than six digits, which is no place
+    or size on any desktop: JUCE reads the numbers into ints and adds and multiplies them
+    unguarded, so a damaged or hand-edited state near an int's limit overflows. */
+bool isWindowStateWithinReach (const juce::String& state)
+{
+    int digitsInARow = 0;
+
+    for (auto c : state)
+        if ((digitsInARow = (c >= '0' && c <= '9') ? digitsInARow + 1 : 0) > 6)
+            return false;
+
+    return true;
+}
+} // namespace
+
 const juce::String QVXLibrary::getApplicationName()
 {
     return ProgramInfo::name;
@@ -160,8 +177,12 @@ QVXLibrary::MainWindow::MainWindow (const juce::String& name)
 
     const auto storedState = PreferenceStore::getInstance()->getPreference ("window");
 
+    // A state that cannot be read leaves the window where JUCE put it, as JUCE's own reading does.
     if (storedState.isNotEmpty())
-        restoreWindowStateFromString (storedState);
+    {
+        if (isWindowStateWithinReach (storedState))
+            restoreWindowStateFromString (storedState);
+    }
     else
         centreWithSize (defaultWidth, defaultHeight);
 

@@ -2,6 +2,7 @@
 
 #include "app/MainComponent.h"
 #include "core/AtomicFile.h"
+#include "core/BoundedFileRead.h"
 #include "theme/TooltipWindowCustom.h"
 
 namespace
@@ -245,10 +246,16 @@ juce::StringArray UiProbe::describe (MainComponent& main)
 
 bool UiProbe::answerPendingRequest()
 {
-    if (mainComponent == nullptr || ! requestFile.existsAsFile())
+    if (mainComponent == nullptr)
         return false;
 
-    const auto request = requestFile.loadFileAsString().trim();
+    // A request is a serial number: a few bytes.
+    const auto read = readTextFileUpTo (requestFile, 1024);
+
+    if (! read.wasRead())
+        return false;
+
+    const auto request = read.content.trim();
 
     if (request.isEmpty() || request == lastRequest)
         return false;

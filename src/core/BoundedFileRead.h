@@ -2,16 +2,41 @@
 
 #include <juce_core/juce_core.h>
 
-#include <optional>
+/** Reading a file of the program's own folders that something else may have replaced.
 
-/** Reading a file of the program's own folder that something else may have replaced: a file of
-    hundreds of megabytes (or a link to an endless device) read whole would take the memory and hold
-    up the start for seconds. Never more than maxBytes + 1 bytes are read, whatever size the file
-    claims. */
+    Anything may stand at such a path: a FIFO with no writer (whose plain open waits for one for
+    ever), a link to an endless device, a file of hundreds of megabytes, a file this process may not
+    open. The file is opened without waiting (a FIFO's open returns at once), looked at through the
+    opened descriptor (so what is read is what was looked at), and read only when it is a regular
+    file of at most maxBytes; its size is checked before a byte is read, and never more than
+    maxBytes + 1 bytes are read, whatever size it claims.
 
-/** The file's bytes; nothing when it cannot be read or holds more than maxBytes. */
-std::optional<juce::MemoryBlock> readFileUpTo (const juce::File& file, size_t maxBytes);
+    The outcome tells apart what its reader handles differently: a file that is not there, one that
+    is there but cannot be read now (it stays as it is: it may hold the user's data), and one that
+    is not what the program writes (it counts as damaged). */
+enum class FileReadOutcome
+{
+    read,       // the content is there
+    missing,    // nothing at the path (or a path through something that is not a folder)
+    unreadable, // a regular file, or nothing that can be looked at, that cannot be opened or read
+                // now (no permission, no descriptor left, an I/O error)
+    damaged     // not a regular file (a folder, a FIFO, a device, a socket), longer than maxBytes,
+                // or (as text) not UTF-8
+};
 
-/** The file's text, decoded as juce::File::loadFileAsString decodes it (UTF-8, or UTF-16 after its
-    byte-order mark); nothing when it cannot be read or holds more than maxBytes. */
-std::optional<juce::String> readTextFileUpTo (const juce::File& file, size_t maxBytes);
+template <typename Content>
+struct FileRead
+{
+    FileReadOutcome outcome = FileReadOutcome::missing;
+    Content content {};
+
+    bool wasRead() const noexcept { return outcome == FileReadOutcome::read; }
+};
+
+/** The file's bytes. */
+FileRead<juce::MemoryBlock> readFileUpTo (const juce::File& file, size_t maxBytes);
+
+/** The file's text: UTF-8, after a byte-order mark if it has one, with every sequence that is no
+    UTF-8 read as U+FFFD (decodeUtf8). The program writes its files as UTF-8 only: a UTF-16 file
+    (one that starts with a UTF-16 byte-order mark) is damaged. */
+FileRead<juce::String> readTextFileUpTo (const juce::File& file, size_t maxBytes);

@@ -1,6 +1,7 @@
 #include "core/FileStatus.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 FileStatus FileStatus::of (const juce::File& file, bool followLinks)
 {
@@ -28,4 +29,19 @@ bool FileStatus::isSameFile (const juce::File& a, const juce::File& b)
     const auto second = of (b, true);
     return first.kind != Kind::missing && second.kind != Kind::missing && first.device == second.device
         && first.inode == second.inode;
+}
+
+bool deleteFileEntry (const juce::File& file)
+{
+    const auto* path = file.getFullPathName().toRawUTF8();
+
+    switch (FileStatus::of (file, false).kind)
+    {
+        case FileStatus::Kind::missing: return true;
+        case FileStatus::Kind::folder: return ::rmdir (path) == 0;
+        case FileStatus::Kind::file:
+        case FileStatus::Kind::other: break;
+    }
+
+    return ::unlink (path) == 0;
 }

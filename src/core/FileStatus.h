@@ -33,3 +33,9 @@ struct FileStatus
     /** Milliseconds since 1970; -1 while missing. */
     juce::int64 modifiedMs = -1;
 };
+
+/** Deletes what stands at file's path as juce::File::deleteFile does (a folder only when it is
+    empty, a symbolic link as the link), but knows a folder by its kind: JUCE takes every mode with
+    the folder's bit for a folder, which a socket's and a block device's have too, and so can delete
+    neither. True when nothing is there afterwards. */
+bool deleteFileEntry (const juce::File& file);

@@ -1,5 +1,9 @@
 #include "core/JsonText.h"
 
+#include "core/NumberText.h"
+
+#include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -147,20 +151,66 @@ bool visitOutsideStrings (const juce::String& text, Visit&& visit)
     return true;
 }
 
-/** JUCE's parser takes the character after a minus for a digit whatever it is, and reads past the
-    end of a text that ends there. */
-bool hasMinusWithoutDigit (const juce::String& text)
+/** The text with every number that JUCE's parser cannot read made null, as a value that is no
+    number reads: a whole part beyond an int64 (JUCE gathers it in one, unguarded: signed overflow,
+    and 9223372036854775808 would come out negative), an exponent beyond an int (1e2147483648, see
+    DecimalText), or a value beyond a double's range (1e999, which JUCE reads as infinite). One such
+    price leaves the rest of a catalog as it is. No value when a minus has no digit after it: JUCE's parser takes the
+    character after a minus for a digit whatever it is, and reads past the end of a text that ends
+    there. Text whose numbers JUCE reads comes back as it is. */
+std::optional<juce::String> withUnreadableNumbersNulled (const juce::String& text)
 {
-    return ! visitOutsideStrings (text, [] (const char* p) {
-        if (*p != '-')
+    const auto* start = text.toRawUTF8();
+    std::string repaired;
+    const char* copiedUpTo = start;
+    const char* numberEnd = start;
+
+    const auto minusesHaveDigits = visitOutsideStrings (text, [&] (const char* p) {
+        if (p < numberEnd || (*p != '-' && (*p < '0' || *p > '9')))
             return true;
 
-        while (juce::CharacterFunctions::isWhitespace (*++p))
+        auto* digits = p;
+
+        // As the parser reads it: white space may come between a minus and its digits.
+        if (*digits == '-')
+            while (juce::CharacterFunctions::isWhitespace (*++digits))
+            {
+            }
+
+        if (*digits < '0' || *digits > '9')
+            return false;
+
+        // The parser gathers the whole digits in an int64 first, and reads a fraction or an
+        // exponent only after them.
+        const DecimalText number (digits);
+        numberEnd = number.end;
+
+        auto readable = ! number.isWholeBeyondInt64();
+
+        if (readable && number.end != number.wholeEnd)
         {
+            auto at = juce::String::CharPointerType (digits);
+            readable = ! number.exponentOverflows && std::isfinite (juce::CharacterFunctions::readDoubleValue (at));
         }
 
-        return *p >= '0' && *p <= '9';
+        if (! readable)
+        {
+            repaired.append (copiedUpTo, p);
+            repaired.append ("null");
+            copiedUpTo = numberEnd;
+        }
+
+        return true;
     });
+
+    if (! minusesHaveDigits)
+        return {};
+
+    if (copiedUpTo == start)
+        return text;
+
+    repaired.append (copiedUpTo);
+    return juce::String::fromUTF8 (repaired.data(), (int) repaired.size());
 }
 } // namespace
 
@@ -252,8 +302,10 @@ juce::Result parseJsonText (const juce::String& text, juce::var& result)
     if (countJsonValues (text) > maxJsonValues)
         return juce::Result::fail (jsonTooManyValuesMessage);
 
-    if (hasMinusWithoutDigit (text))
+    const auto numbersChecked = withUnreadableNumbersNulled (text);
+
+    if (! numbersChecked.has_value())
         return juce::Result::fail ("Syntax error in number");
 
-    return juce::JSON::parse (repairUnicodeEscapes (text), result);
+    return juce::JSON::parse (repairUnicodeEscapes (*numbersChecked), result);
 }

@@ -38,6 +38,8 @@ juce::int64 countJsonValues (const juce::String& text);
     a file on disk), with what JUCE's parser gets wrong put right before it sees the text: text
     nested deeper than maxJsonNestingDepth fails with jsonTooDeepMessage, text of more than
     maxJsonValues values with jsonTooManyValuesMessage, and a minus that no digit follows is a
-    syntax error (on failure result is left void); an escaped NUL or a surrogate without its other
-    half becomes U+FFFD, and an escaped surrogate pair becomes its character. */
+    syntax error (on failure result is left void); a number the program cannot hold (a whole part
+    beyond an int64, an exponent beyond an int, a value beyond a double's range) reads as null, the
+    rest of the text as it is; an escaped NUL or a surrogate without its other half becomes U+FFFD,
+    and an escaped surrogate pair becomes its character. */
 juce::Result parseJsonText (const juce::String& text, juce::var& result);

@@ -21,11 +21,12 @@ bool isSafePathComponent (const juce::String& name)
 
 namespace
 {
-/** The absolute path with "." and ".." resolved textually, without a trailing "/". */
-juce::String normalisedPath (const juce::File& file)
+/** The path taken from "/", with "." and ".." resolved textually (".." of "/" is "/", as the
+    system has it) and without empty parts or a trailing "/". */
+juce::String resolvedPath (const juce::String& path)
 {
     juce::StringArray parts;
-    parts.addTokens (file.getFullPathName(), "/", "");
+    parts.addTokens (path, "/", "");
 
     juce::StringArray resolved;
 
@@ -46,8 +47,8 @@ juce::String normalisedPath (const juce::File& file)
 
 bool isPathInsideFolder (const juce::File& path, const juce::File& folder)
 {
-    const auto folderPath = normalisedPath (folder);
-    const auto childPath = normalisedPath (path);
+    const auto folderPath = resolvedPath (folder.getFullPathName());
+    const auto childPath = resolvedPath (path.getFullPathName());
 
     if (childPath == folderPath)
         return false;
@@ -57,8 +58,11 @@ bool isPathInsideFolder (const juce::File& path, const juce::File& folder)
 
 juce::File getLiteralChildFile (const juce::File& folder, const juce::String& relativePath)
 {
-    // An absolute path text never starts with "~", so juce::File takes it as it is.
-    return juce::File (folder.getFullPathName().trimCharactersAtEnd ("/") + "/" + relativePath);
+    // Resolved here, not by juce::File: its parse leaves a final ".." as it is ("folder/.." then
+    // counts as a child of the folder), and a path whose ".." climb past "/" loses its leading "/"
+    // ("/a/../../~x" becomes "~x", which names a home folder). An absolute path text never starts
+    // with "~", so juce::File takes this one as it is.
+    return juce::File (resolvedPath (folder.getFullPathName() + "/" + relativePath));
 }
 
 juce::File fileOfAbsolutePath (const juce::String& path)

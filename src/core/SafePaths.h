@@ -17,7 +17,8 @@ bool isPathInsideFolder (const juce::File& path, const juce::File& folder);
 /** The file at relativePath below folder, taken literally. juce::File::getChildFile reads a
     relative path that starts with "~" as a home folder ("~Tilde Verb.vst3" would name the home of
     a user "Tilde Verb.vst3"), so every path built from a product title, a bundle or an archive
-    entry goes through here. "." and ".." are resolved as juce::File resolves them. */
+    entry goes through here. "." and ".." are resolved on the text (never above "/"), so the file is
+    always an absolute path; whether it lies inside folder is the caller's question. */
 juce::File getLiteralChildFile (const juce::File& folder, const juce::String& relativePath);
 
 /** The same file as juce::File (path), made without JUCE's parsing when path is in the form that

@@ -56,11 +56,12 @@ SequenceMatch matchSequence (const unsigned char* data, size_t available)
 
 juce::String decodeUtf8 (const char* data, size_t numBytes)
 {
-    if (data == nullptr)
-        return {};
-
-    if (const auto* zero = static_cast<const char*> (std::memchr (data, 0, numBytes)))
+    if (const auto* zero = data != nullptr ? static_cast<const char*> (std::memchr (data, 0, numBytes)) : nullptr)
         numBytes = (size_t) (zero - data);
+
+    // JUCE's string looks at the first byte even of an empty range, which may lie beyond the data.
+    if (data == nullptr || numBytes == 0)
+        return {};
 
     const auto* bytes = reinterpret_cast<const unsigned char*> (data);
     std::string repaired;

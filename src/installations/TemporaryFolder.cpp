@@ -2,8 +2,12 @@
 
 #include "core/FileStatus.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <string_view>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -23,12 +27,33 @@ int openLocked (const juce::File& folder, int operation)
     return handle;
 }
 
-bool isLeftOverName (const juce::String& name, const juce::String& prefix)
+/** True when name is prefix, "-" and the six letters or digits of mkdtemp. On the name's bytes:
+    anyone can name a folder in the system's temporary folder, and JUCE takes a name's bytes for
+    UTF-8 unchecked (one that is none overruns its copy). */
+bool isLeftOverName (std::string_view name, const std::string& prefix)
 {
-    const auto start = prefix + "-";
-    return name.startsWith (start) && name.length() == start.length() + 6
-        && name.substring (start.length())
-               .containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+    return name.size() == prefix.size() + 7 && name.compare (0, prefix.size(), prefix) == 0
+        && name[prefix.size()] == '-'
+        && std::all_of (name.begin() + (std::ptrdiff_t) prefix.size() + 1, name.end(), [] (char c) {
+               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+           });
+}
+
+/** The names in folder that isLeftOverName takes, listed without JUCE's folder listing, which
+    makes text of every name that matches its wildcard. */
+juce::StringArray findLeftOverNames (const juce::File& folder, const juce::String& prefix)
+{
+    juce::StringArray names;
+    const std::unique_ptr<DIR, int (*) (DIR*)> listing (::opendir (folder.getFullPathName().toRawUTF8()), ::closedir);
+
+    if (listing == nullptr)
+        return names;
+
+    while (const auto* entry = ::readdir (listing.get()))
+        if (isLeftOverName (entry->d_name, prefix.toStdString()))
+            names.add (entry->d_name);
+
+    return names;
 }
 } // namespace
 
@@ -57,10 +82,9 @@ int TemporaryFolder::removeLeftOvers (const juce::String& prefix, const juce::Fi
     const auto now = juce::Time::currentTimeMillis();
     int removed = 0;
 
-    for (auto& candidate : parent.findChildFiles (juce::File::findDirectories, false, prefix + "-*"))
+    for (auto& name : findLeftOverNames (parent, prefix))
     {
-        if (! isLeftOverName (candidate.getFileName(), prefix))
-            continue;
+        const auto candidate = parent.getChildFile (name);
 
         // Not following links: a link of that name is nobody's folder to follow.
         const auto status = FileStatus::of (candidate, false);

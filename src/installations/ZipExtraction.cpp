@@ -40,15 +40,10 @@ juce::Result systemError (const juce::String& what, const juce::File& file)
     return juce::Result::fail (what + " " + file.getFullPathName() + ": " + juce::String (std::strerror (errno)));
 }
 
-/** Writes entry index of zip to a new file, each write, the sync and the close checked. The reader
-    stops at the size the entry claims and at damaged bytes; the caller removes the file then. */
-juce::Result writeEntry (ZipReader& zip, int index, const juce::File& target)
+/** Writes entry index of zip to the new file fd, each write, the sync and the close checked. The
+    reader stops at the size the entry claims and at damaged bytes; the caller removes the file then. */
+juce::Result writeEntry (ZipReader& zip, int index, int fd, const juce::File& target)
 {
-    const int fd = ::open (target.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-
-    if (fd < 0)
-        return systemError ("Cannot create", target);
-
     auto result = zip.readEntry (index, [fd, &target] (const char* data, size_t size) {
         return writeFully (fd, data, size) ? juce::Result::ok() : systemError ("Cannot write", target);
     });
@@ -74,20 +69,18 @@ juce::File firstMissingFolder (const juce::File& targetFolder, const juce::File&
     return missing;
 }
 
-/** Writes one entry below targetFolder. The target path is built literally: an entry whose path
-    starts with "~" (a volume named "~Tilde Verb") is a folder of that name, never a home folder.
-    What it creates is added to created, outermost first. */
+/** Writes one entry below targetFolder. ZipReader has refused every name that is no plain path, so
+    the path is built literally: an entry whose path starts with "~" (a volume named "~Tilde Verb")
+    is a folder of that name, never a home folder. Nothing that is there already is replaced (a
+    second entry of the same name fails the archive), so only what this run created can go again;
+    that is added to created, outermost first. */
 juce::Result extractEntry (ZipReader& zip, int index, const juce::File& targetFolder, juce::Array<juce::File>& created)
 {
     const auto& entry = zip.getEntries()[(size_t) index];
     const auto path = entry.name.replaceCharacter ('\\', '/');
-
-    if (path.isEmpty())
-        return juce::Result::ok();
-
     const auto target = getLiteralChildFile (targetFolder, path);
 
-    if (! target.isAChildOf (targetFolder) || leadsThroughLink (targetFolder, target))
+    if (leadsThroughLink (targetFolder, target))
         return juce::Result::fail ("The archive's entry " + entry.name + " lies outside its folder.");
 
     const auto isFolder = path.endsWithChar ('/');
@@ -102,13 +95,18 @@ juce::Result extractEntry (ZipReader& zip, int index, const juce::File& targetFo
     if (! target.getParentDirectory().createDirectory())
         return juce::Result::fail ("Cannot create " + target.getParentDirectory().getFullPathName());
 
-    if ((target.exists() || target.isSymbolicLink()) && ! target.deleteRecursively())
-        return juce::Result::fail ("Cannot replace " + target.getFullPathName());
+    // O_EXCL: whatever is at the path (an earlier entry of the same name, a link) stays as it is.
+    const int fd = ::open (target.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+
+    if (fd < 0)
+        return errno == EEXIST ? juce::Result::fail ("The archive's entry " + entry.name + " would replace "
+                                                     + target.getFullPathName() + ", which is there already.")
+                               : systemError ("Cannot create", target);
 
     if (missing == juce::File())
         created.add (target);
 
-    const auto written = writeEntry (zip, index, target);
+    const auto written = writeEntry (zip, index, fd, target);
 
     if (written.failed())
         return written;
@@ -168,7 +166,21 @@ juce::Result extractZipArchive (const juce::File& archive, const juce::File& tar
     if (checked.failed())
         return checked;
 
+    // A folder that is not there yet is made, and goes again on a failure, as everything made in it.
     juce::Array<juce::File> created;
+
+    if (numEntries > 0 && ! targetFolder.isDirectory())
+    {
+        auto outermost = targetFolder;
+
+        while (! outermost.getParentDirectory().exists() && outermost.getParentDirectory() != outermost)
+            outermost = outermost.getParentDirectory();
+
+        if (! targetFolder.createDirectory())
+            return juce::Result::fail ("Cannot create " + targetFolder.getFullPathName());
+
+        created.add (outermost);
+    }
 
     for (int i = 0; i < numEntries; ++i)
     {

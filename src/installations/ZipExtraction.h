@@ -10,16 +10,17 @@ constexpr juce::int64 maxArchiveUnpackedBytes = (juce::int64) 8 << 30;
 /** Extracts every entry of a zip archive into a folder, or fails.
 
     The archive is read with ZipReader, which refuses (with the reason) a directory that is not
-    where the end record says or is too large, and an entry whose size or CRC-32 differs from the
-    archive's record (a damaged archive). It also fails on a symbolic-link entry (a link could
-    point an installer anywhere). Entries cannot land outside the folder. A file that starts with
-    "#!" or whose entry records an execute bit becomes executable, so install scripts inside
-    packages keep working.
+    where the end record says or is too large, an entry whose name is no plain path below the
+    folder, and an entry whose size or CRC-32 differs from the archive's record (a damaged
+    archive). It also fails on a symbolic-link entry (a link could point an installer anywhere)
+    and on an entry that would replace what is there already (a second entry of the same name):
+    nothing it did not create itself is ever deleted. A file that starts with "#!" or whose entry
+    records an execute bit becomes executable, so install scripts inside packages keep working.
 
     Nothing is written for an archive whose entries together claim more than
     maxArchiveUnpackedBytes, or more than the free space of the folder's disk; an entry is never
     written past the size it claims, and every write is checked down to the disk. On a failure
-    everything this call wrote is removed again.
+    everything this call created is removed again (the folder too, when this call made it).
 
     An archive without entries (also a file that is no zip at all) extracts nothing and succeeds;
     numEntries tells the caller.

@@ -1,5 +1,11 @@
 #include "installations/ZipReader.h"
 
+#include "core/Utf8Text.h"
+
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 namespace
@@ -36,6 +42,70 @@ juce::Result zip64Refused()
 {
     return juce::Result::fail ("The archive is in the ZIP64 format, which is not supported.");
 }
+
+juce::Result cannotRead (const juce::File& file, const juce::String& why)
+{
+    return juce::Result::fail ("Cannot read " + file.getFullPathName() + ": " + why);
+}
+
+/** The archive opened for reading, or -1. Without blocking: a FIFO would hold open() until a writer
+    comes, and anything but a regular file (a FIFO, a device) is refused before it is read. */
+int openRegularFile (const juce::File& file, juce::String& error)
+{
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info
+    {
+    };
+
+    if (fd < 0 || ::fstat (fd, &info) != 0)
+        error = std::strerror (errno);
+    else if (! S_ISREG (info.st_mode))
+        error = S_ISDIR (info.st_mode) ? "it is a folder." : "it is not a regular file.";
+    else
+        return fd;
+
+    if (fd >= 0)
+        ::close (fd);
+
+    return -1;
+}
+
+/** True when the name, "/" or "\\" between its parts (a folder's name ends with one), is a path
+    below the folder it unpacks to: no part empty (as the first of an absolute path is) or made of
+    dots only. Judged on the text, before any juce::File is made of it: juce::File gives "." and
+    ".." meanings of its own (a final ".." stays unresolved, so "folder/.." counts as a child of
+    the folder), and JUCE's folder listing skips names made of dots only, so that a folder named
+    "..." could never be deleted again. */
+bool isPlainRelativePath (const juce::String& name)
+{
+    auto path = name.replaceCharacter ('\\', '/');
+
+    if (path.endsWithChar ('/'))
+        path = path.dropLastCharacters (1);
+
+    for (int start = 0;;)
+    {
+        const auto end = path.indexOfChar (start, '/');
+        const auto part = path.substring (start, end < 0 ? path.length() : end);
+
+        if (part.isEmpty() || part.containsOnly ("."))
+            return false;
+
+        if (end < 0)
+            return true;
+
+        start = end + 1;
+    }
+}
+
+/** True when raw is valid UTF-8, which name then holds. juce::String trusts its bytes blindly: a
+    byte that starts no sequence ends its count of the characters, not its copy of the bytes. */
+bool decodeName (const char* raw, juce::String& name)
+{
+    const auto numBytes = std::strlen (raw);
+    name = decodeUtf8 (raw, numBytes);
+    return name.getNumBytesAsUTF8() == numBytes && std::memcmp (name.toRawUTF8(), raw, numBytes) == 0;
+}
 } // namespace
 
 void ZipReader::Closer::operator() (zip* opened) const noexcept
@@ -46,11 +116,20 @@ void ZipReader::Closer::operator() (zip* opened) const noexcept
 ZipReader::ZipReader (const juce::File& file)
     : status (juce::Result::ok())
 {
+    // One descriptor for the whole read, so libzip reads the file whose end record was checked.
+    juce::String error;
+    const int fd = openRegularFile (file, error);
     bool isZip = false;
-    status = checkEndRecord (file, isZip);
+
+    if (fd < 0)
+        status = cannotRead (file, error);
+    else
+        status = checkEndRecord (fd, file, isZip);
 
     if (status.wasOk() && isZip)
-        status = open (file);
+        status = open (fd, file);
+    else if (fd >= 0)
+        ::close (fd);
 
     if (status.failed())
     {
@@ -61,14 +140,16 @@ ZipReader::ZipReader (const juce::File& file)
 
 ZipReader::~ZipReader() = default;
 
-juce::Result ZipReader::checkEndRecord (const juce::File& file, bool& isZip)
+juce::Result ZipReader::checkEndRecord (int fd, const juce::File& file, bool& isZip)
 {
-    juce::FileInputStream in (file);
+    struct stat info
+    {
+    };
 
-    if (! in.openedOk())
-        return juce::Result::fail ("Cannot read " + file.getFullPathName());
+    if (::fstat (fd, &info) != 0)
+        return cannotRead (file, std::strerror (errno));
 
-    const auto length = in.getTotalLength();
+    const auto length = (juce::int64) info.st_size;
 
     if (length < endRecordSize)
         return juce::Result::ok();
@@ -79,8 +160,15 @@ juce::Result ZipReader::checkEndRecord (const juce::File& file, bool& isZip)
     const auto tailStart = length - tailSize;
     juce::HeapBlock<char> tail ((size_t) tailSize);
 
-    if (! in.setPosition (tailStart) || in.read (tail.get(), tailSize) != tailSize)
-        return juce::Result::fail ("Cannot read " + file.getFullPathName());
+    for (int done = 0; done < tailSize;)
+    {
+        const auto numRead = ::pread (fd, tail + done, (size_t) (tailSize - done), (off_t) (tailStart + done));
+
+        if (numRead <= 0 && ! (numRead < 0 && errno == EINTR))
+            return cannotRead (file, numRead < 0 ? juce::String (std::strerror (errno)) : "it is shorter than it was.");
+
+        done += (int) juce::jmax ((ssize_t) 0, numRead);
+    }
 
     // libzip reads the directory of every end record there whose directory lies in the file, and
     // keeps the one it likes best: their directories together are what it reads.
@@ -136,16 +224,18 @@ juce::Result ZipReader::checkEndRecord (const juce::File& file, bool& isZip)
     return juce::Result::ok();
 }
 
-juce::Result ZipReader::open (const juce::File& file)
+juce::Result ZipReader::open (int fd, const juce::File& file)
 {
     // Without ZIP_CHECKCONS: its comparison of each local header with the directory refuses what
     // `zip` writes to a pipe (a local header with the size but no CRC-32). The directory's sizes
-    // and CRC-32 are the ones checked while an entry is read.
+    // and CRC-32 are the ones checked while an entry is read. libzip reads through a copy of the
+    // descriptor and closes this one when it opened the archive.
     int code = ZIP_ER_OK;
-    archive.reset (zip_open (file.getFullPathName().toRawUTF8(), ZIP_RDONLY, &code));
+    archive.reset (zip_fdopen (fd, 0, &code));
 
     if (archive == nullptr)
     {
+        ::close (fd);
         zip_error_t error;
         zip_error_init_with_code (&error, code);
         const auto unreadable = zip_error_system_type (&error) == ZIP_ET_SYS;
@@ -165,14 +255,30 @@ juce::Result ZipReader::open (const juce::File& file)
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
 
-        // The name's bytes as stored, taken as UTF-8 (what `zip` writes), never converted.
-        if (zip_stat_index (archive.get(), (zip_uint64_t) i, ZIP_FL_ENC_RAW, &stat) != 0
+        if (zip_stat_index (archive.get(), (zip_uint64_t) i, ZIP_FL_ENC_GUESS, &stat) != 0
             || (stat.valid & needed) != needed
             || zip_file_get_external_attributes (archive.get(), (zip_uint64_t) i, 0, &system, &attributes) != 0)
             return juce::Result::fail ("The archive's directory is damaged.");
 
+        // libzip hands over a name with the archive's UTF-8 flag as it is (it refuses the archive
+        // when such a name is no UTF-8 at all). One without the flag is in code page 437, as the
+        // zip format says, and libzip converts it, one character for each byte, unless it looks
+        // like UTF-8 (as `zip` and macOS write names). The look is no proof: an overlong form or
+        // a surrogate passes it, so such a name is taken from code page 437 after all.
         Entry entry;
-        entry.name = juce::String::fromUTF8 (stat.name);
+        zip_stat_t strict;
+
+        if (! decodeName (stat.name, entry.name)
+            && (zip_stat_index (archive.get(), (zip_uint64_t) i, ZIP_FL_ENC_STRICT, &strict) != 0
+                || ! decodeName (strict.name, entry.name)))
+            return juce::Result::fail ("The archive's directory is damaged: the name of its entry "
+                                       + juce::String (i + 1) + " is no UTF-8 text.");
+
+        if (! isPlainRelativePath (entry.name))
+            return juce::Result::fail ("The archive's entry " + entry.name
+                                       + " could lead outside its folder: its path has an empty part, or one of"
+                                         " dots only.");
+
         entry.size = (juce::int64) stat.size;
         entry.externalAttributes = attributes;
 

@@ -27,9 +27,16 @@ constexpr juce::int64 maxZipDirectoryBytes = (juce::int64) 4 << 20;
     bomb to its end) and fails an entry that unpacks to less (libzip checks that for stored
     entries only).
 
-    What it does not read it refuses with a reason: ZIP64 archives (sizes of 4 GB and more, more
-    than 65,534 entries, or a zip written from a pipe's input), archives spread over several disks,
-    encrypted entries and compression other than stored or deflated.
+    What it does not read it refuses with a reason: a path that is no regular file (a FIFO is
+    refused at once, never waited on), ZIP64 archives (sizes of 4 GB and more, more than 65,534
+    entries, or a zip written from a pipe's input), archives spread over several disks, encrypted
+    entries, compression other than stored or deflated, and an entry whose name is no path below
+    the folder it would unpack to ("/" or "\\" between its parts; none empty, as the first of an
+    absolute path is, and none of dots only, such as "." and "..").
+
+    Entry names are UTF-8 text: a name without the archive's UTF-8 flag that is no UTF-8 is read
+    as code page 437 (what the zip format says it is: one character for each byte, so names that
+    differ stay apart); a name with the flag that is no UTF-8 refuses the archive as damaged.
 
     A file without an end record is no zip: it reads as an archive without entries, for the caller
     to decide about. One object is used by one thread at a time.
@@ -39,7 +46,7 @@ class ZipReader
 public:
     struct Entry
     {
-        juce::String name;                   // as stored, "/" between folders; a folder ends in "/"
+        juce::String name;                   // "/" (or "\\") between folders; a folder ends in "/"
         juce::int64 size = 0;                // what it unpacks to, as the directory records it
         juce::uint32 externalAttributes = 0; // a Unix mode in the upper 16 bits, for zips made there
 
@@ -74,8 +81,8 @@ private:
         void operator() (zip* archive) const noexcept;
     };
 
-    juce::Result checkEndRecord (const juce::File& file, bool& isZip);
-    juce::Result open (const juce::File& file);
+    juce::Result checkEndRecord (int fd, const juce::File& file, bool& isZip);
+    juce::Result open (int fd, const juce::File& file);
 
     std::unique_ptr<zip, Closer> archive;
     std::vector<Entry> entries;

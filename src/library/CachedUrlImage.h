@@ -44,7 +44,7 @@ public:
 
     /** How many images are fetched at once, across all views, each until it has been prepared:
         without a bound every row in view would open a connection of its own, a store whose images
-        stall would hold all of them, and every spinner, for the idle time-out, and fetched images
+        stall would hold all of them, and every spinner, until their deadline, and fetched images
         would wait for the worker in memory. */
     static constexpr int maxConcurrentFetches = 4;
 

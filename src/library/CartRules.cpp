@@ -2,6 +2,7 @@
 
 #include "library/LeadingNumber.h"
 #include "library/LibraryItemContent.h"
+#include "records/RecordKeys.h"
 
 namespace CartRules
 {
@@ -12,11 +13,11 @@ bool hasId (const juce::var& record, const juce::String& productId)
     return record.hasProperty ("productId") && record["productId"].toString() == productId;
 }
 
-const juce::var* findFirstRecord (const juce::String& productId, const juce::Array<juce::var>& records)
+const Row* findFirstRow (const juce::String& productId, const Rows& rows)
 {
-    for (auto& record : records)
-        if (hasId (record, productId))
-            return &record;
+    for (auto& row : rows)
+        if (hasId (row.record, productId))
+            return &row;
 
     return nullptr;
 }
@@ -42,13 +43,20 @@ bool isExclusive (const juce::var& record)
     return record.getProperty ("exclusive", "false").toString() == "true";
 }
 
-bool isPurchasable (const juce::String& productId, const juce::Array<juce::var>& records)
+bool canBeBought (const juce::var& record, bool isBundle)
 {
-    const auto* record = findFirstRecord (productId, records);
-    return record != nullptr && isRecordFalse ((*record)["hasLicense"]);
+    const auto& freeware = record[RecordKeys::isFreeware()];
+    const auto notFree = isBundle ? ! isRecordTrue (freeware) : isRecordFalse (freeware);
+    return isRecordFalse (record[RecordKeys::hasLicense()]) && notFree;
 }
 
-Toggled toggle (juce::StringArray& cart, const juce::String& productId, const juce::Array<juce::var>& records)
+bool isPurchasable (const juce::String& productId, const Rows& rows)
+{
+    const auto* row = findFirstRow (productId, rows);
+    return row != nullptr && canBeBought (row->record, row->isBundle);
+}
+
+Toggled toggle (juce::StringArray& cart, const juce::String& productId, const Rows& rows)
 {
     if (cart.contains (productId))
     {
@@ -56,27 +64,25 @@ Toggled toggle (juce::StringArray& cart, const juce::String& productId, const ju
         return Toggled::removed;
     }
 
-    if (! isPurchasable (productId, records))
+    if (! isPurchasable (productId, rows))
         return Toggled::nothing;
 
-    const auto* record = findFirstRecord (productId, records);
-
-    if (isExclusive (*record))
+    if (isExclusive (findFirstRow (productId, rows)->record))
     {
         cart.clear();
     }
     else
     {
-        for (auto& other : records)
-            if (isExclusive (other) && other.hasProperty ("productId"))
-                cart.removeString (other["productId"].toString());
+        for (auto& other : rows)
+            if (isExclusive (other.record) && other.record.hasProperty ("productId"))
+                cart.removeString (other.record["productId"].toString());
     }
 
     cart.add (productId);
     return Toggled::added;
 }
 
-juce::StringArray cleanUp (const juce::StringArray& cart, const juce::Array<juce::var>& records)
+juce::StringArray cleanUp (const juce::StringArray& cart, const Rows& rows)
 {
     juce::StringArray kept;
 
@@ -84,7 +90,7 @@ juce::StringArray cleanUp (const juce::StringArray& cart, const juce::Array<juce
         kept.addIfNotAlreadyThere (id);
 
     for (int i = kept.size(); --i >= 0;)
-        if (! isPurchasable (kept[i], records))
+        if (! isPurchasable (kept[i], rows))
             kept.remove (i);
 
     return kept;
@@ -118,7 +124,7 @@ juce::int64 parsePriceCents (const juce::var& price)
     return number.getSigned (number.whole * 100 + cents);
 }
 
-juce::int64 getTotalCents (const juce::StringArray& cart, const juce::Array<juce::var>& records)
+juce::int64 getTotalCents (const juce::StringArray& cart, const Rows& rows)
 {
     juce::StringArray counted;
     juce::int64 total = 0;
@@ -130,8 +136,8 @@ juce::int64 getTotalCents (const juce::StringArray& cart, const juce::Array<juce
 
         counted.add (id);
 
-        if (const auto* record = findFirstRecord (id, records))
-            total += parsePriceCents ((*record)["price"]);
+        if (const auto* row = findFirstRow (id, rows))
+            total += parsePriceCents (row->record["price"]);
     }
 
     return total;

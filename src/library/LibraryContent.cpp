@@ -534,7 +534,7 @@ void LibraryContent::cleanUpCart()
 
     auto& preferences = *PreferenceStore::getInstance();
     const auto stored = preferences.getPreference ("cart");
-    const auto kept = CartRules::cleanUp (CartRules::splitCart (stored.trim()), getRecords());
+    const auto kept = CartRules::cleanUp (CartRules::splitCart (stored.trim()), getRows());
     preferences.setPreference ("cart", CartRules::joinCart (kept));
 
     // The rows were filled from the cart as it was stored (a rebuild fills them before it is
@@ -559,18 +559,29 @@ void LibraryContent::cleanUpCart()
 
 bool LibraryContent::isPurchasable (const juce::String& productId) const
 {
-    return CartRules::isPurchasable (productId, getRecords());
+    return CartRules::isPurchasable (productId, getRows());
+}
+
+CartRules::Rows LibraryContent::getRows() const
+{
+    CartRules::Rows rows;
+    rows.reserve ((size_t) items.size() + rowsToBuild.size() - nextRowToBuild);
+
+    for (auto* item : items)
+        rows.push_back ({ item->product, item->isBundle });
+
+    for (auto i = nextRowToBuild; i < rowsToBuild.size(); ++i)
+        rows.push_back ({ rowsToBuild[i].record, rowsToBuild[i].isBundle });
+
+    return rows;
 }
 
 juce::Array<juce::var> LibraryContent::getRecords() const
 {
     juce::Array<juce::var> records;
 
-    for (auto* item : items)
-        records.add (item->product);
-
-    for (auto i = nextRowToBuild; i < rowsToBuild.size(); ++i)
-        records.add (rowsToBuild[i].record);
+    for (auto& row : getRows())
+        records.add (row.record);
 
     return records;
 }

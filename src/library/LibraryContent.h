@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/CartRules.h"
 #include "library/LibraryFilter.h"
 #include "library/LibraryItem.h"
 
@@ -91,10 +92,13 @@ public:
         be judged and the cart stays as stored. */
     void cleanUpCart();
 
-    /** Whether the first row with this product id is a product the user does not own. */
+    /** Whether the first row with this product id can be bought (CartRules::canBeBought). */
     bool isPurchasable (const juce::String& productId) const;
 
-    /** The rows' records, in row order (the rows still to be built included). */
+    /** The rows' records and kinds, in row order (the rows still to be built included). */
+    CartRules::Rows getRows() const;
+
+    /** The rows' records alone, in the same order. */
     juce::Array<juce::var> getRecords() const;
 
     /** The height of the visible rows together (those still to be built included), plus the one

@@ -1,5 +1,6 @@
 #include "library/LibraryFilter.h"
 
+#include "library/CartRules.h"
 #include "library/LeadingNumber.h"
 #include "library/LibraryItemContent.h"
 #include "records/RecordKeys.h"
@@ -27,7 +28,7 @@ bool isListed (const juce::var& record, bool isBundle, int filterId)
         case myPluginsAll: return (! isBundle && isRecordTrue (installed)) || owned || free;
         case myPluginsInstalled: return ! isBundle && isRecordTrue (installed);
         case myPluginsNotInstalled: return ! isBundle && isRecordFalse (installed) && (owned || free);
-        case shop: return isBundle || (isRecordFalse (license) && isRecordFalse (freeware));
+        case shop: return isBundle || CartRules::canBeBought (record, isBundle);
         default: return false;
     }
 }

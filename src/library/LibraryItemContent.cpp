@@ -2,6 +2,7 @@
 
 #include "core/DisplayText.h"
 #include "core/VersionTexts.h"
+#include "library/CartRules.h"
 #include "library/LibraryItem.h"
 #include "settings/PreferenceStore.h"
 #include "store/AccountRecord.h"
@@ -125,8 +126,8 @@ void LibraryItem::updateContent (const ContentPreferences& preferences)
 
         showButton (eulaButton, true);
 
-        // A bundle the user owns cannot go into the cart again; its price would offer just that.
-        showPrice (! isRecordTrue (product["hasLicense"]), cartIds);
+        // A price offers the cart: only a bundle that can go there shows one.
+        showPrice (CartRules::canBeBought (product, true), cartIds);
         showStatusLabel (busy);
 
         // The row was laid out before it knew it shows a bundle, whose licence button sits
@@ -139,7 +140,7 @@ void LibraryItem::updateContent (const ContentPreferences& preferences)
     const auto complete = isRecordTrue (product["hasAllInstallations"]);
     const auto owned = isRecordTrue (product["hasLicense"]);
     const auto freeware = isRecordTrue (product["isFreeware"]);
-    const auto purchasable = isRecordFalse (product["hasLicense"]) && isRecordFalse (product["isFreeware"]);
+    const auto purchasable = CartRules::canBeBought (product, false);
 
     updateInstallationStatus (installed, complete);
 
@@ -236,7 +237,7 @@ void LibraryItem::updateVersionAndUpdateNotice (bool complete, bool& updateAvail
         if (isRecordFalse (product["hasLicense"]) && ! isRecordTrue (product["isFreeware"]))
             suffix = "\n\r(Log into your account to enable this feature)";
     }
-    else if (isRecordFalse (product["hasLicense"]) && isRecordFalse (product["isFreeware"]))
+    else if (CartRules::canBeBought (product, false))
     {
         suffix = "\n\r(Acquire a license to enable this feature)";
     }

@@ -1,6 +1,7 @@
 // The row's two menus: what they offer, how they are shown and what a choice does.
 
 #include "core/DisplayText.h"
+#include "library/CartRules.h"
 #include "library/LibraryItem.h"
 #include "library/LibraryItemContent.h"
 #include "library/MenuState.h"
@@ -63,7 +64,7 @@ juce::PopupMenu LibraryItem::createActionMenu()
     juce::PopupMenu menu;
     menu.setLookAndFeel (&menuLook);
 
-    if (isRecordFalse (product["hasLicense"]) && isRecordFalse (product["isFreeware"]))
+    if (CartRules::canBeBought (product, isBundle))
     {
         juce::StringArray cartIds;
         cartIds.addTokens (PreferenceStore::getInstance()->getPreference ("cart"), ",", "");

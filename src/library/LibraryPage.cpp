@@ -182,7 +182,7 @@ void LibraryPage::updateCartSummary()
 
     checkoutBar.setVisible (filterComboBox.getSelectedId() == LibraryFilter::shop && count > 0);
     checkoutBar.checkoutButton.setButtonText (
-        CartRules::formatPrice (CartRules::getTotalCents (cart, content.getRecords())));
+        CartRules::formatPrice (CartRules::getTotalCents (cart, content.getRows())));
 
     resized();
 }
@@ -190,7 +190,7 @@ void LibraryPage::updateCartSummary()
 void LibraryPage::toggleCartItem (const juce::String& productId)
 {
     auto cart = CartRules::splitCart (preferences().getPreference ("cart"));
-    const auto toggled = CartRules::toggle (cart, productId, content.getRecords());
+    const auto toggled = CartRules::toggle (cart, productId, content.getRows());
 
     // Nothing to confirm: a product that cannot be bought would only be cleaned out again.
     if (toggled == CartRules::Toggled::nothing)

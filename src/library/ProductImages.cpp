@@ -2,6 +2,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/BoundedFileRead.h"
+#include "core/FileStatus.h"
 #include "core/ImageDecoding.h"
 
 namespace ProductImages
@@ -70,7 +71,9 @@ Prepared prepareReceived (const void* data, size_t numBytes, juce::Rectangle<int
     if (! folder.isDirectory())
         folder.createDirectory();
 
-    if (folder.isDirectory() && ! cacheFile.exists())
+    // A copy that is there stays, even one that cannot be read now; what is no file (a FIFO, a
+    // socket) is replaced.
+    if (folder.isDirectory() && FileStatus::of (cacheFile, false).kind != FileStatus::Kind::file)
     {
         if (isKeptAsReceived (decoded, numBytes))
             writeFileAtomically (cacheFile, data, numBytes);
@@ -83,16 +86,20 @@ Prepared prepareReceived (const void* data, size_t numBytes, juce::Rectangle<int
 
 Prepared prepareCached (const juce::File& cacheFile, juce::Rectangle<int> area)
 {
-    // A copy longer than any the program writes is not read whole: it goes, as a damaged one.
+    // A copy longer than any the program writes is not read at all: it goes, as a damaged one
+    // does, and so does anything that is no regular file. One that cannot be opened now (no
+    // permission, no descriptor left) is no damaged copy: it stays.
     const auto read = readFileUpTo (cacheFile, largestCachedBytes);
 
-    if (! read.has_value())
+    if (! read.wasRead())
     {
-        cacheFile.deleteFile();
+        if (read.outcome == FileReadOutcome::damaged)
+            deleteFileEntry (cacheFile);
+
         return {};
     }
 
-    const auto& data = *read;
+    const auto& data = read.content;
     const auto decoded = ImageDecoding::decode (data.getData(), data.getSize());
     auto prepared = fit (decoded, area);
 

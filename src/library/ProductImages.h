@@ -41,15 +41,17 @@ constexpr size_t largestKeptBytes = (size_t) 4 << 20;
 constexpr size_t largestCachedBytes = (size_t) 64 << 20;
 
 /** Received bytes (from the store, or a built-in thumbnail) decoded and fitted into area; when
-    they decode and cacheFile does not exist yet, the cache keeps them as they are, or the fitted
+    they decode and cacheFile is no regular file yet, the cache keeps them as they are, or the fitted
     image when they are larger than the limits above. Nothing is written for bytes that do not
     decode. The cache's folder is made when missing; a cache that cannot be written is no failure. */
 Prepared prepareReceived (const void* data, size_t numBytes, juce::Rectangle<int> area, const juce::File& cacheFile);
 
 /** The cache's copy decoded and fitted into area. A copy that does not decode (damaged, cut
-    short, refused for its cost) or cannot be read up to largestCachedBytes is deleted, so the image
-    is fetched and written again, unless its decoding stopped because the thread is ending; one
-    larger than the limits above (as earlier versions of the program wrote them, each image
-    re-encoded at its own size) is replaced by the fitted image. */
+    short, refused for its cost), is no regular file or is longer than largestCachedBytes is
+    deleted, so the image is fetched and written again, unless its decoding stopped because the
+    thread is ending; one that cannot be opened or read now stays as it is (the image is then
+    fetched, and prepareReceived leaves the copy alone); one larger than the limits above (as
+    earlier versions of the program wrote them, each image re-encoded at its own size) is replaced
+    by the fitted image. */
 Prepared prepareCached (const juce::File& cacheFile, juce::Rectangle<int> area);
 } // namespace ProductImages

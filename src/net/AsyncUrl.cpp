@@ -14,8 +14,8 @@ namespace
 // and halves when one is slow, so that a fast link is read in large steps (few calls, few
 // hand-overs to the file writer) and a slow one still shows its progress several times a second. Steps of a megabyte at
 // most stay in the processor's caches on their way to the file; larger ones make a fast download slower. Neither
-// cancelling nor the idle time-out waits for a step: the connection sees every byte arrive, and a
-// cancel aborts it.
+// cancelling nor the floor waits for a step: libcurl sees every byte arrive and measures the rate
+// itself, and a cancel aborts the connection.
 constexpr int smallestStepBytes = 1 << 12;
 constexpr int largestStepBytes = 1 << 20;
 constexpr double quickStepMs = 50.0;
@@ -221,11 +221,21 @@ void AsyncUrl::abortStream()
         currentStream->cancel();
 }
 
-void AsyncUrl::setLimits (int newIdleTimeoutMs, juce::int64 newMaxAnswerBytes, int newImageDeadlineMs)
+void AsyncUrl::setLimits (const Limits& newLimits)
 {
-    idleTimeout = newIdleTimeoutMs;
-    answerLimit = newMaxAnswerBytes;
-    imageDeadline = newImageDeadlineMs;
+    const juce::ScopedLock sl (stateLock);
+    transferLimits = newLimits;
+}
+
+AsyncUrl::Limits AsyncUrl::getLimits() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return transferLimits;
+}
+
+double AsyncUrl::deadlineIn (int milliseconds)
+{
+    return juce::Time::getMillisecondCounterHiRes() + milliseconds;
 }
 
 bool AsyncUrl::shouldStop() const
@@ -339,12 +349,16 @@ bool AsyncUrl::connectOnce (const juce::URL& address, bool post, int timeoutMs, 
         const auto left = (int) std::ceil (deadline - juce::Time::getMillisecondCounterHiRes());
 
         if (left <= 0)
+        {
+            timedOut = true;
             return false;
+        }
 
         stream->setTransferTimeout (left);
     }
 
-    stream->setIdleTimeout (idleTimeout.load());
+    const auto floor = getLimits();
+    stream->setLowSpeedLimit (floor.floorBytesPerSecond, floor.floorSeconds);
     auto* connection = stream.get();
 
     {
@@ -362,7 +376,7 @@ bool AsyncUrl::connectOnce (const juce::URL& address, bool post, int timeoutMs, 
 
     if (! connection->connect (progress) || shouldStop())
     {
-        timedOut = connection->hasStalled();
+        timedOut = connection->hasTimedOut();
         releaseStream();
         return false;
     }
@@ -444,7 +458,7 @@ AsyncUrl::BodyEnd AsyncUrl::readBody (CurlStream& stream, juce::int64 maxBytes,
 
         if (numRead <= 0)
         {
-            timedOut = stream.hasStalled();
+            timedOut = stream.hasTimedOut();
             return shouldStop() || timedOut ? BodyEnd::interrupted : BodyEnd::ended;
         }
 

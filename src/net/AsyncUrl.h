@@ -28,13 +28,14 @@
       the target stays until the new one replaces it. "Content-Disposition" may only change the
       target's own extension, to a plain one.
     - A redirect that is not followed (refused, or a sixth one) counts as a failed answer.
-    - A transfer that receives nothing at all for idleTimeoutMs (from the request, or since the
-      last byte that arrived) ends as a failure: a server that stops sending cannot keep it open
-      for ever. The time is idle time: a slow or long text request or download that keeps
-      receiving is never cut.
-    - An image transfer also ends imageDeadlineMs after its start, its redirects included, however
-      it goes: what arrived by then is handed on (cut short, it decodes to nothing), so a server
-      that sends a byte now and then cannot hold it for ever either.
+    - A transfer that receives less than floorBytesPerSecond for floorSeconds on end (from the
+      request on: waiting for the answer counts) has stalled and ends as a failure: a server that
+      stops sending, or sends a byte now and then, cannot keep it open for ever. A download above
+      the floor is never cut, however long it takes.
+    - A text request also ends textDeadlineMs after its start, and an image transfer
+      imageDeadlineMs after its start, their redirects included, however they go: a text request
+      fails as one that stalled; what arrived of an image by then is handed on (cut short, it
+      decodes to nothing).
     - A text answer or an image is read into memory only up to maxAnswerBytes; a longer one fails
       (an endless answer would otherwise fill the memory). Downloads go to a file and have no limit.
     - A transfer that cannot have its threads (the system has none left) fails at once, as one
@@ -69,9 +70,9 @@ public:
         virtual void imageLoaded (AsyncUrl*, const juce::MemoryBlock& /*data*/) {}
 
         /** A text request or a download failed. A text request gives its HTTP status as text ("0"
-            without a connection), timedOutMessage when it stalled or answerTooLargeMessage when
-            its answer was longer than maxAnswerBytes; a download gives networkErrorMessage (also
-            when it stalled) or a text beginning "HTTP status code: ". */
+            without a connection), timedOutMessage when it stalled or passed textDeadlineMs, or
+            answerTooLargeMessage when its answer was longer than maxAnswerBytes; a download gives
+            networkErrorMessage (also when it stalled) or a text beginning "HTTP status code: ". */
         virtual void requestFailed (AsyncUrl*, const juce::String& /*message*/) {}
 
         /** The fraction of the request body sent so far. */
@@ -89,8 +90,24 @@ public:
     static constexpr int maxRedirects = 5;
     static constexpr const char* networkErrorMessage = "Network Error, failed to download file.";
 
-    /** The idle time-out: a transfer ends when nothing arrived for this long. */
-    static constexpr int idleTimeoutMs = 30000;
+    /** The floor: a transfer that receives less than this many bytes a second for floorSeconds on
+        end has stalled (libcurl's low-speed limit, its rate that of the last five seconds, so a
+        pause of a few seconds counts for nothing). 2 KB/s, a poor mobile link, is twice the floor
+        and brings a real catalog of a few hundred kilobytes within textDeadlineMs; a server that
+        sends a byte every few seconds, or a trickle under the floor, holds a request no longer
+        than floorSeconds. */
+    static constexpr int floorBytesPerSecond = 1024;
+
+    /** How long a transfer may stay under the floor: as long as a store may take to begin its
+        answer, and the user's wait for the question that a stall asks. */
+    static constexpr int floorSeconds = 30;
+
+    /** The longest a text request (login, catalog, keep-alive) takes, from its start to its last
+        byte: an answer that keeps above the floor and never ends is cut here, as one that stalled.
+        A catalog of 600 KB arrives in it at 2 KB/s, the generated store's 5000 products (some
+        5 MB) at 17 KB/s, the demo's in a second. Downloads have no such end: an installer on a
+        slow link takes as long as it takes, so long as it stays above the floor. */
+    static constexpr int textDeadlineMs = 300000;
 
     /** The longest an image transfer takes, from its start to its last byte. The store's
         thumbnails are tens to hundreds of kilobytes, and the image cache keeps up to 4 MB as it
@@ -102,7 +119,7 @@ public:
     /** The longest text answer or image read into memory; a real catalog is a few hundred KB. */
     static constexpr juce::int64 maxAnswerBytes = (juce::int64) 64 << 20;
 
-    /** requestFailed's message for a text request that stalled for idleTimeoutMs. */
+    /** requestFailed's message for a text request that stalled or passed textDeadlineMs. */
     static constexpr const char* timedOutMessage = "Timed out";
 
     /** requestFailed's message for a text answer longer than maxAnswerBytes. */
@@ -128,9 +145,18 @@ public:
         for its thread. Nothing happens when idle. */
     void cancel();
 
-    /** Another idle time-out, answer limit and image deadline than idleTimeoutMs, maxAnswerBytes
-        and imageDeadlineMs, for the next transfers (tests). */
-    void setLimits (int newIdleTimeoutMs, juce::int64 newMaxAnswerBytes, int newImageDeadlineMs = imageDeadlineMs);
+    /** The limits of a transfer; each starts as the constant of its name. */
+    struct Limits
+    {
+        int floorBytesPerSecond = AsyncUrl::floorBytesPerSecond;
+        int floorSeconds = AsyncUrl::floorSeconds;
+        int textDeadlineMs = AsyncUrl::textDeadlineMs;
+        int imageDeadlineMs = AsyncUrl::imageDeadlineMs;
+        juce::int64 maxAnswerBytes = AsyncUrl::maxAnswerBytes;
+    };
+
+    /** Other limits for the next transfers (tests, which cannot wait minutes). */
+    void setLimits (const Limits& newLimits);
 
     /** The progress function of the connection: posts progressChanged for the transfer that
         context points to and answers false (abandon the request) once it was cancelled. */
@@ -178,6 +204,7 @@ private:
     bool waitForNextRequest();
     void wakeForNextRequest();
     void launch (Mode newMode, const juce::URL& address);
+    Limits getLimits() const;
     bool shouldStop() const;
     void abandonTransfer();
     void abortStream();
@@ -185,6 +212,7 @@ private:
     /** deadline: when the transfer must have ended (getMillisecondCounterHiRes), or 0 for none. */
     Answer openStream (const juce::URL& address, bool post, int timeoutMs, double deadline = 0.0);
     bool connectOnce (const juce::URL& address, bool post, int timeoutMs, double deadline, Answer& answer);
+    static double deadlineIn (int milliseconds);
     void releaseStream();
 
     BodyEnd readBody (CurlStream& stream, juce::int64 maxBytes, const std::function<bool (const char*, int)>& consume);
@@ -213,8 +241,7 @@ private:
     std::atomic<juce::int64> bytesDownloaded { 0 }, contentLength { 0 };
     std::atomic<bool> cancelled { false };
     bool timedOut = false; // the transfer's own thread's
-    std::atomic<int> idleTimeout { idleTimeoutMs }, imageDeadline { imageDeadlineMs };
-    std::atomic<juce::int64> answerLimit { maxAnswerBytes };
+    Limits transferLimits; // under stateLock
     std::atomic<bool> runFinished { true };
     std::atomic<float> latestProgress { 0.0f };
     std::atomic<bool> progressPosted { false }, progressOutstanding { false };

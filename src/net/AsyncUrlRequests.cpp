@@ -5,6 +5,7 @@
 #include "net/AsyncUrl.h"
 
 #include "core/AtomicFile.h"
+#include "core/BoundedFileRead.h"
 #include "core/Utf8Text.h"
 #include "net/DownloadFileWriter.h"
 #include "net/TransferRules.h"
@@ -20,7 +21,8 @@ juce::String statusFailureMessage (int statusCode)
 
 void AsyncUrl::runTextRequest()
 {
-    const auto answer = openStream (getUrl(), true, connectionTimeoutMs);
+    const auto limits = getLimits();
+    const auto answer = openStream (getUrl(), true, connectionTimeoutMs, deadlineIn (limits.textDeadlineMs));
 
     juce::MemoryBlock body;
     auto end = BodyEnd::interrupted;
@@ -28,7 +30,7 @@ void AsyncUrl::runTextRequest()
 
     if (answer.opened)
     {
-        end = readBody (*currentStream, answerLimit.load(), [&body] (const char* data, int size) {
+        end = readBody (*currentStream, limits.maxAnswerBytes, [&body] (const char* data, int size) {
             body.append (data, (size_t) size);
             return true;
         });
@@ -161,20 +163,18 @@ void AsyncUrl::runDownload()
 void AsyncUrl::runImageRequest()
 {
     const auto address = getUrl();
+    const auto limits = getLimits();
     juce::MemoryBlock data;
 
     if (address.isLocalFile())
     {
-        juce::FileInputStream in (address.getLocalFile());
-        const auto limit = answerLimit.load();
-
-        if (in.openedOk() && in.readIntoMemoryBlock (data, limit + 1) > (size_t) limit)
-            data.reset();
+        // No image at all when the file is no regular file, is too long or cannot be read.
+        if (auto read = readFileUpTo (address.getLocalFile(), (size_t) limits.maxAnswerBytes); read.wasRead())
+            data = std::move (read.content);
     }
     else
     {
-        const auto answer =
-            openStream (address, false, 0, juce::Time::getMillisecondCounterHiRes() + imageDeadline.load());
+        const auto answer = openStream (address, false, 0, deadlineIn (limits.imageDeadlineMs));
 
         {
             const juce::ScopedLock sl (stateLock);
@@ -184,7 +184,7 @@ void AsyncUrl::runImageRequest()
         // What arrived before a stall or the deadline is handed on (its decoder finds it cut
         // short); an image over the limit is none.
         if (answer.opened && ! isRedirectStatus (answer.status)
-            && readBody (*currentStream, answerLimit.load(),
+            && readBody (*currentStream, limits.maxAnswerBytes,
                          [&data] (const char* bytes, int size) {
                              data.append (bytes, (size_t) size);
                              return true;

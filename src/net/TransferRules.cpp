@@ -76,8 +76,9 @@ juce::String getPort (const juce::String& scheme, const juce::String& authority)
                                                           : authority.fromFirstOccurrenceOf (":", true, false);
     const auto port = afterHost.fromFirstOccurrenceOf (":", false, false);
 
+    // Compared as written, less leading zeros: an int would wrap 4294967739 round to 443.
     if (port.isNotEmpty())
-        return juce::String (port.getIntValue());
+        return port.trimCharactersAtStart ("0");
 
     return scheme == "https" ? "443" : "80";
 }

@@ -294,7 +294,9 @@ void LoginPage::loadStoredCredentials()
 
     switch (StoredLogin::read (credentials))
     {
-        case StoredLogin::ReadResult::noFile: break;
+        // A login that cannot be read now may be read at the next start: this one goes on without.
+        case StoredLogin::ReadResult::noFile:
+        case StoredLogin::ReadResult::unreadable: break;
 
         case StoredLogin::ReadResult::notValid:
             autoLoginToggle.setEnabled (false);

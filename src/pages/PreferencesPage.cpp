@@ -1,6 +1,7 @@
 #include "pages/PreferencesPage.h"
 
 #include "core/Listeners.h"
+#include "core/NumberText.h"
 #include "platform/DesktopServices.h"
 #include "settings/DataFolders.h"
 #include "settings/PreferenceStore.h"
@@ -116,7 +117,7 @@ void PreferencesPage::pageShown()
     // The slider keeps the value inside its range and tells only of a real change, later: so the
     // first show stores the default step, and a stored step out of range is stored corrected.
     const auto stored = preferences.getPreference ("scrollStepSize");
-    scrollStepSlider.setValue (stored.isEmpty() ? 8.0 : stored.getDoubleValue(), juce::sendNotificationAsync);
+    scrollStepSlider.setValue (stored.isEmpty() ? 8.0 : readFiniteDouble (stored), juce::sendNotificationAsync);
 }
 
 void PreferencesPage::sliderValueChanged (juce::Slider* slider)

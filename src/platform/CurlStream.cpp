@@ -118,6 +118,10 @@ struct CurlStream::Transfer
         if (ok && transferTimeoutMs > 0)
             ok = curl_easy_setopt (easy, CURLOPT_TIMEOUT_MS, (long) transferTimeoutMs) == CURLE_OK;
 
+        if (ok && lowSpeedBytesPerSecond > 0 && lowSpeedSeconds > 0)
+            ok = curl_easy_setopt (easy, CURLOPT_LOW_SPEED_LIMIT, (long) lowSpeedBytesPerSecond) == CURLE_OK
+                && curl_easy_setopt (easy, CURLOPT_LOW_SPEED_TIME, (long) lowSpeedSeconds) == CURLE_OK;
+
         return ok;
     }
 
@@ -149,25 +153,9 @@ struct CurlStream::Transfer
             if (done || satisfied())
                 return;
 
-            auto waitMs = pollMs;
-
-            if (idleTimeoutMs > 0)
-            {
-                const auto idleLeft = idleTimeoutMs - millisecondsSince (lastArrival);
-
-                if (idleLeft <= 0)
-                {
-                    stalled = true;
-                    end (CURLE_OPERATION_TIMEDOUT);
-                    return;
-                }
-
-                waitMs = (int) juce::jmin ((juce::int64) pollMs, idleLeft);
-            }
-
             // Returns when the connection has something for libcurl, when one of its timers is
-            // due, or at once when cancel() wakes it.
-            curl_multi_poll (multi, nullptr, 0, waitMs, nullptr);
+            // due (its low-speed check runs every second), or at once when cancel() wakes it.
+            curl_multi_poll (multi, nullptr, 0, pollMs, nullptr);
         }
     }
 
@@ -180,6 +168,12 @@ struct CurlStream::Transfer
     {
         done = true;
         result = code;
+
+        // libcurl's time-outs all end as CURLE_OPERATION_TIMEDOUT; once the request has gone out
+        // (its pre-transfer time is set) it was the low-speed limit or the transfer time-out.
+        curl_off_t requestSentUs = 0;
+        timedOut = code == CURLE_OPERATION_TIMEDOUT
+            && curl_easy_getinfo (easy, CURLINFO_PRETRANSFER_TIME_T, &requestSentUs) == CURLE_OK && requestSentUs > 0;
     }
 
     size_t takePending (char* out, size_t wanted)
@@ -209,8 +203,6 @@ struct CurlStream::Transfer
         if (t.cancelled)
             return 0; // ends the transfer
 
-        t.lastArrival = Clock::now();
-
         // Straight into the reader's buffer where it waits; only the rest is kept.
         const auto direct = juce::jmin (length, t.destinationFree);
 
@@ -229,7 +221,6 @@ struct CurlStream::Transfer
     {
         auto& t = *static_cast<Transfer*> (context);
         const auto length = size * count;
-        t.lastArrival = Clock::now();
         const auto line = decodeUtf8 (data, length).trimCharactersAtEnd ("\r\n");
 
         if (line.startsWithIgnoreCase ("HTTP/"))
@@ -291,12 +282,8 @@ struct CurlStream::Transfer
     CURLM* const multi;
     curl_slist* requestHeaders = nullptr;
     bool added = false;
-    int timeoutMs = 0, transferTimeoutMs = 0;
-
-    // Every byte of the answer, header or body, counts as a sign of life.
-    int idleTimeoutMs = 0;
-    Clock::time_point lastArrival;
-    bool stalled = false;
+    int timeoutMs = 0, transferTimeoutMs = 0, lowSpeedBytesPerSecond = 0, lowSpeedSeconds = 0;
+    bool timedOut = false;
     char errorText[CURL_ERROR_SIZE];
 
     ProgressCallback progress;
@@ -348,9 +335,10 @@ void CurlStream::setConnectionTimeout (int milliseconds)
     transfer->timeoutMs = milliseconds;
 }
 
-void CurlStream::setIdleTimeout (int milliseconds)
+void CurlStream::setLowSpeedLimit (int bytesPerSecond, int seconds)
 {
-    transfer->idleTimeoutMs = milliseconds;
+    transfer->lowSpeedBytesPerSecond = bytesPerSecond;
+    transfer->lowSpeedSeconds = seconds;
 }
 
 void CurlStream::setTransferTimeout (int milliseconds)
@@ -358,9 +346,9 @@ void CurlStream::setTransferTimeout (int milliseconds)
     transfer->transferTimeoutMs = milliseconds;
 }
 
-bool CurlStream::hasStalled() const
+bool CurlStream::hasTimedOut() const
 {
-    return transfer->stalled;
+    return transfer->timedOut;
 }
 
 bool CurlStream::connect (ProgressCallback progress)
@@ -376,7 +364,6 @@ bool CurlStream::connect (ProgressCallback progress)
 
     t.added = true;
     t.progress = std::move (progress);
-    t.lastArrival = Transfer::Clock::now();
     t.pump ([&t] { return t.headersComplete; });
 
     if (! t.headersComplete)

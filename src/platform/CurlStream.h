@@ -18,11 +18,14 @@
     - Redirects are never followed here: the caller looks at each one (the status and "Location"
       are in the answer). Only http and https are spoken; TLS certificates and host names are
       always checked.
-    - With a connection time-out, connecting may take that long. With an idle time-out, a transfer
-      that receives nothing at all (no byte of the headers or the body) for that long, from the
-      request on, ends as an error and hasStalled(); a slow answer that keeps arriving is never cut,
-      unless it has a transfer time-out too: then the whole transfer (connecting, the headers and
-      the body) ends as an error after that long, however it goes (libcurl's own time-out).
+    - With a connection time-out, connecting may take that long. With a low-speed limit, a
+      transfer whose rate stays under it for its time, from the request on (the wait for the answer
+      counts, at a rate of nothing), ends as an error and hasTimedOut(): libcurl's own
+      CURLOPT_LOW_SPEED_LIMIT and CURLOPT_LOW_SPEED_TIME, whose rate is that of the last few
+      seconds, so a pause shorter than the time does not count and a server that sends a byte now
+      and then is not "alive". A slower answer that stays above the floor is never cut, unless it
+      has a transfer time-out too: then the whole transfer (connecting, the headers and the body)
+      ends as an error after that long, however it goes (libcurl's CURLOPT_TIMEOUT_MS).
     - cancel() may be called from any other thread while connect() or read() runs: the transfer is
       aborted and the call returns at once, as a failure. The caller keeps the stream alive while
       another thread may cancel it.
@@ -57,14 +60,17 @@ public:
     /** 0 (the default) waits as long as the system does. Set before connect(). */
     void setConnectionTimeout (int milliseconds);
 
-    /** 0 (the default) waits for the next byte for ever. Set before connect(). */
-    void setIdleTimeout (int milliseconds);
+    /** A transfer that receives fewer than bytesPerSecond for seconds on end ends. 0 (the
+        default) lets it wait for the next byte for ever. Set before connect(). */
+    void setLowSpeedLimit (int bytesPerSecond, int seconds);
 
     /** 0 (the default) lets a transfer take as long as it keeps receiving. Set before connect(). */
     void setTransferTimeout (int milliseconds);
 
-    /** True when the transfer ended because nothing arrived for the idle time-out. */
-    bool hasStalled() const;
+    /** True when the transfer ended after its request went out because it stayed under its
+        low-speed limit or passed its transfer time-out (not when connecting took too long: that
+        is no answer at all). */
+    bool hasTimedOut() const;
 
     /** Told how many bytes of the request body have been sent; answering false abandons the
         request. */

@@ -1,6 +1,7 @@
 #include "settings/LanguageFile.h"
 
 #include "core/AtomicFile.h"
+#include "core/BoundedFileRead.h"
 #include "settings/DataFolders.h"
 #include "settings/TextResource.h"
 
@@ -21,11 +22,10 @@ bool writeLanguageFile (const juce::String& code)
 
 void applyStoredLanguage()
 {
-    const auto file = getLanguageFile();
+    // A language code is a few letters; anything longer is not ours, and not worth reading. What
+    // cannot be read is ignored: the next choice on the user page replaces it.
+    const auto text = readTextFileUpTo (getLanguageFile(), maxLanguageFileBytes);
 
-    // A language code is a few letters; anything longer is not ours, and not worth reading.
-    if (! file.existsAsFile() || file.getSize() > 64)
-        return;
-
-    TextResource::getInstance()->setStoredLanguage (file.loadFileAsString().trim());
+    if (text.wasRead())
+        TextResource::getInstance()->setStoredLanguage (text.content.trim());
 }

@@ -12,7 +12,11 @@ juce::File getLanguageFile();
     folder when needed). False when it could not be written; the previous file then stays. */
 bool writeLanguageFile (const juce::String& code);
 
+/** The longest file read: a language code is a few letters. */
+constexpr size_t maxLanguageFileBytes = 64;
+
 /** Makes the stored language the current one of the text table, without telling anybody (it runs
-    before the pages have texts). A missing file, or a code the table does not have, leaves the
-    language as it is. */
+    before the pages have texts). A missing file, one that cannot be read or is damaged (no regular
+    file, longer than maxLanguageFileBytes), or a code the table does not have, leaves the language
+    as it is. */
 void applyStoredLanguage();

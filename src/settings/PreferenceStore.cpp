@@ -71,11 +71,14 @@ juce::String PreferenceStore::getPreference (const juce::String& key)
 
 void PreferenceStore::resetFileToEmptyObject()
 {
-    // A folder in the place of the file goes only when it is empty; anything else stays.
-    if (file.isDirectory())
-        file.deleteFile();
+    // A folder in the place of the file goes only when it is empty and stays otherwise; anything
+    // else (a FIFO, a socket, a link) is replaced.
+    const auto isFolder = [this] { return FileStatus::of (file, false).kind == FileStatus::Kind::folder; };
 
-    if (! file.isDirectory())
+    if (isFolder())
+        deleteFileEntry (file);
+
+    if (! isFolder())
         writeFileAtomically (file, juce::String ("{}"));
 }
 
@@ -86,13 +89,19 @@ void PreferenceStore::reloadPreferences()
     // The data folder lies inside the maker folder: creating it creates both.
     file.getParentDirectory().createDirectory();
 
-    if (! file.existsAsFile())
-        resetFileToEmptyObject();
-
     const auto text = readTextFileUpTo (file, maxFileBytes);
+    fileUnreadable = text.outcome == FileReadOutcome::unreadable;
 
-    if (! text.has_value() || ! parseObject (*text, data))
+    if (fileUnreadable)
     {
+        // The user's settings may be in there: this run goes on with what it has (the defaults at
+        // start), and none of its saves replaces the file.
+        if (data.getDynamicObject() == nullptr)
+            data = juce::var (new juce::DynamicObject());
+    }
+    else if (! text.wasRead() || ! parseObject (text.content, data))
+    {
+        // Missing, or damaged: a FIFO, a device, a file too long or not parsing.
         resetFileToEmptyObject();
         data = juce::var (new juce::DynamicObject());
     }
@@ -129,6 +138,9 @@ void PreferenceStore::setPreference (const juce::String& key, const juce::String
 void PreferenceStore::savePreferences()
 {
     const juce::ScopedLock sl (lock);
+
+    if (fileUnreadable)
+        return;
 
     const auto text = data.getDynamicObject() != nullptr ? juce::JSON::toString (data) : juce::String ("{}");
 

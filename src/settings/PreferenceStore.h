@@ -27,10 +27,15 @@ public:
         of the same text is stored as text). */
     void setPreference (const juce::String& key, const juce::String& value);
 
-    /** Writes the whole object to the file (through a temporary file and a rename). */
+    /** Writes the whole object to the file (through a temporary file and a rename); nothing while
+        the file is there but could not be read at the last load. */
     void savePreferences();
 
-    /** Creates the folders and the file when missing and loads the file. */
+    /** Creates the folders and the file when missing and loads the file. A file that is damaged
+        (not a regular file, longer than maxFileBytes, not a JSON object) is replaced by an empty
+        object; one that is there but cannot be read (no permission, no descriptor left) stays as it
+        is, the values in hand stay (an empty object at the first load), and no save replaces the
+        file until a later load reads it. */
     void reloadPreferences();
 
     /** A deep copy of every key and value, in their order, as last loaded (no reload). */
@@ -52,6 +57,7 @@ private:
     const juce::File file;
     mutable juce::CriticalSection lock;
     juce::int64 lastLoadedModificationTime = 0;
+    bool fileUnreadable = false;
     juce::var data;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PreferenceStore)

@@ -198,10 +198,11 @@ juce::var loadCatalog()
 
     // A cache longer than the program writes comes from elsewhere (an older version, an edit):
     // reading and parsing hundreds of megabytes would hold up every start, for a copy that the
-    // next catalog answer replaces anyway.
-    if (const auto text = readTextFileUpTo (cacheFile, maxLibraryCacheBytes))
+    // next catalog answer replaces anyway. Such a file, or anything but a regular file, is not
+    // read at all.
+    if (const auto text = readTextFileUpTo (cacheFile, maxLibraryCacheBytes); text.wasRead())
     {
-        auto cached = parseCatalogText (*text);
+        auto cached = parseCatalogText (text.content);
 
         if (isJsonObject (cached))
             return cached;
@@ -228,7 +229,7 @@ StartCatalog& getStartCatalog()
 }
 } // namespace
 
-void startLoadingStartCatalog()
+void startLoadingStartCatalog (std::function<juce::var()> load)
 {
     auto& start = getStartCatalog();
     const std::lock_guard<std::mutex> lock (start.lock);
@@ -237,8 +238,8 @@ void startLoadingStartCatalog()
         return;
 
     start.loaded = false;
-    start.loading = std::async (std::launch::async, [&start] {
-        auto catalog = loadCatalog();
+    start.loading = std::async (std::launch::async, [&start, load = std::move (load)] {
+        auto catalog = load();
         std::function<void()> onLoaded;
 
         {

@@ -35,15 +35,15 @@ bool isJsonObject (const juce::var& value);
 juce::var parseBuiltInCatalog();
 
 /** The catalog to start with: the built-in one, replaced by the cached catalog when the cache file
-    exists as a file of at most maxLibraryCacheBytes and parseCatalogText takes its text (an empty,
-    blank or non-object file, or one of too many entries or values, is not a catalog). The result
-    shares no object with anything else. */
+    is a regular file of at most maxLibraryCacheBytes (a longer one is not read) that can be read
+    and parseCatalogText takes its text (an empty, blank or non-object file, or one of too many
+    entries or values, is not a catalog). The result shares no object with anything else. */
 juce::var loadCatalog();
 
-/** Starts loadCatalog on a thread of its own, so that the catalog is parsed while the window is
-    being built; takeStartCatalog collects it. Called once at start, before anything writes the
-    cache. */
-void startLoadingStartCatalog();
+/** Starts load (loadCatalog, unless a test holds the loading with one of its own) on a thread of
+    its own, so that the catalog is parsed while the window is being built; takeStartCatalog
+    collects it. Called once at start, before anything writes the cache. */
+void startLoadingStartCatalog (std::function<juce::var()> load = loadCatalog);
 
 /** While the loading startLoadingStartCatalog started is still under way: keeps onLoaded, which
     the loader's thread calls once it has loaded the catalog (takeStartCatalog then hands it out

@@ -2,6 +2,7 @@
 
 #include "core/DisplayText.h"
 #include "core/JsonText.h"
+#include "core/NumberText.h"
 #include "core/SafePaths.h"
 #include "core/VersionTexts.h"
 #include "net/AsyncUrl.h"
@@ -237,7 +238,7 @@ DiscountBadgeContent makeDiscountBadgeContent (const juce::var& catalog)
 {
     DiscountBadgeContent content;
     const auto discount = catalog["discount"].toString();
-    const auto rate = (float) catalog["discountRate"].toString().getDoubleValue();
+    const auto rate = (float) readFiniteDouble (catalog["discountRate"].toString());
 
     content.tooltip = "It's " + discount + " SALE, " + catalog["discountTime"].toString() + "!";
     content.upperText = discount;

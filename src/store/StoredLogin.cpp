@@ -2,6 +2,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/BoundedFileRead.h"
+#include "core/FileStatus.h"
 #include "settings/DataFolders.h"
 #include "store/StoreEndpoints.h"
 
@@ -99,20 +100,26 @@ bool write (const Credentials& credentials)
 ReadResult read (Credentials& credentials)
 {
     const juce::File file (getUserConfigFile());
-
-    if (! file.existsAsFile())
-        return ReadResult::noFile;
-
     const auto text = readTextFileUpTo (file, maxFileBytes);
 
-    return text.has_value() && decode (*text, getMachineIdentifier(), credentials) ? ReadResult::ok
-                                                                                   : ReadResult::notValid;
+    switch (text.outcome)
+    {
+        case FileReadOutcome::missing: return ReadResult::noFile;
+        case FileReadOutcome::unreadable: return ReadResult::unreadable;
+        // A folder is nobody's stored login, and not ours to delete.
+        case FileReadOutcome::damaged:
+            return FileStatus::of (file, true).kind == FileStatus::Kind::folder ? ReadResult::noFile
+                                                                                : ReadResult::notValid;
+        case FileReadOutcome::read: break;
+    }
+
+    return decode (text.content, getMachineIdentifier(), credentials) ? ReadResult::ok : ReadResult::notValid;
 }
 
 void remove()
 {
     const juce::File file (getUserConfigFile());
-    file.deleteFile();
+    deleteFileEntry (file);
 
     // A write cut off by a crash leaves a temporary file that holds the enciphered password too.
     // The clean-up at start waits until such files are old; forgetting the login does not.

@@ -19,9 +19,12 @@ struct Credentials
 
 enum class ReadResult
 {
-    noFile,  // there is no stored login
-    ok,      // the credentials were read
-    notValid // a file is there but it does not decipher to a login of this machine
+    noFile,    // there is no stored login (nothing there, or a folder)
+    ok,        // the credentials were read
+    notValid,  // something is there that is no login of this machine: it does not decipher to one,
+               // or it is no regular file, or longer than maxFileBytes
+    unreadable // a file is there that cannot be read now (no permission, no descriptor left): it
+               // may be the user's login, and stays
 };
 
 /** The longest file read: a login of the longest name and password the login page takes is a few

@@ -86,6 +86,63 @@ TEST_F (ClientUpdateSessionGui, UpdateDownloadsIntoItsVersionFolderAndIsOfferedW
     EXPECT_EQ (quits, 0);
 }
 
+TEST_F (ClientUpdateSessionGui, AnUpdateDownloadThatFailsSaysSoAndLeavesNothing)
+{
+    // A package of some 60 kB, under a floor of 1000 bytes a second for a second: one that stalls
+    // half-way, one that drips a byte every half second after its first kilobyte, one cut short,
+    // and none at all.
+    const auto bytes = updatePackageBytes ("1.0.4", 60000);
+    const auto half = (juce::int64) bytes.size() / 2;
+    auto stalls = Reply::bytes (bytes);
+    stalls.stallAfterBytes = half;
+    auto drips = Reply::bytes (bytes);
+    drips.dripAfterBytes = 1024;
+    drips.dripIntervalMs = 500;
+    auto cut = Reply::bytes (bytes);
+    cut.cutAfterBytes = half;
+
+    const struct
+    {
+        const char* what;
+        Reply reply;
+    } cases[] = { { "stalls", stalls }, { "drips", drips }, { "cut short", cut }, { "404", Reply::notFound() } };
+
+    auto& m = start();
+    ASSERT_TRUE (waitForIdle (m));
+    AsyncUrl::Limits quick;
+    quick.floorBytesPerSecond = 1000;
+    quick.floorSeconds = 1;
+    m.clientUpdateTransfer.setLimits (quick);
+    store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.0.0", "1.0.4")));
+    const auto versionFolder = updateFolder().getChildFile ("1.0.4");
+
+    // Each catalog answer tries again.
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        store.setReply ("/files/update.zip", c.reply);
+        store.clearRequests();
+        dialogs.asked.clear();
+
+        m.refreshLibrary();
+        ASSERT_TRUE (waitForRequests ("/files/update.zip", 1));
+        ASSERT_TRUE (qvxtest::pumpUntil ([this] { return ! dialogs.asked.empty(); }, 20000));
+        ASSERT_EQ (dialogs.asked.size(), 1u);
+        expectQuestion (dialogs.asked[0], "message", Dialogs::Icon::warning, "QVX Stackard update",
+                        "The download of QVX Stackard version 1.0.4 failed: Network Error, failed to download "
+                        "file.\n\nIt starts again the next time the catalog is fetched.",
+                        juce::StringArray (""));
+
+        EXPECT_TRUE (versionFolder.findChildFiles (juce::File::findFilesAndDirectories, true).isEmpty());
+        EXPECT_TRUE (qvxtest::pumpUntil ([&m] { return m.versionButton.getButtonText() == "Version 1.0.3"; }))
+            << m.versionButton.getButtonText();
+        ASSERT_TRUE (waitForIdle (m));
+        store.releaseStalls();
+    }
+
+    EXPECT_EQ (quits, 0);
+}
+
 TEST_F (ClientUpdateSessionGui, ADownloadThatIsNoPackageIsDiscardedAndNeverOffered)
 {
     const auto bytes = updatePackageBytes ("1.0.4");
@@ -150,8 +207,14 @@ TEST_F (ClientUpdateSessionGui, ADownloadThatIsNoPackageIsDiscardedAndNeverOffer
     auto& m = start();
     ASSERT_TRUE (waitForRequests ("/files/update.zip", 1));
     ASSERT_TRUE (waitForIdle (m));
-    EXPECT_TRUE (dialogs.asked.empty());
     EXPECT_FALSE (target.exists());
+
+    // Nothing was offered; the download that the store then refuses is told, as any failed one.
+    ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return ! m.clientUpdateTransfer.isThreadRunning(); }));
+    ASSERT_TRUE (waitForTimerTick (m));
+    ASSERT_EQ (dialogs.asked.size(), 1u);
+    EXPECT_EQ (dialogs.asked[0].kind, "message");
+    EXPECT_TRUE (dialogs.asked[0].message.startsWith ("The download of QVX Stackard version 1.0.4 failed"));
 }
 
 namespace

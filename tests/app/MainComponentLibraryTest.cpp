@@ -1,6 +1,5 @@
 #include "support/MainComponentHarness.h"
 
-#include "settings/DataFolders.h"
 #include "store/AccountRecord.h"
 #include "store/CatalogData.h"
 #include "store/StoredLogin.h"
@@ -11,57 +10,45 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 
 namespace
 {
-/** The catalog cache as a named pipe: the start's loader waits in its read until the test hands
-    the text over (a text of less than the pipe's 64 KB). Handed over unasked after 20 s, so that a
-    start that waits for the loader ends (and fails) instead of hanging. The pipe is held open from
-    the start, so the text reaches the loader even after a new cache has been written over it. */
-class HeldCacheFile
+/** A start catalog whose loading waits until the test hands it over, then parses the text it was
+    made with (what a cache file held at the start, whatever has been written over it since).
+    Handed over unasked after 20 s, so that a start that waits for the loader ends (and fails)
+    instead of hanging. */
+class HeldStartCatalog
 {
 public:
-    explicit HeldCacheFile (const juce::String& text)
-        : file (getLibraryCacheFile())
+    explicit HeldStartCatalog (const juce::String& cachedText)
+        : text (cachedText)
     {
-        file.getParentDirectory().createDirectory();
-        file.deleteFile();
-
-        // Opened for reading and writing, the pipe's opening waits for nobody.
-        if (::mkfifo (file.getFullPathName().toRawUTF8(), 0600) == 0)
-            pipe = ::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CLOEXEC);
-
-        writer = std::thread ([this, text] {
-            handedUnasked = ! asked.wait (20000);
-            [[maybe_unused]] const auto written = ::write (pipe, text.toRawUTF8(), text.getNumBytesAsUTF8());
-            ::close (pipe);
-        });
     }
 
-    ~HeldCacheFile()
+    ~HeldStartCatalog()
     {
         hand();
-        writer.join();
-        file.deleteFile();
 
         // A loading the program did not take is not left to the next test.
         takeStartCatalog();
     }
 
-    bool isMade() const { return pipe >= 0; }
+    /** Starts the program's loading of the start catalog, held until hand(). */
+    void startLoading()
+    {
+        startLoadingStartCatalog ([this] {
+            handedUnasked = ! asked.wait (20000);
+            return parseCatalogText (text);
+        });
+    }
+
     void hand() { asked.signal(); }
 
     std::atomic<bool> handedUnasked { false };
 
 private:
-    const juce::File file;
-    int pipe = -1;
+    const juce::String text;
     juce::WaitableEvent asked;
-    std::thread writer;
 };
 
 class MainComponentLibraryGui : public qvxtest::MainComponentHarness
@@ -194,6 +181,47 @@ TEST_F (MainComponentLibraryGui, ABoughtBundleLeavesTheCartAndItsRowOffersNothin
     EXPECT_FALSE (page.bubble.isVisible());
 }
 
+TEST_F (MainComponentLibraryGui, OfflineEveryPriceInTheShopOfTheBuiltInCatalogPutsItsProductInTheCart)
+{
+    // No store and no cached catalog: the built-in one, whose bundles do not say whether the user
+    // owns them.
+    preferences().setPreference ("onlineMode", "false");
+    auto& m = start();
+    ASSERT_TRUE (waitForIdle (m));
+    ASSERT_TRUE (requestsTo ("/api/library.php").empty());
+    auto& page = m.libraryPage;
+    page.showShop();
+    ASSERT_TRUE (qvxtest::pumpUntil ([&page] { return page.content.filterId == LibraryContent::shopFilterId; }));
+    const auto cart = [] { return preferences().getPreference ("cart"); };
+    int bundles = 0, prices = 0;
+
+    for (auto* row : page.content.items)
+    {
+        if (! row->isVisible())
+            continue;
+
+        const auto title = row->product["title"].toString();
+
+        if (row->isBundle)
+        {
+            ++bundles;
+            EXPECT_FALSE (qvxtest::isMadeAndVisible (row->priceButton)) << title << ": nothing to buy it by";
+        }
+
+        if (! qvxtest::isMadeAndVisible (row->priceButton))
+            continue;
+
+        ++prices;
+        ASSERT_TRUE (qvxtest::click (*row->priceButton));
+        EXPECT_EQ (cart(), row->product["productId"].toString()) << title;
+        ASSERT_TRUE (qvxtest::click (*row->priceButton));
+        EXPECT_EQ (cart(), "") << title;
+    }
+
+    EXPECT_EQ (bundles, 2);
+    EXPECT_EQ (prices, 7) << "the products that are not free";
+}
+
 TEST_F (MainComponentLibraryGui, RescanRebuildsTheRowsFromTheNewCatalogWhereTheListWasScrolledTo)
 {
     auto& m = start (Launch::later, 700, 700);
@@ -315,9 +343,8 @@ TEST_F (MainComponentLibraryGui, TheWindowShowsWithoutWaitingForTheStartCatalogW
     held.stallAfterBytes = 0;
     store.setReply ("/api/library.php", held);
 
-    HeldCacheFile cache (cachedCatalogText());
-    ASSERT_TRUE (cache.isMade());
-    startLoadingStartCatalog();
+    HeldStartCatalog cache (cachedCatalogText());
+    cache.startLoading();
 
     auto& m = openWindow();
     EXPECT_TRUE (m.libraryData.isVoid());
@@ -342,9 +369,8 @@ TEST_F (MainComponentLibraryGui, TheWindowShowsWithoutWaitingForTheStartCatalogW
 TEST_F (MainComponentLibraryGui, AnOfflineStartScansTheStartCatalogOnceItIsParsed)
 {
     preferences().setPreference ("onlineMode", "false");
-    HeldCacheFile cache (cachedCatalogText());
-    ASSERT_TRUE (cache.isMade());
-    startLoadingStartCatalog();
+    HeldStartCatalog cache (cachedCatalogText());
+    cache.startLoading();
 
     auto& m = start();
     EXPECT_FALSE (m.installationAnalyzer.isThreadRunning());
@@ -359,9 +385,8 @@ TEST_F (MainComponentLibraryGui, AnOfflineStartScansTheStartCatalogOnceItIsParse
 
 TEST_F (MainComponentLibraryGui, AStartCatalogParsedAfterTheStoreAnsweredIsDropped)
 {
-    HeldCacheFile cache (cachedCatalogText());
-    ASSERT_TRUE (cache.isMade());
-    startLoadingStartCatalog();
+    HeldStartCatalog cache (cachedCatalogText());
+    cache.startLoading();
 
     auto& m = start();
     ASSERT_TRUE (waitForIdle (m));

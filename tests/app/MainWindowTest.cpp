@@ -121,6 +121,31 @@ TEST_F (MainWindowGui, UnreadableStoredStateNeitherMovesNorCentresTheWindow)
     EXPECT_NE (w.getWidth(), 700);
 }
 
+TEST_F (MainWindowGui, AStoredStateOfNumbersBeyondAnyDesktopIsAsUnreadableAsRubbish)
+{
+    // JUCE adds and multiplies the stored numbers as ints: these overflow them.
+    PreferenceStore::getInstance()->getPreference ("window");
+    PreferenceStore::getInstance()->setPreference ("window", "rubbish");
+    const auto unreadPlace = open().getBounds();
+    window = nullptr;
+
+    for (const auto* state : { "2147483000 2147483000 820 760", "40 50 2147483647 2147483647",
+                               "fs 2147483647 2147483647 2147483647 2147483647",
+                               "40 50 820 760 frame 2147483647 -2147483648 5 5", "40 50 8200000 760" })
+    {
+        SCOPED_TRACE (state);
+        PreferenceStore::getInstance()->setPreference ("window", state);
+        auto& w = open();
+        EXPECT_EQ (w.getBounds(), unreadPlace);
+        EXPECT_FALSE (w.isFullScreen());
+        window = nullptr;
+    }
+
+    // Six digits are still read.
+    PreferenceStore::getInstance()->setPreference ("window", "100000 50 820 760");
+    EXPECT_NE (open().getBounds(), unreadPlace);
+}
+
 TEST_F (MainWindowGui, BecomingActiveGivesTheMainComponentTheKeyboardFocus)
 {
     auto& w = open();

@@ -482,17 +482,39 @@ TEST_F (StoreSessionGui, AnAnswerThatStallsOrNeverEndsIsAFailureWithItsOwnQuesti
     auto& m = start();
     ASSERT_TRUE (waitForIdle (m));
 
-    // The real limits are 30 s without progress and 64 MB. A stall is cut after 300 ms; an endless
-    // answer keeps the real idle time, so only its size ends it, however busy the machine is.
+    // The real limits are a floor of 1 KB a second for 30 s, 5 minutes for a text request and
+    // 64 MB. Here an answer under a floor of 1000 bytes a second for a second, or past 1.5 s, is
+    // cut; an endless answer keeps the real ones, so only its size ends it, however busy the
+    // machine is.
+    AsyncUrl::Limits quick;
+    quick.floorBytesPerSecond = 1000;
+    quick.floorSeconds = 1;
+    quick.textDeadlineMs = 1500;
+    quick.maxAnswerBytes = 1 << 20;
+    AsyncUrl::Limits real;
+    real.maxAnswerBytes = 1 << 20;
 
     auto stalls = Reply::json (catalog());
     stalls.stallAfterBytes = 10;
     auto endless = Reply::text ({});
     endless.endless = true;
+    // A byte every half second; and 4 KB a second, four times the floor, of a catalog of 15 KB.
+    auto drips = Reply::json (catalog());
+    drips.dripIntervalMs = 500;
+    auto keepsGoing = Reply::json (catalog());
+    keepsGoing.dripIntervalMs = 100;
+    keepsGoing.dripBytes = 400;
 
     const juce::String stopped ("The store stopped answering. Please verify your internet connection.");
     const juce::String tooLarge ("Server error, the store's answer is too large.");
     const juce::String serverError ("Server Error. If this issue persists, please contact customer support.");
+
+    enum class Sent
+    {
+        rescan,    // "Rescan" in a working session
+        loginPage, // the login page's submit
+        start      // a start with a stored login and "autoLogin"
+    };
 
     struct Case
     {
@@ -500,54 +522,74 @@ TEST_F (StoreSessionGui, AnAnswerThatStallsOrNeverEndsIsAFailureWithItsOwnQuesti
         const char* path;
         Reply reply;
         juce::String question;
-        int idleTimeoutMs;
+        AsyncUrl::Limits limits;
+        Sent sent;
+        bool tryAgainFirst = false;
     };
 
     const Case cases[] = {
-        { "catalog that stalls", "/api/library.php", stalls, stopped, 300 },
-        { "endless catalog", "/api/library.php", endless, tooLarge, 30000 },
-        { "login answer that stalls", "/api/login.php", stalls, stopped, 300 },
-        { "endless login answer", "/api/login.php", endless, serverError, 30000 },
+        { "catalog that stalls", "/api/library.php", stalls, stopped, quick, Sent::rescan },
+        { "endless catalog", "/api/library.php", endless, tooLarge, real, Sent::rescan },
+        { "login answer that stalls", "/api/login.php", stalls, stopped, quick, Sent::loginPage },
+        { "endless login answer", "/api/login.php", endless, serverError, real, Sent::loginPage },
+        { "catalog that drips", "/api/library.php", drips, stopped, quick, Sent::rescan, true },
+        { "catalog past its end", "/api/library.php", keepsGoing, stopped, quick, Sent::rescan, true },
+        { "login answer that drips", "/api/login.php", drips, stopped, quick, Sent::start },
+        { "login answer past its end", "/api/login.php", keepsGoing, stopped, quick, Sent::start },
     };
 
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        m.libraryTransfer.setLimits (c.idleTimeoutMs, 1 << 20);
-        m.loginTransfer.setLimits (c.idleTimeoutMs, 1 << 20);
+        m.libraryTransfer.setLimits (c.limits);
+        m.loginTransfer.setLimits (c.limits);
         store.setReply (c.path, c.reply);
+        store.clearRequests();
         dialogs.asked.clear();
-        dialogs.answer ({ 0 });
-        const auto isLogin = juce::String (c.path) == "/api/login.php";
+        const auto numQuestions = c.tryAgainFirst ? 2u : 1u;
+        dialogs.answer (c.tryAgainFirst ? std::initializer_list<int> { 1, 0 } : std::initializer_list<int> { 0 });
+        preferences().setPreference ("onlineMode", "true");
 
-        if (isLogin)
+        if (c.sent == Sent::loginPage)
         {
             m.loginPage.usernameEditor.setText ("ann");
             m.loginPage.passwordEditor.setText ("secret");
             m.loginPage.buttonClicked (&m.loginPage.submitButton);
         }
+        else if (c.sent == Sent::start)
+        {
+            rememberLogin ("ann", "secret");
+            m.loginPage.loadStoredCredentials();
+            m.startSession();
+        }
         else
         {
-            preferences().setPreference ("onlineMode", "true");
             m.refreshLibrary();
         }
 
-        ASSERT_TRUE (qvxtest::pumpUntil ([this] { return ! dialogs.asked.empty(); }, 20000));
+        ASSERT_TRUE (qvxtest::pumpUntil ([&] { return dialogs.asked.size() >= numQuestions; }, 20000));
         ASSERT_TRUE (waitForIdle (m));
-        ASSERT_EQ (dialogs.asked.size(), 1u);
-        expectQuestion (dialogs.asked[0], "okCancel", Dialogs::Icon::none, "Network Error", c.question,
-                        isLogin ? juce::StringArray ("Try again", "Cancel")
-                                : juce::StringArray ("Try again", "Cancel and switch to offline mode"));
+        ASSERT_EQ (dialogs.asked.size(), numQuestions);
+        const auto isLogin = juce::String (c.path) == "/api/login.php";
+
+        for (auto& asked : dialogs.asked)
+            expectQuestion (asked, "okCancel", Dialogs::Icon::none, "Network Error", c.question,
+                            isLogin ? juce::StringArray ("Try again", "Cancel")
+                                    : juce::StringArray ("Try again", "Cancel and switch to offline mode"));
+
+        // "Try again" asked again; "Cancel" left the catalog in hand on the library page.
+        EXPECT_EQ (requestsTo (c.path).size(), numQuestions);
+        EXPECT_EQ (m.getShownPage(), &m.libraryPage);
+        EXPECT_EQ (m.libraryData["software"].size(), 11);
+        EXPECT_EQ (m.libraryPage.content.items.size(), 13u);
 
         // Nothing was said about the credentials: they stay for another try, and the login page
         // says what failed.
-        if (isLogin)
+        if (c.sent == Sent::loginPage)
         {
             EXPECT_EQ (m.loginPage.passwordEditor.getText(), "secret");
             EXPECT_EQ (m.loginPage.descriptionLabel.getText(), c.question);
         }
-
-        EXPECT_EQ (m.libraryData["software"].size(), 11);
     }
 }
 

@@ -1,76 +1,149 @@
 #include "core/BoundedFileRead.h"
 #include "support/TestSupport.h"
+#include "support/UnusualFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
-TEST (BoundedFileRead, ReadsAFileUpToTheLimitAndNothingOfALongerOrEndlessOne)
+using Outcome = FileReadOutcome;
+using qvxtest::Unusual;
+
+TEST (BoundedFileRead, ReadsARegularFileUpToTheLimitAndTellsWhatElseStandsThere)
 {
     qvxtest::ScratchFolder scratch;
     constexpr size_t limit = 1000;
-    const auto endless = scratch / "endless";
-    ASSERT_EQ (::symlink ("/dev/zero", endless.getFullPathName().toRawUTF8()), 0);
+
+    const auto written = [] (size_t length) {
+        return [length] (const juce::File& file) {
+            ASSERT_TRUE (file.replaceWithText (juce::String::repeatedString ("x", (int) length)));
+        };
+    };
 
     const struct
     {
         const char* name;
-        juce::File file;
-        bool written;
+        std::function<void (const juce::File&)> make;
+        Outcome outcome;
         size_t length;
-        bool read;
     } cases[] = {
-        { "empty", scratch / "empty", true, 0, true },
-        { "at the limit", scratch / "atLimit", true, limit, true },
-        { "one byte more", scratch / "over", true, limit + 1, false },
-        { "far more", scratch / "farOver", true, 100 * limit, false },
-        // A device that never ends claims a size of 0.
-        { "a link to an endless device", endless, false, 0, false },
-        { "missing", scratch / "missing", false, 0, false },
+        { "empty", written (0), Outcome::read, 0 },
+        { "at the limit", written (limit), Outcome::read, limit },
+        { "one byte more", written (limit + 1), Outcome::damaged, 0 },
+        { "far more", written (100 * limit), Outcome::damaged, 0 },
+        { "missing", [] (const juce::File&) {}, Outcome::missing, 0 },
+        { "a link to nothing",
+          [] (const juce::File& file) { ASSERT_EQ (::symlink ("nowhere", file.getFullPathName().toRawUTF8()), 0); },
+          Outcome::missing, 0 },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+        const auto file = scratch / juce::String (c.name).removeCharacters (" ");
+        c.make (file);
 
-        if (c.written)
-        {
-            ASSERT_TRUE (c.file.replaceWithText (juce::String::repeatedString ("x", (int) c.length)));
-        }
+        const auto data = readFileUpTo (file, limit);
+        EXPECT_EQ (data.outcome, c.outcome);
+        EXPECT_EQ (data.content.getSize(), c.length);
+        EXPECT_EQ (readTextFileUpTo (file, limit).outcome, c.outcome);
+    }
 
-        const auto data = readFileUpTo (c.file, limit);
-        ASSERT_EQ (data.has_value(), c.read);
+    // A path through a file has nothing at its end.
+    ASSERT_TRUE ((scratch / "plain").replaceWithText ("x"));
+    EXPECT_EQ (readFileUpTo (scratch / "plain/inside", limit).outcome, Outcome::missing);
+}
 
-        if (c.read)
-        {
-            EXPECT_EQ (data->getSize(), c.length);
-        }
+TEST (BoundedFileRead, WhatIsNoRegularFileIsDamagedAndAFileThatCannotBeOpenedIsUnreadable)
+{
+    // Each is met at once: the FIFO's open does not wait for a writer, the endless device is not
+    // read. A file that is there but may not be opened now is told apart from a damaged one: its
+    // reader must leave it as it is.
+    const struct
+    {
+        Unusual kind;
+        Outcome outcome;
+    } cases[] = {
+        { Unusual::fifo, Outcome::damaged },          { Unusual::endlessLink, Outcome::damaged },
+        { Unusual::folder, Outcome::damaged },        { Unusual::socket, Outcome::damaged },
+        { Unusual::unreadable, Outcome::unreadable }, { Unusual::noDescriptor, Outcome::unreadable },
+    };
 
-        EXPECT_EQ (readTextFileUpTo (c.file, limit).has_value(), c.read);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (describe (c.kind));
+        qvxtest::ScratchFolder scratch;
+        const auto file = scratch / "file.conf";
+        makeUnusual (c.kind, file);
+
+        FileRead<juce::MemoryBlock> bytes;
+        FileRead<juce::String> text;
+        ASSERT_TRUE (qvxtest::readsPromptly (c.kind, file, [&] {
+            bytes = readFileUpTo (file, 1000);
+            text = readTextFileUpTo (file, 1000);
+        }));
+
+        EXPECT_EQ (bytes.outcome, c.outcome);
+        EXPECT_EQ (bytes.content.getSize(), 0u);
+        EXPECT_EQ (text.outcome, c.outcome);
+        EXPECT_TRUE (text.content.isEmpty());
     }
 }
 
-TEST (BoundedFileRead, TextIsDecodedAsJuceDecodesAFilesText)
+TEST (BoundedFileRead, AFileOverTheLimitIsRefusedBeforeItIsRead)
+{
+    // A sparse file of a gigabyte, refused for its size alone: reading it up to a limit of 64 MB
+    // first cost every start a quarter of a second and 64 MB.
+    qvxtest::ScratchFolder scratch;
+    const auto file = scratch / "sparse";
+    {
+        const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE (fd, 0);
+        ASSERT_EQ (::ftruncate (fd, (off_t) 1 << 30), 0);
+        ::close (fd);
+    }
+
+    const auto before = qvxtest::bytesReadByThisThread();
+    EXPECT_EQ (readFileUpTo (file, (size_t) 64 << 20).outcome, Outcome::damaged);
+    EXPECT_LT (qvxtest::bytesReadByThisThread() - before, 4096);
+}
+
+TEST (BoundedFileRead, TextIsUtf8AfterAnyByteOrderMarkAndUtf16IsDamaged)
 {
     qvxtest::ScratchFolder scratch;
     const auto file = scratch / "text";
 
-    // UTF-8 with and without its byte-order mark, and UTF-16 after its mark.
-    const juce::String text = juce::String::fromUTF8 ("{ \"a\": \"\xc3\xa9\xe2\x82\xac\" }");
-
-    for (const auto& [asUtf16, withMark] :
-         { std::pair (false, false), std::pair (false, true), std::pair (true, true) })
+    const struct
     {
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        out.setPosition (0);
-        out.truncate();
-        out.writeText (text, asUtf16, withMark, nullptr);
-        out.flush();
+        const char* name;
+        std::string bytes;
+        Outcome outcome;
+        juce::String text;
+    } cases[] = {
+        { "UTF-8", "{ \"a\": \"\xc3\xa9\xe2\x82\xac\" }", Outcome::read,
+          juce::String::fromUTF8 ("{ \"a\": \"\xc3\xa9\xe2\x82\xac\" }") },
+        { "UTF-8 after its mark", "\xef\xbb\xbf{}", Outcome::read, "{}" },
+        // JUCE's own decoding read the byte after such a file's three bytes.
+        { "the mark alone", "\xef\xbb\xbf", Outcome::read, "" },
+        { "a mark cut short", "\xef\xbb", Outcome::read, juce::String::charToString (0xfffd) },
+        { "bytes that are no UTF-8", "a\xff\xc3(", Outcome::read,
+          "a" + juce::String::charToString (0xfffd) + juce::String::charToString (0xfffd) + "(" },
+        // The program never writes UTF-16; JUCE's decoding of it drops an odd last byte and takes
+        // lone surrogates in.
+        { "UTF-16 little-endian", std::string ("\xff\xfe{\0}\0", 6), Outcome::damaged, "" },
+        { "UTF-16 big-endian", std::string ("\xfe\xff\0{\0}", 6), Outcome::damaged, "" },
+        { "a UTF-16 mark alone", "\xff\xfe", Outcome::damaged, "" },
+        { "one byte", "\xe9", Outcome::read, juce::String::charToString (0xfffd) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
 
         const auto read = readTextFileUpTo (file, 1000);
-        ASSERT_TRUE (read.has_value());
-        EXPECT_EQ (*read, file.loadFileAsString());
-        EXPECT_EQ (*read, text);
+        EXPECT_EQ (read.outcome, c.outcome);
+        EXPECT_EQ (read.content, c.text);
     }
 }

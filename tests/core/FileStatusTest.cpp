@@ -1,5 +1,6 @@
 #include "core/FileStatus.h"
 #include "support/TestSupport.h"
+#include "support/UnusualFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -66,4 +67,37 @@ TEST (FileStatus, TheModificationTimeKeepsItsMilliseconds)
     ASSERT_EQ (::utimensat (AT_FDCWD, file.getFullPathName().toRawUTF8(), times, 0), 0);
 
     EXPECT_EQ (FileStatus::of (file, true).modifiedMs, 1600000000123);
+}
+
+TEST (FileStatus, DeletesWhateverStandsThereButAFolderThatHoldsSomething)
+{
+    // JUCE takes a socket for a folder (its mode has the folder's bit) and cannot delete it.
+    using qvxtest::Unusual;
+
+    const struct
+    {
+        Unusual kind;
+        bool deleted;
+    } cases[] = {
+        { Unusual::fifo, true },    { Unusual::endlessLink, true }, { Unusual::socket, true },
+        { Unusual::folder, false }, { Unusual::unreadable, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (qvxtest::describe (c.kind));
+        qvxtest::ScratchFolder scratch;
+        const auto file = scratch / "entry";
+        qvxtest::makeUnusual (c.kind, file);
+
+        EXPECT_EQ (deleteFileEntry (file), c.deleted);
+        EXPECT_EQ (FileStatus::of (file, false).kind == FileStatus::Kind::missing, c.deleted);
+    }
+
+    qvxtest::ScratchFolder scratch;
+    ASSERT_TRUE ((scratch / "empty").createDirectory());
+    EXPECT_TRUE (deleteFileEntry (scratch / "empty"));
+    EXPECT_FALSE ((scratch / "empty").exists());
+    EXPECT_TRUE (deleteFileEntry (scratch / "missing"));
+    EXPECT_TRUE (juce::File ("/dev/zero").exists()) << "a link goes, not what it leads to";
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST (JsonText, NestingIsCountedOutsideStringsOnly)
 {
     const struct
@@ -202,5 +204,94 @@ TEST (JsonText, TextOfTooManyValuesFailsBeforeTheParserSeesIt)
         EXPECT_TRUE (result.failed());
         EXPECT_EQ (result.getErrorMessage(), jsonTooManyValuesMessage);
         EXPECT_TRUE (parsed.isVoid());
+    }
+}
+
+TEST (JsonText, NumbersTheProgramCannotHoldReadAsNullAndTheRestAsJuceReadsThem)
+{
+    // JUCE's parser gathers a number's whole digits in an int64 and its exponent in an int, neither
+    // guarded: 20 digits are signed overflow (9223372036854775808 comes out negative), and so is an
+    // exponent of ten digits.
+    const auto manyDigits = [] (const char* head, const char* digit, int count, const char* tail = "") {
+        return juce::String (head) + juce::String::repeatedString (digit, count) + tail;
+    };
+
+    const auto null = juce::var();
+    const auto int64 = [] (juce::int64 value) { return juce::var (value); };
+
+    const std::pair<juce::String, juce::var> cases[] = {
+        // null: whole digits beyond an int64, with and without a fraction or an exponent
+        { "9223372036854775808", null },
+        { "-9223372036854775808", null }, // gathered as 9223372036854775808 before the minus
+        { "-9223372036854775809", null },
+        { "99999999999999999999", null },
+        { manyDigits ("", "9", 30), null },
+        { "- 99999999999999999999", null },
+        { "99999999999999999999.5", null },
+        { "99999999999999999999e-5", null },
+        // exponents beyond an int
+        { "1e2147483648", null },
+        { "1e-2147483649", null },
+        { "0e99999999999", null },
+        { "1.5E+2147483648", null },
+        { "1234567890123456789e2147483647", null }, // the 19th whole digit adds one to the exponent
+        // values beyond a double
+        { "1e2147483647", null },
+        { "1e309", null },
+        { "-1e309", null },
+        { "1.8e308", null },
+        { "17976931348623159.0e292", null },
+
+        // read as JUCE reads them
+        { "9223372036854775807", int64 (std::numeric_limits<juce::int64>::max()) },
+        { "-9223372036854775807", int64 (-std::numeric_limits<juce::int64>::max()) },
+        { "2147483648", int64 (2147483648) },
+        { "2147483647", juce::var (2147483647) },
+        { manyDigits ("", "0", 40, "42"), juce::var (42) },
+        { manyDigits ("-", "0", 40, "9223372036854775807"), int64 (-std::numeric_limits<juce::int64>::max()) },
+        { "-0", juce::var (0) },
+        { "12.5e3", juce::var (12500.0) },
+        { "1E+0005", juce::var (100000.0) },
+        { manyDigits ("1e", "0", 30, "2"), juce::var (100.0) },
+        { "1.7976931348623157e308", juce::var (std::numeric_limits<double>::max()) },
+        { "1e-400", juce::var (0.0) },
+        { "1e-2147483647", juce::var (0.0) },
+        { "1234567890123456789e-2147483647", juce::var (0.0) },
+        { manyDigits ("0.5", "0", 10000), juce::var (0.5) },
+        { manyDigits ("49.", "9", 10000), juce::var (50.0) },
+    };
+
+    for (auto& [number, value] : cases)
+    {
+        SCOPED_TRACE (number.substring (0, 60));
+        juce::var parsed;
+        ASSERT_TRUE (parseJsonText ("[" + number + ", 7]", parsed).wasOk());
+        EXPECT_TRUE (parsed[0].equalsWithSameType (value)) << juce::JSON::toString (parsed[0]);
+        EXPECT_EQ (parsed[1], juce::var (7));
+
+        if (! value.isVoid())
+        {
+            juce::var juces;
+            ASSERT_TRUE (juce::JSON::parse ("[" + number + "]", juces).wasOk());
+            EXPECT_TRUE (juces[0].equalsWithSameType (parsed[0]));
+        }
+    }
+
+    // Only the number goes: around it, and inside strings, everything reads as it stood.
+    juce::var parsed;
+    ASSERT_TRUE (parseJsonText (R"({"a": [1e2147483648,"99999999999999999999", -9223372036854775809],
+                                    "b": {"c": 99999999999999999999}, "d": '1e2147483648', "e": -2.5})",
+                                parsed)
+                     .wasOk());
+    EXPECT_EQ (juce::JSON::toString (parsed, true),
+               R"({"a": [null, "99999999999999999999", null], "b": {"c": null}, "d": "1e2147483648", "e": -2.5})");
+
+    // What follows such a number is judged as before: text that is no JSON stays no JSON.
+    for (const auto* text : { "[99999999999999999999x]", "[1e2147483648 2]", "{\"a\" 99999999999999999999}",
+                              "99999999999999999999", "[-99999999999999999999-]" })
+    {
+        parsed = juce::var ("left over");
+        EXPECT_TRUE (parseJsonText (text, parsed).failed()) << text;
+        EXPECT_TRUE (parsed.isVoid()) << text;
     }
 }

@@ -84,3 +84,33 @@ TEST (SafePaths, AFileOfAnAbsolutePathIsTheFileJuceParsesItTo)
         EXPECT_EQ (fileOfAbsolutePath (path).getFullPathName(), juce::File (path).getFullPathName());
     }
 }
+
+TEST (SafePaths, ALiteralChildIsAlwaysAnAbsolutePath)
+{
+    const juce::File folder ("/tmp/qvx-install-abc123");
+    const std::string manyR (300, 'r');
+
+    const struct
+    {
+        juce::String relativePath, path;
+    } rows[] = {
+        { "~Tilde Verb.vst3", "/tmp/qvx-install-abc123/~Tilde Verb.vst3" },
+        { "a\\b", "/tmp/qvx-install-abc123/a\\b" },
+        { "Vol/./a/", "/tmp/qvx-install-abc123/Vol/a" },
+        { ".", "/tmp/qvx-install-abc123" },
+        { "..", "/tmp" },
+        { "a/..", "/tmp/qvx-install-abc123" },
+        { "../../~x", "/~x" },
+        // One ".." more than the folder has folders: JUCE's parse leaves "~rrr..." without "/".
+        { "../../../~" + manyR, "/~" + manyR },
+        { "../../../../../etc", "/etc" },
+    };
+
+    for (auto& row : rows)
+    {
+        SCOPED_TRACE (row.relativePath);
+        const auto file = getLiteralChildFile (folder, row.relativePath);
+        EXPECT_EQ (file.getFullPathName(), row.path);
+        EXPECT_EQ (file.isAChildOf (folder), row.path.startsWith (folder.getFullPathName() + "/"));
+    }
+}

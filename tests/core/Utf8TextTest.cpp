@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace
 {
@@ -64,4 +67,23 @@ TEST (Utf8Text, ACatalogWithBadBytesStillParsesWithItsQuotesAndBracketsInPlace)
     ASSERT_TRUE (parsed["software"].isArray());
     EXPECT_EQ (bytesOf (parsed["software"][0]["title"]), "Bad \xef\xbf\xbd");
     EXPECT_EQ (bytesOf (parsed["software"][0]["miniDesc"]), "\xef\xbf\xbd");
+}
+
+TEST (Utf8Text, NoByteBeyondTheGivenOnesIsRead)
+{
+    // The bytes end where a page without access begins: a look beyond them ends the process. A text
+    // file of a byte-order mark alone leaves no bytes to decode after it, at the end of its data.
+    const auto pageSize = (size_t)::sysconf (_SC_PAGESIZE);
+    auto* pages =
+        static_cast<char*> (::mmap (nullptr, 2 * pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE (pages, MAP_FAILED);
+    ASSERT_EQ (::mprotect (pages + pageSize, pageSize, PROT_NONE), 0);
+    auto* end = pages + pageSize;
+    std::memcpy (end - 3, "a\xc3\xa9", 3);
+
+    EXPECT_EQ (decodeUtf8 (end, 0), juce::String());
+    EXPECT_EQ (decodeUtf8 (end - 3, 3), juce::String::fromUTF8 ("a\xc3\xa9"));
+    EXPECT_EQ (decodeUtf8 (end - 2, 1), juce::String::charToString (utf8ReplacementCharacter));
+
+    ::munmap (pages, 2 * pageSize);
 }

@@ -237,3 +237,43 @@ TEST_F (ClientUpdate, AnUpdateWhoseZipIsWrongIsNoPackageAndInstallsNothing)
     EXPECT_FALSE (machine.installRoot.getChildFile ("opt").exists());
     EXPECT_TRUE (machine.leftInTemporaryFolder().isEmpty());
 }
+
+TEST_F (ClientUpdate, EntryNamesThatAreNoPlainPathsMakeNoPackageAndTouchNothing)
+{
+    // Beside the temporary folders the update is unpacked in, as in the system's temporary folder.
+    const auto beside = machine.temporary.getChildFile ("beside.txt");
+    qvxtest::writeTextFile (beside, "keep");
+    const auto package = qvxtest::makeZipBytes ({ { "Payload/opt/QVX Stackard/version.txt", "1.0.4", 6 } });
+    const auto archive = cacheFolder().getChildFile ("1.0.4/QVX Stackard Mac.zip");
+    const auto update = [&] (const std::string& name) {
+        qvxtest::saveBytes (archive,
+                            qvxfixture::HostileStore::writeZipOfRawNames (
+                                { { "QVX Stackard.pkg", package }, { name, {} } }));
+    };
+
+    // One ".." for each folder of an update's temporary folder and one more: "~r..." without "/".
+    std::string climb;
+
+    for (int i = machine.temporary.getFullPathName().retainCharacters ("/").length() + 1; i >= 0; --i)
+        climb += "../";
+
+    for (auto& name : { std::string (".."), std::string ("."), climb + "~" + std::string (400, 'r') })
+    {
+        SCOPED_TRACE (name);
+        dialogs.asked.clear();
+        update (name);
+        EXPECT_FALSE (holdsClientUpdatePackage (archive));
+        EXPECT_FALSE (installClientUpdate (archive));
+        ASSERT_EQ (dialogs.asked.size(), 1u);
+        EXPECT_TRUE (dialogs.asked[0].message.contains ("could lead outside its folder")) << dialogs.asked[0].message;
+        EXPECT_EQ (beside.loadFileAsString(), "keep");
+        EXPECT_EQ (machine.leftInTemporaryFolder(), juce::Array<juce::File> { beside });
+    }
+
+    // A name in a legacy code page is a name like any other.
+    update ("\xc0" + std::string (200, 'A') + ".txt");
+    EXPECT_TRUE (isClientUpdatePackage (archive));
+    EXPECT_TRUE (installClientUpdate (archive));
+    EXPECT_EQ (machine.installRoot.getChildFile ("opt/QVX Stackard/version.txt").loadFileAsString(), "1.0.4");
+    EXPECT_EQ (machine.leftInTemporaryFolder(), juce::Array<juce::File> { beside });
+}

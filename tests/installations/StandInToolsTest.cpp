@@ -1,3 +1,4 @@
+#include "HostileZips.h"
 #include "platform/ShellCommand.h"
 #include "support/DamagedZips.h"
 #include "support/InstallerFixtures.h"
@@ -380,4 +381,60 @@ TEST_F (StandInTools, DamagedArchivesInstallAndMountNothing)
                 EXPECT_TRUE (item.getFullPathName().contains (".qvx-mounts")) << item.getFullPathName();
         }
     }
+}
+
+TEST_F (StandInTools, HostileEntryNamesInstallAndMountNothingAndTouchNothing)
+{
+    root.createDirectory();
+    volumes.createDirectory();
+    const auto keep = [this] {
+        for (auto& folder : { root, volumes })
+            qvxtest::writeTextFile (folder.getChildFile ("keep.txt"), "keep");
+    };
+
+    // Each tool unpacks in a temporary folder of its root: one ".." for each of its folders and one
+    // more eats its whole path.
+    const auto climbFrom = [] (const juce::File& folder) {
+        std::string climb;
+
+        for (int i = folder.getFullPathName().retainCharacters ("/").length() + 1; i >= 0; --i)
+            climb += "../";
+
+        return climb + "~" + std::string (400, 'r');
+    };
+
+    const auto pkg = scratch / "Echo Tape.pkg", image = scratch / "Echo Tape.dmg";
+    const std::string names[] = { "..", ".", "", "a\\...\\.\\b" };
+
+    for (auto isInstaller : { true, false })
+    {
+        for (auto name : names)
+        {
+            if (name.empty())
+                name = climbFrom (isInstaller ? root : volumes);
+
+            SCOPED_TRACE ((isInstaller ? "qvx-installer: " : "qvx-hdiutil: ") + name);
+            keep();
+            qvxtest::saveBytes (isInstaller ? pkg : image,
+                                qvxfixture::HostileStore::writeZipOfRawNames (
+                                    { { isInstaller ? "Payload/Echo Tape.vst3/Contents/Info.plist"
+                                                    : "Echo Tape/Echo Tape.vst3/Contents/Info.plist",
+                                        "<plist/>" },
+                                      { name, {}, false, name.back() == 'b' ? 1 : -1 } }));
+            const auto outcome = isInstaller ? installer (pkg) : hdiutil ("attach", image);
+
+            EXPECT_EQ (outcome.exitStatus, 1);
+            EXPECT_TRUE (outcome.errorOutput.contains ("could lead outside its folder")) << outcome.errorOutput;
+            EXPECT_EQ (listRoot(), "keep.txt");
+            EXPECT_EQ (volumes.findChildFiles (juce::File::findFilesAndDirectories, false, "*"),
+                       juce::Array<juce::File> { volumes.getChildFile ("keep.txt") });
+        }
+    }
+
+    // A name in a legacy code page installs under its code page 437 reading.
+    qvxtest::saveBytes (pkg,
+                        qvxfixture::HostileStore::writeZipOfRawNames ({ { "Payload/Caf\xe9 Verb.txt", "legacy" } }));
+    const auto installed = installer (pkg);
+    EXPECT_EQ (installed.exitStatus, 0) << installed.errorOutput;
+    EXPECT_EQ (root.getChildFile (juce::String::fromUTF8 ("Caf\xce\x98 Verb.txt")).loadFileAsString(), "legacy");
 }

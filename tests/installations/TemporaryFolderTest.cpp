@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 TEST (TemporaryFolder, IsRemovedWithTheObject)
@@ -81,4 +82,21 @@ TEST (TemporaryFolder, OnlyLeftOversOfOurOwnKindAreRemoved)
 
     // The other kind goes by its own name.
     EXPECT_EQ (TemporaryFolder::removeLeftOvers ("qvx-update", parent), 1);
+}
+
+TEST (TemporaryFolder, ANameThatIsNoUtf8IsLeftAlone)
+{
+    // Anyone can make such a folder in the system's temporary folder: a byte C0, which JUCE would
+    // take for a character that ends the name while it copies all 200 bytes after it.
+    qvxtest::ScratchFolder scratch;
+    const auto odd = scratch.getFolder().getFullPathName().toStdString() + "/qvx-install-\xc0" + std::string (200, 'A');
+    ASSERT_EQ (::mkdir (odd.c_str(), 0700), 0);
+    const auto leftOver = scratch / "qvx-install-Kd93hX";
+    ASSERT_TRUE (leftOver.createDirectory());
+
+    EXPECT_EQ (TemporaryFolder::removeLeftOvers ("qvx-install", scratch.getFolder(), 0), 1);
+    EXPECT_FALSE (leftOver.exists());
+
+    // Removed here, not by JUCE's listing, which the scratch folder's removal would use.
+    EXPECT_EQ (::rmdir (odd.c_str()), 0);
 }

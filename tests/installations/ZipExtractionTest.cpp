@@ -254,3 +254,122 @@ TEST_F (ZipExtraction, ArchivesMadeByZipExtractWhole)
                 << file.getRelativePathFrom (source);
     }
 }
+
+TEST_F (ZipExtraction, EntryNamesThatAreNoPlainPathsAreRefusedAndTouchNothing)
+{
+    // The target in a folder of other files, as the program's temporary folders are; the archive
+    // holds a good entry first, so a failure has something to take back.
+    const auto parent = scratch / "parent";
+    const auto folder = parent.getChildFile ("target");
+    ASSERT_TRUE (folder.createDirectory());
+
+    for (int i = 0; i < 30; ++i)
+        qvxtest::writeTextFile (parent.getChildFile ("beside " + juce::String (i)), "keep");
+
+    // One ".." for each folder of the target's path and one more: JUCE's parse leaves "~r..."
+    // without any "/", and a name longer than the target's path sent isAChildOf round for ever.
+    std::string climb;
+
+    for (int i = folder.getFullPathName().retainCharacters ("/").length(); i >= 0; --i)
+        climb += "../";
+
+    const struct
+    {
+        std::string name;
+        juce::int64 claimedSize;
+    } refused[] = {
+        { "..", -1 },
+        { ".", -1 },
+        { climb + "~" + std::string (400, 'r'), -1 },
+        { "a\\...\\.\\b", 1 },
+        { "a/.../b", -1 },
+        { "../beside 0", -1 },
+        { "Vol/../../beside 1", -1 },
+        { "/tmp/x", -1 },
+        { "\\tmp\\x", -1 },
+        { "a//b", -1 },
+        { "./a", -1 },
+        { "a/./b/", -1 },
+        { "a/../", -1 },
+    };
+
+    for (auto& c : refused)
+    {
+        SCOPED_TRACE (c.name);
+        qvxtest::saveBytes (zip,
+                            qvxfixture::HostileStore::writeZipOfRawNames (
+                                { { "Vol/first.txt", "first" }, { c.name, {}, false, c.claimedSize } }));
+
+        int numEntries = 0;
+        const auto result = extractZipArchive (zip, folder, numEntries);
+        EXPECT_TRUE (result.getErrorMessage().contains ("could lead outside its folder")) << result.getErrorMessage();
+        EXPECT_TRUE (folder.isDirectory());
+        EXPECT_TRUE (folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*").isEmpty());
+        ASSERT_EQ (parent.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 31);
+
+        for (int i = 0; i < 30; ++i)
+            EXPECT_EQ (parent.getChildFile ("beside " + juce::String (i)).loadFileAsString(), "keep");
+    }
+
+    // Names that only look odd: a leading "~" is a name here, never a home folder.
+    const char* plain[] = { "~Tilde Verb/readme.txt", "a\\b.txt", ".hidden", "a..b/c.", "Vol/", "...x/y" };
+
+    for (auto* name : plain)
+    {
+        SCOPED_TRACE (name);
+        folder.deleteRecursively();
+        qvxtest::saveBytes (zip, qvxfixture::HostileStore::writeZipOfRawNames ({ { name, "plain" } }));
+
+        int numEntries = 0;
+        const auto result = extractZipArchive (zip, folder, numEntries);
+        ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+        const auto path = juce::String (name).replaceCharacter ('\\', '/');
+        const auto written = juce::File (folder.getFullPathName() + "/" + path);
+        EXPECT_TRUE (path.endsWithChar ('/') ? written.isDirectory() : written.loadFileAsString() == "plain");
+    }
+}
+
+TEST_F (ZipExtraction, NothingThereIsReplacedAndAFailureRemovesAllItMade)
+{
+    // What is in the folder already stays, whatever the archive holds of that name; so does a
+    // first entry whose name a later one repeats ("\\" is "/" here).
+    const auto folder = scratch / "target";
+    qvxtest::writeTextFile (folder.getChildFile ("Vol/keep.txt"), "mine");
+
+    const struct
+    {
+        const char* what;
+        std::vector<qvxfixture::HostileStore::RawEntry> entries;
+        juce::String file, content;
+    } cases[] = {
+        { "a file that is there", { { "Vol/new.txt", "new" }, { "Vol/keep.txt", "theirs" } }, "Vol/keep.txt", "mine" },
+        { "an entry twice", { { "Vol/a/twice.txt", "first" }, { "Vol/a/twice.txt", "second" } }, {}, {} },
+        { "an entry twice, once with \"\\\"",
+          { { "Vol/b/twice.txt", "first" }, { "Vol\\b\\twice.txt", "second" } },
+          {},
+          {} },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        qvxtest::saveBytes (zip, qvxfixture::HostileStore::writeZipOfRawNames (c.entries));
+
+        int numEntries = 0;
+        const auto result = extractZipArchive (zip, folder, numEntries);
+        EXPECT_TRUE (result.getErrorMessage().contains ("which is there already")) << result.getErrorMessage();
+        EXPECT_EQ (folder.getChildFile ("Vol/keep.txt").loadFileAsString(), "mine");
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*").size(), 2)
+            << "Vol and Vol/keep.txt, nothing the archive wrote";
+    }
+
+    // A folder the extraction makes goes again when it fails, with all its folders.
+    const auto deep = scratch / "made/by/extraction";
+    qvxtest::saveBytes (zip,
+                        qvxfixture::HostileStore::writeZipOfRawNames (
+                            { { "Vol/a.txt", "a" }, { "Vol/b.txt", "b", false, 0 } }));
+
+    int numEntries = 0;
+    EXPECT_TRUE (extractZipArchive (zip, deep, numEntries).getErrorMessage().contains ("holds more than it claims"));
+    EXPECT_FALSE ((scratch / "made").exists());
+}

@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 namespace
 {
 /** Each entry of the archive read whole, or why it could not be; an empty list when its directory
@@ -128,5 +134,86 @@ TEST (ZipReader, AnEntryThatUnpacksToOtherThanItsSizeIsRefusedAndTheOthersRead)
         const auto other = (size_t) (1 - c.entry);
         EXPECT_TRUE (entries[other].first.wasOk());
         EXPECT_EQ (entries[other].second, contents[other]);
+    }
+}
+
+TEST (ZipReader, EntryNamesAreUtf8TextWhateverBytesTheArchiveHolds)
+{
+    // Names without the UTF-8 flag are code page 437 (one character for each byte) unless they are
+    // UTF-8, as `zip` and macOS write them; names with the flag must be UTF-8.
+    const std::string manyA (200, 'A');
+    const struct
+    {
+        const char* what;
+        std::string raw;
+        bool utf8Flag;
+        std::string name; // UTF-8; empty when the archive is refused with error
+        const char* error;
+    } cases[] = {
+        // C0 and C1 are "└" and "┴" in code page 437.
+        { "a lead byte C0 that starts nothing", "\xc0" + manyA + ".pkg", false, "\xe2\x94\x94" + manyA + ".pkg", "" },
+        { "a lead byte C1", "\xc1" + manyA + ".pkg", false, "\xe2\x94\xb4" + manyA + ".pkg", "" },
+        { "a name in a Windows code page", "Caf\xe9.pkg", false, "Caf\xce\x98.pkg", "" },
+        { "an overlong form, which looks like UTF-8", "\xc0\x80.pkg", false, "\xe2\x94\x94\xc3\x87.pkg", "" },
+        { "a surrogate, which looks like UTF-8", "\xed\xa0\x80.pkg", false, "\xcf\x86\xc3\xa1\xc3\x87.pkg", "" },
+        { "UTF-8 without the flag", "\xc3\x84ther.pkg", false, "\xc3\x84ther.pkg", "" },
+        { "UTF-8 with the flag", "\xc3\x84ther.pkg", true, "\xc3\x84ther.pkg", "" },
+        { "a lead byte C0 with the flag", "\xc0" + manyA + ".pkg", true, "", "directory is damaged" },
+        { "an overlong form with the flag", "\xc0\x80.pkg", true, "", "is no UTF-8 text" },
+    };
+
+    qvxtest::ScratchFolder scratch;
+    const auto archive = scratch / "names.zip";
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        qvxtest::saveBytes (archive,
+                            qvxfixture::HostileStore::writeZipOfRawNames ({ { c.raw, "content", c.utf8Flag } }));
+        ZipReader zip (archive);
+
+        if (c.name.empty())
+        {
+            EXPECT_TRUE (zip.getStatus().getErrorMessage().contains (c.error)) << zip.getStatus().getErrorMessage();
+            EXPECT_EQ (zip.getNumEntries(), 0);
+            continue;
+        }
+
+        ASSERT_TRUE (zip.getStatus().wasOk()) << zip.getStatus().getErrorMessage();
+        ASSERT_EQ (zip.getNumEntries(), 1);
+        EXPECT_EQ (zip.getEntries()[0].name, juce::String::fromUTF8 (c.name.data(), (int) c.name.size()));
+        EXPECT_TRUE (zip.readEntry (0, [] (const char*, size_t) { return juce::Result::ok(); }).wasOk());
+    }
+}
+
+TEST (ZipReader, APathThatIsNoRegularFileIsRefusedAtOnce)
+{
+    qvxtest::ScratchFolder scratch;
+    const auto fifo = scratch / "installer.zip";
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    // On a thread of its own: opening a FIFO to read waits for a writer, for ever.
+    std::promise<juce::String> read;
+    auto result = read.get_future();
+    std::thread reader ([&] { read.set_value (ZipReader (fifo).getStatus().getErrorMessage()); });
+
+    if (result.wait_for (std::chrono::seconds (10)) != std::future_status::ready)
+    {
+        // A writer that comes and goes sets the reader free.
+        const int writer = ::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY);
+        ::close (writer);
+        reader.join();
+        FAIL() << "the reader waited on the FIFO";
+    }
+
+    reader.join();
+    EXPECT_EQ (result.get(), "Cannot read " + fifo.getFullPathName() + ": it is not a regular file.");
+
+    for (auto& path : { scratch.getFolder(), juce::File ("/dev/zero"), scratch / "missing.zip" })
+    {
+        SCOPED_TRACE (path.getFullPathName());
+        const ZipReader zip (path);
+        EXPECT_TRUE (zip.getStatus().getErrorMessage().startsWith ("Cannot read " + path.getFullPathName() + ": "))
+            << zip.getStatus().getErrorMessage();
     }
 }

@@ -441,7 +441,11 @@ TEST_F (CachedUrlImageTest, ImagesThatCostSecondsOrDribbleDoNotKeepTheOtherRowsI
             first.push_back (makeView());
 
             if (! costly)
-                first.back()->getTransfer().setLimits (AsyncUrl::idleTimeoutMs, AsyncUrl::maxAnswerBytes, deadlineMs);
+            {
+                AsyncUrl::Limits limits;
+                limits.imageDeadlineMs = deadlineMs;
+                first.back()->getTransfer().setLimits (limits);
+            }
 
             first.back()->lookUpImage (store.getAddress (path));
         }

@@ -1,4 +1,6 @@
 #include "library/CartRules.h"
+#include "library/LibraryItemContent.h"
+#include "store/SessionRules.h"
 
 #include <gtest/gtest.h>
 
@@ -6,14 +8,17 @@ using namespace CartRules;
 
 namespace
 {
-/** Records in row order, from "id:key=value;key=value" texts ("-" for no "productId"). */
-juce::Array<juce::var> rows (std::initializer_list<const char*> specs)
+/** Rows in order, from "id:key=value;key=value" texts ("-" for no "productId"; a leading "*" makes
+    the row a bundle's). */
+Rows rows (std::initializer_list<const char*> specs)
 {
-    juce::Array<juce::var> records;
+    Rows records;
 
     for (juce::String spec : specs)
     {
         auto* object = new juce::DynamicObject();
+        const auto isBundle = spec.startsWithChar ('*');
+        spec = spec.trimCharactersAtStart ("*");
         const auto id = spec.upToFirstOccurrenceOf (":", false, false);
 
         if (id != "-")
@@ -30,17 +35,54 @@ juce::Array<juce::var> rows (std::initializer_list<const char*> specs)
                 object->setProperty (key, value.unquoted());
         }
 
-        records.add (juce::var (object));
+        records.push_back ({ juce::var (object), isBundle });
     }
 
     return records;
 }
 
-const auto shopRows =
-    rows ({ "X:exclusive='true';hasLicense=false", "Y:exclusive='true';hasLicense=false",
-            "J:exclusive=true;hasLicense=false", "N:hasLicense=false", "A:hasLicense=false", "B:hasLicense=false",
-            "O:hasLicense=true", "W:exclusive='true';hasLicense=true", "U:isFreeware=false" });
+// The bundles carry no "isFreeware", as the store sends them.
+const auto shopRows = rows ({ "*X:exclusive='true';hasLicense=false", "*Y:exclusive='true';hasLicense=false",
+                              "*J:exclusive=true;hasLicense=false", "N:hasLicense=false;isFreeware=false",
+                              "A:hasLicense=false;isFreeware=false", "B:hasLicense=false;isFreeware=false",
+                              "O:hasLicense=true;isFreeware=false", "*W:exclusive='true';hasLicense=true",
+                              "U:isFreeware=false", "F:hasLicense=false;isFreeware=true", "*K:exclusive='true'" });
 } // namespace
+
+TEST (CartRules, WhatCanBeBoughtByOwnershipFreenessAndKind)
+{
+    // Rows: "hasLicense" true, false, missing; columns: "isFreeware" true, false, missing. "1" can be
+    // bought, "." cannot.
+    const juce::var values[] = { true, false, juce::var() };
+    const char* const software[] = { "...", ".1.", "..." };
+    const char* const bundle[] = { "...", ".11", "..." };
+
+    for (int license = 0; license < 3; ++license)
+    {
+        for (int freeware = 0; freeware < 3; ++freeware)
+        {
+            auto* object = new juce::DynamicObject();
+
+            if (! values[license].isVoid())
+                object->setProperty ("hasLicense", values[license]);
+
+            if (! values[freeware].isVoid())
+                object->setProperty ("isFreeware", values[freeware]);
+
+            const juce::var record (object);
+            const auto what = juce::JSON::toString (record, true);
+
+            EXPECT_EQ (canBeBought (record, false), software[license][freeware] == '1') << "software " << what;
+            EXPECT_EQ (canBeBought (record, true), bundle[license][freeware] == '1') << "bundle " << what;
+        }
+    }
+
+    // The store's texts and numbers count as its booleans; words count as nothing.
+    EXPECT_TRUE (canBeBought (juce::JSON::parse (R"({ "hasLicense": "0", "isFreeware": 0 })"), false));
+    EXPECT_FALSE (canBeBought (juce::JSON::parse (R"({ "hasLicense": "false", "isFreeware": false })"), false));
+    EXPECT_FALSE (canBeBought (juce::JSON::parse (R"({ "hasLicense": false, "isFreeware": "1" })"), true));
+    EXPECT_FALSE (canBeBought (juce::var(), true));
+}
 
 TEST (CartRules, ToggleAddsWhatCanBeBoughtRemovesAnythingAndKeepsExclusiveBundlesAlone)
 {
@@ -71,6 +113,8 @@ TEST (CartRules, ToggleAddsWhatCanBeBoughtRemovesAnythingAndKeepsExclusiveBundle
         { "A", "O", "A", nothing },       // owned
         { "A", "W", "A", nothing },       // an owned exclusive bundle
         { "A", "U", "A", nothing },       // ownership unknown
+        { "A", "F", "A", nothing },       // free
+        { "A", "K", "A", nothing },       // a bundle whose ownership is unknown (the built-in catalog's)
         { "A,,B", "C", "A,,B", nothing }, // no row has it
         { "O,A", "O", "A", removed },     // taken out all the same
         { "A,C", "C", "A", removed },
@@ -86,16 +130,21 @@ TEST (CartRules, ToggleAddsWhatCanBeBoughtRemovesAnythingAndKeepsExclusiveBundle
 
 TEST (CartRules, CleanUpKeepsEachPurchasableProductOnceInOrder)
 {
-    const auto records = rows ({ "A:hasLicense=false", "B:hasLicense=false", "O:hasLicense=true",
-                                 "F:hasLicense=false;isFreeware=true", "M:isFreeware=false", "T:hasLicense='0'",
-                                 "D:hasLicense=true", "D:hasLicense=false", "-:hasLicense=false" });
+    const auto records = rows ({ "A:hasLicense=false;isFreeware=false", "B:hasLicense=false;isFreeware=false",
+                                 "O:hasLicense=true;isFreeware=false", "F:hasLicense=false;isFreeware=true",
+                                 "M:isFreeware=false", "T:hasLicense='0';isFreeware=0", "E:hasLicense=false",
+                                 "*X:hasLicense=false", "*K:exclusive='true'", "D:hasLicense=true;isFreeware=false",
+                                 "D:hasLicense=false;isFreeware=false", "-:hasLicense=false;isFreeware=false" });
 
     const std::pair<const char*, const char*> cases[] = {
         { "A,A,B", "A,B" },  { "B,A,B,A", "B,A" }, { "A,O,B", "A,B" }, // owned since it was added
         { "A,Z", "A" },                                                // no longer in the catalog
         { ",A,,B,", "A,B" }, // empty pieces belong to no row, not even to one without an id
-        { "F", "F" },        // free but not owned: stays, though the shop does not list it
+        { "F", "" },         // free: nothing to buy
         { "M", "" },         // ownership unknown
+        { "E", "" },         // freeness unknown
+        { "X", "X" },        // a bundle needs no "isFreeware"
+        { "K", "" },         // a bundle whose ownership is unknown
         { "T", "T" },        // "0" is false
         { "D", "" },         // the first row with the id decides
         { "a", "" },         { "", "" },
@@ -146,6 +195,42 @@ TEST (CartRules, PricesInCents)
 
     for (auto& [cents, text] : shown)
         EXPECT_EQ (formatPrice (cents), juce::String (juce::CharPointer_UTF8 ("\xe2\x82\xac")) + text) << cents;
+}
+
+TEST (CartRules, APriceTheProgramCannotHoldReadsZeroAndTheRestOfTheCatalogStays)
+{
+    // JUCE's own parser overflows on such prices (9223372036854775808 comes out negative).
+    const auto answer = SessionRules::readCatalogAnswer (R"({"software": [
+        {"productId": "1", "title": "Twenty digits", "price": 99999999999999999999, "hasLicense": false},
+        {"productId": "2", "title": "Past int64", "price": 9223372036854775808, "hasLicense": false},
+        {"productId": "3", "title": "Below int64", "price": -9223372036854775809, "hasLicense": false},
+        {"productId": "4", "title": "Huge exponent", "price": 1e2147483648, "hasLicense": false},
+        {"productId": "5", "title": "Infinite", "price": 1e999, "hasLicense": false},
+        {"productId": "6", "title": "Plain", "price": 49.9, "hasLicense": false},
+        {"productId": "7", "title": "Largest", "price": 9223372036854775807, "hasLicense": false}],
+        "bundles": [{"productId": "8", "title": "Bundle", "price": "99999999999999999999"}]})");
+
+    ASSERT_EQ (answer.failure, "");
+    const auto& software = *answer.catalog["software"].getArray();
+    ASSERT_EQ (software.size(), 7);
+
+    for (int i = 0; i < 5; ++i)
+    {
+        SCOPED_TRACE (software[i]["title"].toString());
+        EXPECT_EQ (software[i]["productId"], juce::var (juce::String (i + 1)));
+        EXPECT_EQ (getPriceText (software[i]["price"]), "0");
+        EXPECT_EQ (formatPriceText (software[i]["price"]),
+                   juce::String (juce::CharPointer_UTF8 ("\xe2\x82\xac"
+                                                         "0.00")));
+        EXPECT_EQ (parsePriceCents (software[i]["price"]), 0);
+        EXPECT_TRUE (isRecordFalse (software[i]["hasLicense"]));
+    }
+
+    EXPECT_EQ (parsePriceCents (software[5]["price"]), 4990);
+    EXPECT_EQ (getPriceText (software[6]["price"]), "9223372036854775807");
+    // A text is the store's own: shown as written, its leading number read up to the largest amount.
+    EXPECT_EQ (getPriceText (answer.catalog["bundles"][0]["price"]), "99999999999999999999");
+    EXPECT_EQ (parsePriceCents (software[6]["price"]), parsePriceCents (answer.catalog["bundles"][0]["price"]));
 }
 
 TEST (CartRules, TotalCountsEachProductOnceAtItsFirstRowsPrice)

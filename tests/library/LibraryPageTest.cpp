@@ -1,4 +1,5 @@
 #include "library/LibraryPage.h"
+#include "library/CartRules.h"
 #include "library/MenuState.h"
 #include "settings/PreferenceStore.h"
 #include "store/AccountRecord.h"
@@ -263,6 +264,78 @@ TEST_F (LibraryPageGui, CartToggleKeepsExclusiveBundlesAloneAndConfirmsInTheBubb
         EXPECT_EQ (cart(), "") << id;
         EXPECT_FALSE (p.bubble.isVisible()) << id;
     }
+}
+
+TEST_F (LibraryPageGui, PriceButtonMenuEntryShopListAndCartAgreeOnWhatCanBeBought)
+{
+    // Every mix of "hasLicense" and "isFreeware" (true, false, missing), as a bundle and as a
+    // product, each with an id and a price of its own.
+    const char* const values[] = { "true", "false", nullptr };
+    juce::Array<juce::var> bundles, software;
+    juce::StringArray allIds, buyableIds;
+
+    for (auto* license : values)
+    {
+        for (auto* freeware : values)
+        {
+            for (auto isBundle : { true, false })
+            {
+                const auto id = juce::String (isBundle ? "b" : "s") + juce::String (allIds.size());
+                juce::String json = R"({"productId":")" + id + R"(","title":")" + id + R"(","price":"10")";
+
+                if (license != nullptr)
+                    json << R"(,"hasLicense":)" << license;
+
+                if (freeware != nullptr)
+                    json << R"(,"isFreeware":)" << freeware;
+
+                const auto record = juce::JSON::parse (json + "}");
+                (isBundle ? bundles : software).add (record);
+                allIds.add (id);
+
+                if (CartRules::canBeBought (record, isBundle))
+                    buyableIds.add (id);
+            }
+        }
+    }
+
+    ASSERT_EQ (buyableIds.joinIntoString (","), "b8,s9,b10") << "the rule itself, pinned in CartRules' tests";
+
+    auto* catalog = new juce::DynamicObject();
+    catalog->setProperty ("bundles", bundles);
+    catalog->setProperty ("software", software);
+    auto& p = startPage();
+    p.showCatalog (juce::var (catalog));
+    selectFilter (LibraryFilter::shop);
+
+    for (auto* row : p.content.items)
+    {
+        const auto id = row->product["productId"].toString();
+        const auto buyable = buyableIds.contains (id);
+
+        EXPECT_EQ (qvxtest::isMadeAndVisible (row->priceButton), buyable) << id << ": price button";
+        EXPECT_EQ (row->isVisible(), row->isBundle || buyable) << id << ": listed in the shop (every bundle is)";
+
+        if (! row->isBundle)
+        {
+            const auto menu = row->createActionMenu();
+            auto hasCartEntry = false;
+
+            for (juce::PopupMenu::MenuItemIterator item (menu); item.next();)
+                hasCartEntry = hasCartEntry || item.getItem().itemID == LibraryItem::cartId;
+
+            EXPECT_EQ (hasCartEntry, buyable) << id << ": the menu's cart entry";
+        }
+
+        p.toggleCartItem (id);
+        EXPECT_EQ (cart(), buyable ? id : juce::String()) << id << ": added by a toggle";
+        preferences().setPreference ("cart", "");
+    }
+
+    // A cart written elsewhere with every id keeps those that can be bought.
+    preferences().setPreference ("cart", allIds.joinIntoString (","));
+    p.updateCartSummary();
+    EXPECT_EQ (cart(), buyableIds.joinIntoString (","));
 }
 
 TEST_F (LibraryPageGui, CartSummaryAndCheckoutBarOnlyUnderShopWithSomethingInTheCart)

@@ -1,8 +1,10 @@
 #include "library/ProductImages.h"
 
+#include "core/FileStatus.h"
 #include "core/ImageDecoding.h"
 #include "support/ImageFixtures.h"
 #include "support/TestSupport.h"
+#include "support/UnusualFiles.h"
 
 #include "HostileCostlyImages.h"
 #include "HostileImages.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <sys/stat.h>
 
 namespace
 {
@@ -217,8 +220,61 @@ TEST (ProductImages, ACopyThatDoesNotDecodeGoesAndOneAtItsFullSizeBecomesTheSmal
         out.write (thumbnail.data(), thumbnail.size());
         ASSERT_TRUE (out.writeRepeatedByte (0, ProductImages::largestCachedBytes + 1 - thumbnail.size()));
     }
+    const auto before = qvxtest::bytesReadByThisThread();
     EXPECT_FALSE (ProductImages::prepareCached (padded, rowArea).isValid());
+    EXPECT_LT (qvxtest::bytesReadByThisThread() - before, 1 << 20) << "refused for its size alone";
     EXPECT_FALSE (padded.exists());
+}
+
+TEST (ProductImages, ACopyThatIsNoRegularFileGoesAndOneThatCannotBeReadStays)
+{
+    // A FIFO held the image worker for good (every row's spinner turning, the process left behind
+    // at the end); a copy that could not be opened for want of a descriptor was deleted.
+    using qvxtest::Unusual;
+    const auto thumbnail = encodePng (makeImage (200, 120, juce::Colours::blue));
+    const auto fetched = encodePng (makeImage (100, 60, juce::Colours::red));
+
+    const struct
+    {
+        Unusual kind;
+        bool kept;
+    } cases[] = {
+        { Unusual::fifo, false },      { Unusual::endlessLink, false }, { Unusual::socket, false },
+        { Unusual::unreadable, true }, { Unusual::noDescriptor, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (qvxtest::describe (c.kind));
+        qvxtest::ScratchFolder scratch;
+        const auto copy = scratch / "cache/images/copy.png";
+        qvxtest::makeUnusual (c.kind, copy, thumbnail);
+
+        ProductImages::Prepared prepared;
+        ASSERT_TRUE (
+            qvxtest::readsPromptly (c.kind, copy, [&] { prepared = ProductImages::prepareCached (copy, rowArea); }));
+        EXPECT_FALSE (prepared.isValid());
+        EXPECT_EQ (copy.exists(), c.kept);
+
+        // The row fetches the image then: it shows what arrived, and a kept copy stays as it is.
+        EXPECT_TRUE (ProductImages::prepareReceived (fetched.data(), fetched.size(), rowArea, copy).isValid());
+        ASSERT_EQ (::chmod (copy.getFullPathName().toRawUTF8(), 0600), 0);
+        EXPECT_EQ (readBytes (copy), c.kept ? thumbnail : fetched);
+    }
+
+    // What arrives replaces what is no file, also where the row never looked at the cache's copy
+    // (JUCE takes a socket for a folder, so the row fetched its image at every start).
+    for (const auto kind : { Unusual::fifo, Unusual::socket })
+    {
+        SCOPED_TRACE (qvxtest::describe (kind));
+        qvxtest::ScratchFolder scratch;
+        const auto copy = scratch / "copy.png";
+        qvxtest::makeUnusual (kind, copy);
+
+        EXPECT_TRUE (ProductImages::prepareReceived (fetched.data(), fetched.size(), rowArea, copy).isValid());
+        ASSERT_EQ (FileStatus::of (copy, false).kind, FileStatus::Kind::file);
+        EXPECT_EQ (readBytes (copy), fetched);
+    }
 }
 
 TEST (ProductImages, ADecodeOnAThreadAskedToEndStopsAndLeavesTheCacheCopy)

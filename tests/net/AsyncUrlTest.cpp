@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 #include "support/TransferRecorder.h"
 #include "support/TrustedTestCertificate.h"
+#include "support/UnusualFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,14 @@ std::string distinctBody (size_t n)
     return body;
 }
 
+/** The real limits but those named. */
+AsyncUrl::Limits makeLimits (std::function<void (AsyncUrl::Limits&)> change)
+{
+    AsyncUrl::Limits limits;
+    change (limits);
+    return limits;
+}
+
 /** A transfer of a path in a mode and the result it ends with. */
 struct PathRow
 {
@@ -79,6 +88,15 @@ struct AsyncUrlFixture : public ::testing::Test
             transfer.download (url, target);
         else
             transfer.loadImage (url);
+    }
+
+    /** Runs the row's transfer afresh (its target gone first) and waits for its result. */
+    bool runRow (const PathRow& row, const juce::File& target, int timeoutMs)
+    {
+        recorder.results.clear();
+        target.deleteFile();
+        startIn (row.mode, address (row.path), target);
+        return recorder.waitForResults (1, timeoutMs);
     }
 
     qvxtest::ScratchFolder scratch;
@@ -502,7 +520,7 @@ TEST_F (AsyncUrlFixture, ResultsOfADestroyedOrCancelledTransferAreNotDelivered)
         {
             other->start (address ("/endless"));
             ASSERT_TRUE (qvxtest::pumpUntil ([&] { return store.getNumRequests() == 1; }));
-            // The idle watch's thread starts under its creator's name and renames itself when it
+            // The transfer's thread starts under its creator's name and renames itself when it
             // first runs, which a loaded machine can put off.
             EXPECT_TRUE (qvxtest::pumpUntil ([] { return countThreadsNamed ("url") == 1; }, 2000));
         }
@@ -729,6 +747,8 @@ TEST_F (AsyncUrlFixture, ImagesComeFromLocalFilesOrAPlainGet)
 
     const auto localFile = scratch / "local image.png";
     ASSERT_TRUE (localFile.replaceWithData (png.getData(), png.getDataSize()));
+    const auto fifo = scratch / "fifo.png";
+    qvxtest::makeUnusual (qvxtest::Unusual::fifo, fifo);
 
     store.setReply ("/images/product.png", Reply::bytes (pngBytes, "image/png"));
     store.setReply ("/images/tiny.png", Reply::bytes (pngBytes.substr (0, 4), "image/png"));
@@ -748,6 +768,8 @@ TEST_F (AsyncUrlFixture, ImagesComeFromLocalFilesOrAPlainGet)
         { address ("/images/garbage.png"), false },
         { address ("/images/missing.png"), false },
         { juce::URL (scratch / "absent.png"), false },
+        // Its open waited for a writer for ever, and the transfer with it.
+        { juce::URL (fifo), false },
     };
 
     for (auto& row : rows)
@@ -757,7 +779,12 @@ TEST_F (AsyncUrlFixture, ImagesComeFromLocalFilesOrAPlainGet)
         store.clearRequests();
 
         transfer.loadImage (row.url);
-        ASSERT_TRUE (recorder.waitForResults());
+        const auto arrived = recorder.waitForResults (1, 5000);
+
+        if (! arrived)
+            qvxtest::releaseFifoReaders (fifo);
+
+        ASSERT_TRUE (arrived);
 
         EXPECT_EQ (recorder.last().kind, "image");
         EXPECT_EQ (recorder.last().image.isValid(), row.valid);
@@ -792,7 +819,7 @@ TEST_F (AsyncUrlFixture, AnswersLongerThanTheLimitFailAndEndlessOnesEnd)
 #else
     constexpr juce::int64 endlessLimit = AsyncUrl::maxAnswerBytes;
 #endif
-    transfer.setLimits (AsyncUrl::idleTimeoutMs, endlessLimit);
+    transfer.setLimits (makeLimits ([] (auto& limits) { limits.maxAnswerBytes = endlessLimit; }));
 
     auto endless = Reply::text ({});
     endless.endless = true;
@@ -849,7 +876,7 @@ TEST_F (AsyncUrlFixture, AnswersLongerThanTheLimitFailAndEndlessOnesEnd)
     {
         SCOPED_TRACE (juce::String (row.limit) + " " + row.kind);
         recorder.results.clear();
-        transfer.setLimits (AsyncUrl::idleTimeoutMs, row.limit);
+        transfer.setLimits (makeLimits ([&row] (auto& limits) { limits.maxAnswerBytes = row.limit; }));
         row.start();
         ASSERT_TRUE (recorder.waitForResults (1, 60000));
         EXPECT_EQ (recorder.last().kind, row.kind);
@@ -858,10 +885,9 @@ TEST_F (AsyncUrlFixture, AnswersLongerThanTheLimitFailAndEndlessOnesEnd)
     }
 }
 
-TEST_F (AsyncUrlFixture, ATransferThatReceivesNothingForTheIdleTimeEnds)
+TEST_F (AsyncUrlFixture, ATransferThatReceivesNothingForTheFloorsTimeEnds)
 {
-    constexpr int idleMs = 300;
-    transfer.setLimits (idleMs, AsyncUrl::maxAnswerBytes);
+    transfer.setLimits (makeLimits ([] (auto& limits) { limits.floorSeconds = 1; }));
 
     auto stalls = Reply::text (juce::String::repeatedString ("x", 5000));
     stalls.stallAfterBytes = 10;
@@ -897,12 +923,12 @@ TEST_F (AsyncUrlFixture, ATransferThatReceivesNothingForTheIdleTimeEnds)
         EXPECT_FALSE (target.getSiblingFile ("installer.zip.part").exists());
     }
 
-    // Idle time, not total time: an answer that keeps arriving takes as long as it takes.
+    // A rate under the floor, not a total time: an answer that keeps arriving above it takes as
+    // long as it takes.
     auto slow = Reply::text (juce::String::repeatedString ("y", 40000));
     slow.dripIntervalMs = 50;
     slow.dripBytes = 2000;
     store.setReply ("/slow", slow);
-    transfer.setLimits (1500, AsyncUrl::maxAnswerBytes);
 
     recorder.results.clear();
     const auto started = juce::Time::getMillisecondCounter();
@@ -913,14 +939,64 @@ TEST_F (AsyncUrlFixture, ATransferThatReceivesNothingForTheIdleTimeEnds)
     EXPECT_GT (juce::Time::getMillisecondCounter() - started, 900u) << "the answer took less than its drips";
 }
 
-TEST_F (AsyncUrlFixture, AnImageTransferEndsAtItsDeadlineRedirectsIncludedAndOtherTransfersHaveNone)
+TEST_F (AsyncUrlFixture, ATransferUnderTheFloorStallsAndOneOverItArrivesWhole)
 {
-    // A PNG's signature, then a byte every 100 ms of a kilobyte (100 s), far within the idle time:
-    // an image transfer ends at its deadline with what arrived. So does a chain of five redirects
-    // that each wait longer than a fifth of it, before its image (each within the deadline on its
-    // own). Text requests and downloads of such answers take as long as they take.
+    // A floor of 1000 bytes a second for a second. Under it: a byte every half second (the
+    // "drip" of a store that keeps a request open for ever, 100 s of it here) and 80 bytes every
+    // 100 ms (a trickle just under the floor, as long); over it, four times the floor for 3 s.
+    transfer.setLimits (makeLimits ([] (auto& limits) {
+        limits.floorBytesPerSecond = 1000;
+        limits.floorSeconds = 1;
+    }));
+
+    const auto dripping = [] (int bytes, int intervalMs, int numBytes) {
+        auto reply = Reply::bytes (distinctBody ((size_t) numBytes));
+        reply.dripBytes = bytes;
+        reply.dripIntervalMs = intervalMs;
+        return reply;
+    };
+
+    store.setReply ("/drips", dripping (1, 500, 200));
+    store.setReply ("/trickles", dripping (80, 100, 80000));
+    store.setReply ("/over", dripping (400, 100, 12000));
+
+    const PathRow rows[] = {
+        { "/drips", AsyncUrl::Mode::text, "failed", AsyncUrl::timedOutMessage },
+        { "/drips", AsyncUrl::Mode::download, "failed", AsyncUrl::networkErrorMessage },
+        { "/trickles", AsyncUrl::Mode::text, "failed", AsyncUrl::timedOutMessage },
+        { "/trickles", AsyncUrl::Mode::download, "failed", AsyncUrl::networkErrorMessage },
+        { "/over", AsyncUrl::Mode::text, "finished", distinctBody (12000) },
+        { "/over", AsyncUrl::Mode::download, "downloaded", {} },
+    };
+
+    const auto target = scratch / "installer.zip";
+
+    for (auto& row : rows)
+    {
+        SCOPED_TRACE (juce::String (row.path) + " " + juce::String ((int) row.mode));
+
+        // Within a few times the floor's time, far from the end of the answers under it.
+        ASSERT_TRUE (runRow (row, target, 20000));
+        EXPECT_EQ (recorder.last().kind, row.kind);
+        EXPECT_EQ (recorder.last().text, row.text);
+        EXPECT_EQ (target.getSize(), row.kind == "downloaded" ? 12000 : 0);
+        EXPECT_FALSE (target.getSiblingFile ("installer.zip.part").exists());
+    }
+}
+
+TEST_F (AsyncUrlFixture, ImagesAndTextRequestsEndAtTheirDeadlinesRedirectsIncludedDownloadsDoNot)
+{
+    // A PNG's signature, then a byte every 100 ms of a kilobyte (100 s), never silent for the
+    // floor's time: an image transfer ends at its deadline with what arrived. So does a chain of
+    // five redirects that each wait longer than a fifth of it, before its image (each within the
+    // deadline on its own). A text request of such answers, or of an answer that keeps well above
+    // the floor, fails at its own deadline as one that stalled; a download takes as long as it
+    // takes.
     constexpr int deadlineMs = 1000;
-    transfer.setLimits (AsyncUrl::idleTimeoutMs, AsyncUrl::maxAnswerBytes, deadlineMs);
+    transfer.setLimits (makeLimits ([] (auto& limits) {
+        limits.imageDeadlineMs = deadlineMs;
+        limits.textDeadlineMs = deadlineMs;
+    }));
 
     juce::Image picture (juce::Image::RGB, 20, 12, true);
     juce::MemoryOutputStream png;
@@ -940,6 +1016,12 @@ TEST_F (AsyncUrlFixture, AnImageTransferEndsAtItsDeadlineRedirectsIncludedAndOth
     store.setReply ("/dribbles.png", dribble (1024));
     store.setReply ("/dribbles-briefly", dribble (8 + 15));
 
+    // 4 KB a second for 3 s, four times the floor.
+    auto keepsGoing = Reply::text (juce::String::repeatedString ("k", 12000));
+    keepsGoing.dripIntervalMs = 100;
+    keepsGoing.dripBytes = 400;
+    store.setReply ("/keeps-going", keepsGoing);
+
     for (int hop = 0; hop < 5; ++hop)
     {
         auto redirect = Reply::redirect (hop < 4 ? "/hop" + juce::String (hop + 1) : juce::String ("/image.png"));
@@ -958,8 +1040,11 @@ TEST_F (AsyncUrlFixture, AnImageTransferEndsAtItsDeadlineRedirectsIncludedAndOth
         { "/image.png", AsyncUrl::Mode::image, "image", true, png.getDataSize() },
         { "/dribbles.png", AsyncUrl::Mode::image, "image", false, 0 }, // some, checked below
         { "/hop0", AsyncUrl::Mode::image, "image", false, 0 },
-        { "/dribbles-briefly", AsyncUrl::Mode::text, "finished", false, 0 },
-        { "/dribbles-briefly", AsyncUrl::Mode::download, "downloaded", false, 0 },
+        { "/dribbles-briefly", AsyncUrl::Mode::text, "failed", false, 0 },
+        { "/keeps-going", AsyncUrl::Mode::text, "failed", false, 0 },
+        { "/hop0", AsyncUrl::Mode::text, "failed", false, 0 },
+        { "/dribbles-briefly", AsyncUrl::Mode::download, "downloaded", false, 23 },
+        { "/keeps-going", AsyncUrl::Mode::download, "downloaded", false, 12000 },
     };
 
     const auto target = scratch / "installer.zip";
@@ -975,6 +1060,15 @@ TEST_F (AsyncUrlFixture, AnImageTransferEndsAtItsDeadlineRedirectsIncludedAndOth
         ASSERT_TRUE (recorder.waitForResults (1, 30000));
         EXPECT_EQ (recorder.last().kind, row.kind);
         EXPECT_EQ (recorder.last().image.isValid(), row.validImage);
+
+        if (row.mode == AsyncUrl::Mode::text)
+        {
+            EXPECT_EQ (recorder.last().text, AsyncUrl::timedOutMessage);
+        }
+        else if (row.mode == AsyncUrl::Mode::download)
+        {
+            EXPECT_EQ (target.getSize(), (juce::int64) row.numBytes);
+        }
 
         if (juce::String (row.path) == "/dribbles.png")
         {
@@ -994,8 +1088,6 @@ TEST_F (AsyncUrlFixture, AnImageTransferEndsAtItsDeadlineRedirectsIncludedAndOth
                 EXPECT_NE (request.path, "/image.png");
         }
     }
-
-    EXPECT_EQ (target.getSize(), 8 + 15);
 }
 
 TEST_F (AsyncUrlFixture, ADownloadThatSlowsDownAfterAFastStartKeepsShowingItsProgress)
@@ -1025,14 +1117,16 @@ TEST_F (AsyncUrlFixture, ADownloadThatSlowsDownAfterAFastStartKeepsShowingItsPro
     EXPECT_EQ ((scratch / "installer.zip").getSize(), fastBytes + slowBytes);
 }
 
-TEST_F (AsyncUrlFixture, ASlowLinkIsNeverCutWhileBytesKeepArriving)
+TEST_F (AsyncUrlFixture, ASlowLinkAboveTheFloorIsNeverCut)
 {
-    // 2 MB at full speed, so that the reads wait for large steps, then 4 bytes every 100 ms: far
-    // less than a kilobyte in the idle time, but never silent for it. The same drip that falls
-    // silent after a few of them stalls.
-    constexpr int idleMs = 2000;
+    // 2 MB at full speed, so that the reads wait for large steps, then 4 bytes every 100 ms: over a
+    // floor of 20 bytes a second, never under it for its second. The same drip that falls silent
+    // after a few of them stalls.
     constexpr juce::int64 fastBytes = 2 << 20, drippedBytes = 25 * 4;
-    transfer.setLimits (idleMs, AsyncUrl::maxAnswerBytes);
+    transfer.setLimits (makeLimits ([] (auto& limits) {
+        limits.floorBytesPerSecond = 20;
+        limits.floorSeconds = 1;
+    }));
 
     Reply drips;
     drips.generatedBytes = fastBytes + drippedBytes;
@@ -1058,12 +1152,7 @@ TEST_F (AsyncUrlFixture, ASlowLinkIsNeverCutWhileBytesKeepArriving)
     for (auto& row : rows)
     {
         SCOPED_TRACE (juce::String (row.path) + " " + juce::String ((int) row.mode));
-        recorder.results.clear();
-        target.deleteFile();
-
-        startIn (row.mode, address (row.path), target);
-
-        ASSERT_TRUE (recorder.waitForResults (1, 60000));
+        ASSERT_TRUE (runRow (row, target, 60000));
         EXPECT_EQ (recorder.last().kind, row.kind);
 
         if (row.kind == "finished")

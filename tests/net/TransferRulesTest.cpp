@@ -92,6 +92,11 @@ TEST (TransferRules, SameOrigin)
         { "https://store.example/a", "https://store.example.evil.example/a", false },
         { "https://store.example/a", "https://store.example:8443/a", false },
         { "file:///a", "file:///a", false },
+        // Ports are compared as they are written, less leading zeros: never wrapped into an int.
+        { "https://store.example/a", "https://store.example:0443/a", true },
+        { "https://store.example/a", "https://store.example:4294967739/a", false },
+        { "https://store.example:2147483648/a", "https://store.example:-2147483648/a", false },
+        { "https://store.example:8443/a", "https://store.example:8443x/a", false },
     };
 
     for (auto& row : rows)

@@ -11,6 +11,7 @@
 #include "support/RecordingContext.h"
 #include "support/RecordingDesktop.h"
 #include "support/TestSupport.h"
+#include "support/UnusualFiles.h"
 #include "theme/LookAndFeelCustom.h"
 
 #include <gtest/gtest.h>
@@ -86,7 +87,8 @@ TEST_F (LoginPageTest, StoredLoginFillsThePageOnlyWhenItIsALoginOfThisMachine)
     {
         text,
         nothing,
-        folder
+        folder,
+        unreadable // a valid login, read while no descriptor is left
     };
 
     struct Row
@@ -110,6 +112,8 @@ TEST_F (LoginPageTest, StoredLoginFillsThePageOnlyWhenItIsALoginOfThisMachine)
           false },
         { "missing", Stored::nothing, {}, false },
         { "a folder", Stored::folder, {}, false },
+        // Left for a later start, which may read it.
+        { "a file that cannot be read", Stored::unreadable, valid, false },
     };
 
     for (auto& row : rows)
@@ -123,7 +127,7 @@ TEST_F (LoginPageTest, StoredLoginFillsThePageOnlyWhenItIsALoginOfThisMachine)
         fresh.addListener (&first);
         fresh.usernameEditor.setText ("typed");
 
-        if (row.stored == Stored::text)
+        if (row.stored == Stored::text || row.stored == Stored::unreadable)
         {
             writeStoredLogin (row.text);
         }
@@ -132,7 +136,15 @@ TEST_F (LoginPageTest, StoredLoginFillsThePageOnlyWhenItIsALoginOfThisMachine)
             ASSERT_TRUE (storedLogin().createDirectory());
         }
 
-        fresh.loadStoredCredentials();
+        if (row.stored == Stored::unreadable)
+        {
+            const qvxtest::ScopedNoFreeDescriptors noDescriptors;
+            fresh.loadStoredCredentials();
+        }
+        else
+        {
+            fresh.loadStoredCredentials();
+        }
 
         if (row.accepted)
         {
@@ -151,7 +163,7 @@ TEST_F (LoginPageTest, StoredLoginFillsThePageOnlyWhenItIsALoginOfThisMachine)
             EXPECT_FALSE (fresh.rememberToggle.getToggleState());
             EXPECT_FALSE (fresh.autoLoginToggle.getToggleState());
             EXPECT_EQ (fresh.autoLoginToggle.isEnabled(), row.stored != Stored::text);
-            EXPECT_EQ (storedLogin().existsAsFile(), false);
+            EXPECT_EQ (storedLogin().existsAsFile(), row.stored == Stored::unreadable);
             EXPECT_EQ (storedLogin().isDirectory(), row.stored == Stored::folder) << "a folder is not ours to delete";
         }
 

@@ -65,6 +65,10 @@ TEST_F (PreferencesPageTest, ShowingTakesTheStoredStepAndStoresItOnlyWhenTheSlid
         { "12", 12.0, "12", true },
         { "abc", 1.0, "abc", false },
         { "99", 50.0, "50", true },
+        // No number the program can hold: read as "abc" is.
+        { "1e2147483648", 1.0, "1e2147483648", false },
+        { "1e999", 1.0, "1e999", false },
+        { "nan", 1.0, "nan", false },
     };
 
     for (auto& row : rows)

@@ -188,22 +188,61 @@ TEST_F (CurlStreamFixture, RedirectsAreLeftToTheCallerAndOnlyHttpIsSpoken)
     }
 }
 
-TEST_F (CurlStreamFixture, NoConnectionAndAStalledAnswerFail)
+TEST_F (CurlStreamFixture, NoConnectionAndAnAnswerUnderTheFloorFail)
 {
     CurlStream closed (juce::URL ("http://127.0.0.1:" + juce::String (FixtureStore::findClosedPort()) + "/x"), true);
     EXPECT_FALSE (closed.connect());
     EXPECT_TRUE (closed.isError());
     EXPECT_TRUE (closed.getErrorMessage().isNotEmpty());
+    EXPECT_FALSE (closed.hasTimedOut());
 
-    // An answer that does not come within the idle time-out ends the request.
+    // Under a floor of 1000 bytes a second for a second: an answer that does not come, one that
+    // drips a byte every 300 ms (a minute of it) and one that trickles 900 bytes a second (as
+    // long) end the request. The same trickle with a floor under it arrives.
     auto late = Reply::text ("late");
     late.delayMs = 60000;
+    auto drips = Reply::text (juce::String::repeatedString ("d", 200));
+    drips.dripIntervalMs = 300;
+    auto trickles = Reply::text (juce::String::repeatedString ("t", 54000));
+    trickles.dripIntervalMs = 100;
+    trickles.dripBytes = 90;
+    auto briefTrickle = trickles;
+    briefTrickle.body.resize (2700);
     store.setReply ("/late", late);
-    CurlStream slow (address ("/late"), true);
-    slow.setIdleTimeout (1000);
-    EXPECT_FALSE (slow.connect());
-    EXPECT_TRUE (slow.isError());
-    EXPECT_TRUE (slow.hasStalled());
+    store.setReply ("/drips", drips);
+    store.setReply ("/trickles", trickles);
+    store.setReply ("/brief-trickle", briefTrickle);
+
+    const struct
+    {
+        const char* path;
+        int floorBytesPerSecond;
+        bool connects, arrives;
+    } rows[] = {
+        { "/late", 1000, false, false },
+        { "/drips", 1000, true, false },
+        { "/trickles", 1000, true, false },
+        { "/brief-trickle", 400, true, true },
+    };
+
+    for (auto& row : rows)
+    {
+        SCOPED_TRACE (row.path);
+        CurlStream stream (address (row.path), true);
+        stream.setLowSpeedLimit (row.floorBytesPerSecond, 1);
+        const auto started = juce::Time::getMillisecondCounter();
+        ASSERT_EQ (stream.connect(), row.connects);
+
+        if (row.connects)
+        {
+            const auto body = readAll (stream, { 4096 });
+            EXPECT_EQ (body.size() == 2700, row.arrives) << body.size();
+        }
+
+        EXPECT_EQ (stream.isError(), ! row.arrives);
+        EXPECT_EQ (stream.hasTimedOut(), ! row.arrives);
+        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 20000u);
+    }
 
     store.releaseStalls();
 }

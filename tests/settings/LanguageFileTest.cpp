@@ -1,6 +1,7 @@
 #include "settings/LanguageFile.h"
 #include "settings/TextResource.h"
 #include "support/TestSupport.h"
+#include "support/UnusualFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,39 @@ TEST (LanguageFile, TheStoredLanguageIsAppliedOnlyWhenTheTableHasIt)
 
         applyStoredLanguage();
         EXPECT_EQ (texts.getCurrentLanguage(), c.language);
+    }
+
+    // A byte-order mark is no part of the code; alone, it made JUCE's decoding read a byte beyond it.
+    for (const auto& [content, language] : { std::pair ("\xef\xbb\xbf"
+                                                        "de",
+                                                        "de"),
+                                             std::pair ("\xef\xbb\xbf", "en") })
+    {
+        texts.setStoredLanguage ("en");
+        ASSERT_TRUE (getLanguageFile().replaceWithData (content, strlen (content)));
+        applyStoredLanguage();
+        EXPECT_EQ (texts.getCurrentLanguage(), language);
+    }
+
+    // Whatever stands there and is no file of a code is ignored at once: a FIFO kept the start
+    // waiting for a writer for ever, a link to an endless device was read until the memory ran out.
+    // The user's next choice replaces it.
+    using qvxtest::Unusual;
+
+    for (const auto kind :
+         { Unusual::fifo, Unusual::endlessLink, Unusual::socket, Unusual::unreadable, Unusual::noDescriptor })
+    {
+        SCOPED_TRACE (qvxtest::describe (kind));
+        texts.setStoredLanguage ("en");
+        qvxtest::resetProgramData();
+        qvxtest::makeUnusual (kind, getLanguageFile(), "de");
+
+        ASSERT_TRUE (qvxtest::readsPromptly (kind, getLanguageFile(), [] { applyStoredLanguage(); }));
+        EXPECT_EQ (texts.getCurrentLanguage(), "en");
+
+        ASSERT_TRUE (writeLanguageFile ("de"));
+        applyStoredLanguage();
+        EXPECT_EQ (texts.getCurrentLanguage(), "de");
     }
 
     texts.setTable (builtIn);

@@ -1,8 +1,10 @@
 #include "settings/PreferenceStore.h"
 #include "core/AtomicFile.h"
+#include "core/FileStatus.h"
 #include "settings/DataFolders.h"
 #include "support/MessageQueue.h"
 #include "support/TestSupport.h"
+#include "support/UnusualFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -97,8 +99,10 @@ TEST_F (PreferenceStoreTest, FilesThatHoldNoObjectAreReplacedByAnEmptyObject)
     // A hand-edited file nested tens of thousands deep would overflow the parser's stack.
     const juce::String deep = R"({ "a": )" + qvxtest::nestedJsonArrays (40000) + "}";
 
+    // A byte-order mark alone made JUCE's decoding read a byte beyond the file's.
     for (auto content : { juce::String ("not json"), juce::String(), juce::String ("   \r\n "), juce::String ("[]"),
-                          juce::String ("[1, 2]"), juce::String ("\"text\""), juce::String ("{ \"a\": "), deep })
+                          juce::String ("[1, 2]"), juce::String ("\"text\""), juce::String ("{ \"a\": "), deep,
+                          juce::String::charToString (0xfeff) })
     {
         SCOPED_TRACE (content.substring (0, 20));
         qvxtest::resetProgramData();
@@ -150,6 +154,63 @@ TEST_F (PreferenceStoreTest, AFileLongerThanTheProgramWritesCountsAsDamaged)
             EXPECT_FALSE (file().isSymbolicLink());
             EXPECT_EQ (file().loadFileAsString(), "{}");
         }
+    }
+}
+
+TEST_F (PreferenceStoreTest, WhatIsNoRegularFileIsReplacedByAnEmptyObjectAtOnce)
+{
+    // A FIFO left the window unmade and the process unending (and every later start silent, as the
+    // first one held the lock); a link to an endless device took gigabytes.
+    for (const auto kind : { qvxtest::Unusual::fifo, qvxtest::Unusual::endlessLink, qvxtest::Unusual::socket })
+    {
+        SCOPED_TRACE (qvxtest::describe (kind));
+        qvxtest::resetProgramData();
+        qvxtest::makeUnusual (kind, file());
+
+        juce::String onlineMode = "unread";
+        ASSERT_TRUE (qvxtest::readsPromptly (kind, file(), [&] { onlineMode = store().getPreference ("onlineMode"); }));
+        EXPECT_EQ (onlineMode, "");
+        EXPECT_FALSE (file().isSymbolicLink());
+        EXPECT_EQ (file().loadFileAsString(), "{}");
+
+        setDefaultPreferences();
+        EXPECT_TRUE (file().loadFileAsString().contains ("\"onlineMode\": \"true\""));
+    }
+}
+
+TEST_F (PreferenceStoreTest, AFileThatCannotBeReadIsLeftAsItIsAndTheRunUsesTheDefaults)
+{
+    // The program started on the first-launch page and saved the defaults over the user's settings.
+    const juce::String users = "{ \"firstLaunchCompleted\": \"true\", \"vst_path\": \"/mine\" }";
+
+    for (const auto kind : { qvxtest::Unusual::unreadable, qvxtest::Unusual::noDescriptor })
+    {
+        SCOPED_TRACE (qvxtest::describe (kind));
+        qvxtest::resetProgramData();
+        qvxtest::makeUnusual (kind, file(), users.toStdString());
+        const auto inode = FileStatus::of (file(), false).inode;
+
+        juce::String firstLaunchCompleted = "unread";
+        ASSERT_TRUE (qvxtest::readsPromptly (kind, file(), [&] {
+            firstLaunchCompleted = store().getPreference ("firstLaunchCompleted");
+        }));
+        EXPECT_EQ (firstLaunchCompleted, "");
+
+        // Every write of the run stays in the program.
+        setDefaultPreferences();
+        store().setPreference ("vst_path", "/elsewhere");
+        store().setPreference ("window", "10 10 700 800");
+        EXPECT_EQ (store().getPreference ("vst_path"), "/elsewhere");
+        EXPECT_EQ (store().getPreference ("onlineMode"), "true");
+
+        ASSERT_EQ (::chmod (file().getFullPathName().toRawUTF8(), 0600), 0);
+        EXPECT_EQ (FileStatus::of (file(), false).inode, inode);
+        EXPECT_EQ (file().loadFileAsString(), users);
+
+        // The next start reads them.
+        PreferenceStore::deleteInstance();
+        EXPECT_EQ (store().getPreference ("vst_path"), "/mine");
+        EXPECT_EQ (store().getPreference ("firstLaunchCompleted"), "true");
     }
 }
 

@@ -2,6 +2,7 @@
 #include "core/JsonText.h"
 #include "settings/DataFolders.h"
 #include "support/TestSupport.h"
+#include "support/UnusualFiles.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 #include <juce_graphics/juce_graphics.h>
@@ -62,6 +63,14 @@ TEST_F (CatalogDataTest, StartUpCatalogComesFromTheCacheOnlyWhenItHoldsAJsonObje
         { "text that is not JSON", [] { writeCache ("<html>Bad gateway</html>"); }, false },
         { "an empty file", [] { writeCache (""); }, false },
         { "a blank file", [] { writeCache ("  \r\n\t"); }, false },
+        // JUCE's decoding read a byte beyond such a file's three.
+        { "a byte-order mark alone", [] { writeCache (juce::String::charToString (0xfeff)); }, false },
+        { "a catalog after a byte-order mark",
+          [] {
+              writeCache (juce::String::charToString (0xfeff)
+                          + R"({ "software": [ { "title": "Cached" } ], "bundles": [] })");
+          },
+          true },
         { "a JSON array", [] { writeCache (R"([ { "title": "Cached" } ])"); }, false },
         { "a JSON text", [] { writeCache (R"("software")"); }, false },
         // 80 KB that overflowed the parser's stack at every start.
@@ -119,6 +128,41 @@ TEST_F (CatalogDataTest, StartUpCatalogComesFromTheCacheOnlyWhenItHoldsAJsonObje
             EXPECT_EQ (catalog["bundles"].size(), 2);
         }
     }
+}
+
+TEST_F (CatalogDataTest, ACacheThatIsNoRegularFileOrCannotBeReadGivesTheBuiltInCatalogAtOnce)
+{
+    // A FIFO left the start catalog's thread waiting for a writer, and the process behind after its
+    // window closed.
+    using qvxtest::Unusual;
+
+    for (const auto kind : { Unusual::fifo, Unusual::socket, Unusual::unreadable, Unusual::noDescriptor })
+    {
+        SCOPED_TRACE (qvxtest::describe (kind));
+        qvxtest::resetProgramData();
+        qvxtest::makeUnusual (kind, cacheFile(), R"({ "software": [ { "title": "Cached" } ], "bundles": [] })");
+
+        juce::var catalog;
+        ASSERT_TRUE (qvxtest::readsPromptly (kind, cacheFile(), [&catalog] { catalog = loadCatalog(); }));
+        EXPECT_EQ (catalog["software"].size(), 11);
+        EXPECT_TRUE (cacheFile().exists()) << "the next catalog answer replaces it";
+    }
+}
+
+TEST_F (CatalogDataTest, ACacheLongerThanAnyTheProgramWritesIsNotRead)
+{
+    // Read up to its limit at every start before it was refused: 128 MB and a quarter of a second.
+    cacheFile().getParentDirectory().createDirectory();
+    {
+        juce::FileOutputStream out (cacheFile());
+        ASSERT_TRUE (out.openedOk());
+        out << R"({ "software": [ { "title": "Cached" } ], "bundles": [] })";
+    }
+    ASSERT_EQ (::truncate (cacheFile().getFullPathName().toRawUTF8(), (off_t) maxLibraryCacheBytes + 1), 0);
+
+    const auto before = qvxtest::bytesReadByThisThread();
+    EXPECT_EQ (loadCatalog()["software"].size(), 11);
+    EXPECT_LT (qvxtest::bytesReadByThisThread() - before, 1 << 20);
 }
 
 TEST (CatalogEntries, CountedFromTheTextsBracketsOutsideItsStrings)

@@ -398,6 +398,18 @@ TEST (SessionRules, DiscountBadge)
     EXPECT_EQ (other.colour.getAlpha(), 0) << "six digits leave the alpha at 0";
     EXPECT_EQ (other.tooltip, "It's Spring SALE, !");
 
+    // A rate that is no number, one whose reading JUCE overflows (its exponent) and one beyond a
+    // double all read as no rate at all.
+    for (const auto* rate :
+         { "\"abc\"", "\"1e2147483648\"", "\"1e-2147483649\"", "\"1e999\"", "\"-inf\"", "\"nan\"", "1e999", "[0.8]" })
+    {
+        EXPECT_EQ (makeDiscountBadgeContent (
+                       parse (juce::String (R"({"discount": "Sale", "discountRate": )") + rate + "}"))
+                       .lowerText,
+                   "100% OFF")
+            << rate;
+    }
+
     EXPECT_EQ (makeDiscountBadgeContent (parse (R"({"discountColour": "#ff-00-80-00"})")).colour,
                juce::Colour (0xff008000))
         << "characters that are no hex digits are skipped";

@@ -2,6 +2,7 @@
 #include "settings/DataFolders.h"
 #include "store/StoreEndpoints.h"
 #include "support/TestSupport.h"
+#include "support/UnusualFiles.h"
 
 #include <gtest/gtest.h>
 #include <juce_cryptography/juce_cryptography.h>
@@ -183,5 +184,52 @@ TEST_F (StoredLoginTest, ReadsWhatEveryReaderOfTheFileReads)
         ASSERT_TRUE (StoredLogin::decode (StoredLogin::encode (login, key), key, read)) << login.username;
         EXPECT_EQ (read.username, login.username);
         EXPECT_EQ (read.password, login.password);
+    }
+}
+
+TEST_F (StoredLoginTest, WhatIsNoRegularFileIsNotValidAndAFileThatCannotBeReadIsLeft)
+{
+    // A FIFO kept the start waiting for a writer for ever. A stored login that cannot be read now
+    // is the user's still: the program starts without it and leaves it, for a later start.
+    using qvxtest::Unusual;
+    const auto stored = StoredLogin::encode ({ "ann", "secret" }, getMachineIdentifier());
+
+    const struct
+    {
+        Unusual kind;
+        StoredLogin::ReadResult result;
+    } cases[] = {
+        { Unusual::fifo, StoredLogin::ReadResult::notValid },
+        { Unusual::endlessLink, StoredLogin::ReadResult::notValid },
+        { Unusual::socket, StoredLogin::ReadResult::notValid },
+        { Unusual::unreadable, StoredLogin::ReadResult::unreadable },
+        { Unusual::noDescriptor, StoredLogin::ReadResult::unreadable },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (qvxtest::describe (c.kind));
+        qvxtest::resetProgramData();
+        const juce::File file (getUserConfigFile());
+        qvxtest::makeUnusual (c.kind, file, stored.toStdString());
+
+        StoredLogin::Credentials read;
+        auto result = StoredLogin::ReadResult::ok;
+        ASSERT_TRUE (qvxtest::readsPromptly (c.kind, file, [&] { result = StoredLogin::read (read); }));
+        EXPECT_EQ (result, c.result);
+        EXPECT_TRUE (read.username.isEmpty());
+
+        if (result == StoredLogin::ReadResult::notValid)
+        {
+            // What the login page does with it.
+            StoredLogin::remove();
+            EXPECT_EQ (StoredLogin::read (read), StoredLogin::ReadResult::noFile);
+        }
+        else
+        {
+            ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0600), 0);
+            EXPECT_EQ (StoredLogin::read (read), StoredLogin::ReadResult::ok);
+            EXPECT_EQ (read.password, "secret");
+        }
     }
 }

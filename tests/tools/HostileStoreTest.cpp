@@ -6,6 +6,7 @@
 #include "core/JsonText.h"
 #include "installations/ClientUpdate.h"
 #include "installations/ZipExtraction.h"
+#include "installations/ZipReader.h"
 #include "net/AsyncUrl.h"
 #include "store/CatalogData.h"
 #include "store/SessionRules.h"
@@ -337,7 +338,7 @@ TEST (HostileStore, ZipKindsHandOutArchivesOnlyAStrictReaderRefuses)
     qvxtest::ScratchFolder scratch;
     int numEntries = 0;
 
-    for (auto* kind : { "zip-directory", "damaged-zips" })
+    for (auto* kind : { "zip-directory", "damaged-zips", "zip-names" })
     {
         SCOPED_TRACE (kind);
         LoggedRequest request;
@@ -413,6 +414,58 @@ TEST (HostileStore, ZipKindsHandOutArchivesOnlyAStrictReaderRefuses)
         }
 
         EXPECT_TRUE (result.getErrorMessage().contains ("does not match its checksum")) << result.getErrorMessage();
+    }
+}
+
+TEST (HostileStore, ZipNamesHandsOutEveryHostileEntryNameInTurn)
+{
+    qvxtest::ScratchFolder scratch;
+    const auto filter = HostileStore::makeReplyFilter ("zip-names");
+    constexpr auto numNames = HostileStore::numHostileEntryNames;
+    LoggedRequest request;
+
+    // The update is never one the program would offer: its package renamed (to a name in code page
+    // 437), or a name the reader refuses.
+    const auto update = scratch / "1.0.4/QVX Stackard Mac.zip";
+    request.path = HostileStore::clientUpdatePath;
+
+    for (int i = 0; i < numNames; ++i)
+    {
+        auto reply = Reply::notFound();
+        filter (request, reply);
+        qvxtest::saveBytes (update, reply.body);
+        EXPECT_FALSE (holdsClientUpdatePackage (update)) << i;
+        EXPECT_EQ (ZipReader (update).getStatus().wasOk(), i == 0) << i;
+    }
+
+    // A ".zip" installer twice round (the installer itself, then the package inside it), then a
+    // disk image: the first name reads as text, the others are refused.
+    request.path = "/api/download.php";
+    const auto installers = demoInstallers();
+
+    for (int i = 0; i < 3 * numNames; ++i)
+    {
+        SCOPED_TRACE (i);
+        auto reply = installers[i < 2 * numNames ? 0 : 1];
+        filter (request, reply);
+        const auto folder = scratch / ("download " + juce::String (i));
+        qvxtest::saveBytes (scratch / "installer.zip", reply.body);
+        int numEntries = 0;
+        auto result = extractZipArchive (scratch / "installer.zip", folder, numEntries);
+
+        if (i >= numNames && i < 2 * numNames)
+        {
+            ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+            const auto packages = folder.findChildFiles (juce::File::findFiles, false, "*.pkg");
+            ASSERT_EQ (packages.size(), 1);
+            result = extractZipArchive (packages[0], folder.getChildFile ("payload"), numEntries);
+        }
+
+        if (i % numNames == 0)
+            EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+        else
+            EXPECT_TRUE (result.getErrorMessage().contains ("could lead outside its folder"))
+                << result.getErrorMessage();
     }
 }
 
@@ -520,12 +573,13 @@ TEST (HostileStore, CostlyAndDribblingImagesAreTheFirstRowsImagesOnly)
     EXPECT_GT (forms[3].size(), (size_t) 7 << 20) << "a megabyte for each gigabyte of image data";
     EXPECT_EQ (forms[4], forms[0]);
 
-    // Dribbling: a PNG's signature at once, then a byte every 10 s, under the program's idle time.
+    // Dribbling: a PNG's signature at once, then a byte every 10 s, never silent for the floor's
+    // time.
     const auto dribbling = alter ("dribbling-images", "/images/quillon-eq.png", image);
     EXPECT_EQ (dribbling.body.substr (0, 8), std::string ("\x89PNG\r\n\x1a\n", 8));
     EXPECT_EQ (dribbling.dripAfterBytes, 8);
     EXPECT_EQ (dribbling.dripIntervalMs, 10000);
-    EXPECT_LT (dribbling.dripIntervalMs, AsyncUrl::idleTimeoutMs);
+    EXPECT_LT (dribbling.dripIntervalMs, AsyncUrl::floorSeconds * 1000);
     EXPECT_GE (dribbling.body.size(), (size_t) 1000) << "hours of dribbling";
 }
 
@@ -647,4 +701,67 @@ TEST (HostileStore, NestedCatalogSendsItsFormsInTurnEachUnderTheLimitsForAnAnswe
 
     // Other answers stay as they are.
     EXPECT_EQ (alter ("nested-catalog", "/api/login.php", Reply::text ("{}")).body, "{}");
+}
+
+TEST (HostileStore, SlowAnswerKindsLetTheFirstAnswerThroughThenDripTrickleOrStall)
+{
+    const auto good = makeCatalogReply();
+    const auto login = Reply::json (juce::JSON::parse (R"({"token": "t"})"));
+
+    const struct
+    {
+        const char* kind;
+        const char* path;
+        Reply reply;
+        int dripIntervalMs, dripBytes;
+    } kinds[] = {
+        { "catalog-drip", "/api/library.php", good, HostileStore::dripIntervalMs, 1 },
+        { "catalog-trickle", "/api/library.php", good, HostileStore::trickleIntervalMs, HostileStore::trickleBytes },
+        { "login-drip", "/api/login.php", login, HostileStore::dripIntervalMs, 1 },
+        { "login-trickle", "/api/login.php", login, HostileStore::trickleIntervalMs, HostileStore::trickleBytes },
+    };
+
+    for (auto& k : kinds)
+    {
+        SCOPED_TRACE (k.kind);
+        const auto filter = HostileStore::makeReplyFilter (k.kind);
+        LoggedRequest request;
+        request.method = "POST";
+        request.path = k.path;
+
+        // The first answer goes through, every later one comes slowly, the same answer underneath
+        // (blanks after it).
+        Reply slow;
+
+        for (int i = 0; i < 3; ++i)
+        {
+            slow = k.reply;
+            filter (request, slow);
+            EXPECT_EQ (slow.dripIntervalMs, i == 0 ? 0 : k.dripIntervalMs) << i;
+            EXPECT_EQ (slow.dripBytes, i == 0 ? 1 : k.dripBytes) << i;
+            EXPECT_EQ (juce::JSON::toString (parse (slow)), juce::JSON::toString (parse (k.reply))) << i;
+        }
+
+        // Under the program's floor, and lasting the floor's time many times over.
+        EXPECT_LT (k.dripBytes * 1000 / k.dripIntervalMs, AsyncUrl::floorBytesPerSecond);
+        EXPECT_GT ((juce::int64) slow.body.size() * k.dripIntervalMs / k.dripBytes,
+                   (juce::int64) AsyncUrl::floorSeconds * 1000 * 30);
+
+        // The other requests stay as they are.
+        const auto other = juce::String (k.path) == "/api/login.php" ? "/api/library.php" : "/api/login.php";
+        EXPECT_EQ (alter (k.kind, other, good).body, good.body);
+    }
+
+    // The updates: named by the catalog, and an archive that drips or stops.
+    for (auto* kind : { "update-drip", "update-stall" })
+    {
+        SCOPED_TRACE (kind);
+        EXPECT_EQ (parse (alter (kind, "/api/library.php", good))["latestClientVersion"].toString(), "1.0.4");
+        const auto archive = alter (kind, HostileStore::clientUpdatePath, Reply::notFound());
+        EXPECT_EQ (archive.status, 200);
+        EXPECT_EQ (archive.generatedBytes, HostileStore::updateArchiveBytes);
+        EXPECT_EQ (archive.dripIntervalMs, juce::String (kind) == "update-drip" ? HostileStore::dripIntervalMs : 0);
+        EXPECT_EQ (archive.stallAfterBytes,
+                   juce::String (kind) == "update-stall" ? HostileStore::updateStallAfterBytes : -1);
+    }
 }

@@ -86,8 +86,8 @@ void alterForCostlyImages (const LoggedRequest& request, Reply& reply, std::atom
 void alterForLyingPngs (const LoggedRequest& request, Reply& reply, std::atomic<int>& count);
 
 /** What "dribbling-images" does to an answer: the first rows' images answer a PNG's signature,
-    then one byte every dribbleIntervalMs (under the program's idle time-out) of an announced
-    kilobyte; the others stay as they are. */
+    then one byte every dribbleIntervalMs (never silent for the 30 s the program's floor allows) of
+    an announced kilobyte; the others stay as they are. */
 constexpr int dribbleIntervalMs = 10000;
 void alterForDribblingImages (const LoggedRequest& request, Reply& reply);
 } // namespace HostileStore

@@ -371,13 +371,36 @@ std::string claimEntrySize (std::string zip, const juce::String& nameEnd, juce::
 
 juce::StringArray getKinds()
 {
-    return {
-        "many",           "long-texts",      "wrong-types",    "bad-utf8",     "endless",          "flood",
-        "huge",           "endless-images",  "huge-images",    "zip-bombs",    "file-over-folder", "huge-image-size",
-        "huge-catalog",   "login-statuses",  "long-changelog", "update-bomb",  "cross-origin-307", "drip",
-        "damaged-images", "big-images",      "zip-directory",  "damaged-zips", "nested-catalog",   "costly-images",
-        "lying-pngs",     "dribbling-images"
-    };
+    juce::StringArray kinds { "many",
+                              "long-texts",
+                              "wrong-types",
+                              "bad-utf8",
+                              "endless",
+                              "flood",
+                              "huge",
+                              "endless-images",
+                              "huge-images",
+                              "zip-bombs",
+                              "file-over-folder",
+                              "huge-image-size",
+                              "huge-catalog",
+                              "login-statuses",
+                              "long-changelog",
+                              "update-bomb",
+                              "cross-origin-307",
+                              "drip",
+                              "damaged-images",
+                              "big-images",
+                              "zip-directory",
+                              "damaged-zips",
+                              "nested-catalog",
+                              "costly-images",
+                              "dribbling-images" };
+
+    kinds.addArray (getSlowAnswerKinds());
+    kinds.add ("zip-names");
+    kinds.add ("lying-pngs");
+    return kinds;
 }
 
 int getNumProducts (const juce::String& kind)
@@ -393,7 +416,8 @@ int getNumProducts (const juce::String& kind)
         return 20;
 
     // The demo's own products, which have installers.
-    if (kind == "drip" || kind == "zip-directory" || kind == "damaged-zips")
+    if (kind == "drip" || kind == "zip-directory" || kind == "damaged-zips" || kind == "zip-names"
+        || getSlowAnswerKinds().contains (kind))
         return 5;
 
     return 500;
@@ -566,10 +590,16 @@ std::function<void (const LoggedRequest&, Reply&)> makeReplyFilter (const juce::
             alterForDamagedZips (request, reply, *count);
         };
 
+    if (kind == "zip-names")
+        return [installers = std::make_shared<std::atomic<int>> (0),
+                updates = std::make_shared<std::atomic<int>> (0)] (const LoggedRequest& request, Reply& reply) {
+            alterForZipNames (request, reply, *installers, *updates);
+        };
+
     if (kind == "nested-catalog")
         return makeNestedCatalogFilter();
 
-    return nullptr;
+    return makeSlowAnswerFilter (kind);
 }
 } // namespace HostileStore
 } // namespace qvxfixture

@@ -4,6 +4,7 @@
 #include "HostileContent.h"
 #include "HostileCostlyImages.h"
 #include "HostileImages.h"
+#include "HostileSlowAnswers.h"
 #include "HostileZips.h"
 
 namespace qvxfixture
@@ -65,12 +66,23 @@ namespace qvxfixture
       decoder seconds each, in turn: a 4096 x 4096 progressive JPEG of 2647 scans, 186 KB; PNGs of
       64 x 64 with 999 compressed texts of 8 MB each before their image data, "zTXt" and "iTXt",
       8 MB each; a PNG of 64 x 64 whose image data inflates to 8 GB after its rows (HostileImages.h).
+    - "dribbling-images": a good catalog whose first rows' images answer a PNG's signature, then
+      one byte every 10 s (never silent for the program's 30 s under its floor) of an announced
+      kilobyte.
+    - "catalog-drip", "catalog-trickle": the first catalog answer goes through; every later one
+      sends its headers and then one byte every 10 s, or 900 bytes a second (just under the
+      program's floor of 1 KB a second) of an answer padded to a megabyte (HostileSlowAnswers.h).
+    - "login-drip", "login-trickle": the same for the login answers (the first one goes through).
+    - "update-drip", "update-stall": the catalog names a newer client, whose update archive (a
+      megabyte) comes one byte every 10 s, or stops after 64 KB.
+    - "zip-names": the catalog names a newer client; its update archive and every installer
+      download (the demo's own products) hold, in turn, an entry name that is no UTF-8 and the
+      entries "..", ".", one that climbs past "/" to "~rrr...", and "a\\...\\.\\b": the update
+      itself, an installer or the package inside it, a disk image (HostileZips.h).
     - "lying-pngs": a good catalog whose first rows' images (the demo's own products') are, in
       turn, PNGs whose chunk lengths or header lie, PNGs cut in their header, and the costliest PNG
-      the format allows at 4096 x 4096 (16-bit RGBA, interlaced, a gamma chunk; 34 MB), each of
+      the format allows at 4096 x 4096 (16-bit RGBA, interlaced, a gamma chunk; 30 MB), each of
       which cost a decoder seconds or gigabytes, or read past its end (HostileCostlyImages.h).
-    - "dribbling-images": a good catalog whose first rows' images answer a PNG's signature, then
-      one byte every 10 s (under the program's idle time-out) of an announced kilobyte.
 */
 namespace HostileStore
 {

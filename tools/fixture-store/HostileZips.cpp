@@ -136,6 +136,115 @@ std::string invertEntryBytes (std::string zip, const juce::String& nameEnd, size
     return zip;
 }
 
+std::string writeZipOfRawNames (const std::vector<RawEntry>& entries)
+{
+    // Written with placeholder names of the same lengths, which then give way to the real bytes in
+    // the local headers and the directory alike.
+    std::vector<std::pair<juce::String, juce::MemoryBlock>> placeholders;
+
+    for (auto& entry : entries)
+        placeholders.emplace_back (juce::String::repeatedString ("x", (int) entry.name.size()),
+                                   juce::MemoryBlock (entry.bytes.data(), entry.bytes.size()));
+
+    auto zip = writeStoredZip (placeholders);
+    size_t index = 0;
+
+    forEachDirectoryEntry (zip, [&] (size_t at) {
+        const auto& entry = entries[index++];
+        const auto local = (size_t) read32 (zip, at + 42);
+
+        for (auto [name, flags] : { std::pair (at + 46, at + 8), std::pair (local + 30, local + 6) })
+        {
+            zip.replace (name, entry.name.size(), entry.name);
+            write16 (zip, flags, entry.utf8Flag ? 0x800u : 0u);
+        }
+
+        if (entry.claimedSize >= 0)
+            write32 (zip, at + 24, (juce::uint32) entry.claimedSize);
+    });
+
+    return zip;
+}
+
+std::string addHostileEntryName (const std::string& zip, int which, bool whole)
+{
+    std::vector<RawEntry> entries;
+
+    for (auto& [name, data] : readEntries (zip))
+        entries.push_back (
+            { name.toStdString(), std::string (static_cast<const char*> (data.getData()), data.getSize()) });
+
+    const std::string manyA (200, 'A');
+
+    switch (which % numHostileEntryNames)
+    {
+        case 0:
+            if (whole)
+                entries = { { "\xc0" + manyA + ".pkg", "no package" } };
+            else
+                for (auto& entry : entries)
+                    entry.name = "\xc1" + manyA + "/" + entry.name;
+            break;
+
+        case 1: entries.push_back ({ "..", {} }); break;
+        case 2: entries.push_back ({ ".", {} }); break;
+
+        case 3:
+        {
+            // One ".." for each folder of the temporary folder's path, and one more.
+            const auto temporary = juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName();
+            const auto depth = temporary.trimCharactersAtEnd ("/").retainCharacters ("/").length() + 1;
+            std::string climb;
+
+            for (int i = 0; i <= depth; ++i)
+                climb += "../";
+
+            entries.push_back ({ climb + "~" + std::string (400, 'r'), {} });
+            break;
+        }
+
+        default: entries.push_back ({ "a\\...\\.\\b", {}, false, 1 }); break;
+    }
+
+    return writeZipOfRawNames (entries);
+}
+
+void alterForZipNames (const LoggedRequest& request, Reply& reply, std::atomic<int>& numInstallers,
+                       std::atomic<int>& numUpdates)
+{
+    nameClientUpdate (request, reply);
+
+    if (request.path == clientUpdatePath)
+    {
+        reply = Reply::bytes (addHostileEntryName (getClientUpdate(), numUpdates++, true), "application/zip");
+        return;
+    }
+
+    if (request.path != "/api/download.php" || reply.status != 200)
+        return;
+
+    const auto which = numInstallers++;
+    const auto entries = readEntries (reply.body);
+
+    if (entries.size() != 1 || ! entries.front().first.endsWith (".pkg"))
+    {
+        reply.body = addHostileEntryName (reply.body, which, false);
+    }
+    else if ((which / numHostileEntryNames) % 2 == 0)
+    {
+        reply.body = addHostileEntryName (reply.body, which, true);
+    }
+    else
+    {
+        // The installer whole, the package in it hostile: the package installer's own reading.
+        const auto& package = entries.front().second;
+        const auto hostile =
+            addHostileEntryName (std::string (static_cast<const char*> (package.getData()), package.getSize()), which,
+                                 false);
+        reply.body = writeStoredZip ({ { entries.front().first, juce::MemoryBlock (hostile.data(), hostile.size()) } });
+    }
+}
+
 void alterForZipDirectory (const LoggedRequest& request, Reply& reply)
 {
     nameClientUpdate (request, reply);

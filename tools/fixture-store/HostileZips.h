@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 namespace qvxfixture
 {
@@ -47,6 +48,41 @@ constexpr size_t damagedZipBytes = 4096;
     (a well-formed package) and every installer download (the demo's own) have their directory
     moved to offset 0 and filler up to misplacedDirectoryZipBytes after their entries. */
 void alterForZipDirectory (const LoggedRequest& request, Reply& reply);
+
+/** An entry of writeZipOfRawNames: its name as the bytes the zip's headers hold, whether the zip
+    says they are UTF-8 (bit 11 of its flags), its bytes, and the size its directory claims for it
+    (-1: its true size). */
+struct RawEntry
+{
+    std::string name, bytes;
+    bool utf8Flag = false;
+    juce::int64 claimedSize = -1;
+};
+
+/** A zip of the entries, stored, each name exactly as given: bytes that are no UTF-8, "..", "\\"
+    and all (juce::ZipFile::Builder writes only UTF-8 names, and flags them so). */
+std::string writeZipOfRawNames (const std::vector<RawEntry>& entries);
+
+/** The hostile entry names of "zip-names", in turn. */
+constexpr int numHostileEntryNames = 5;
+
+/** zip with the hostile entry name of which (of numHostileEntryNames), each of which fails an
+    installation: 0 no UTF-8: when whole, zip is replaced by a zip of one entry named byte C0, 200
+    "A" and ".pkg" that holds no package, otherwise every entry is put below a folder named byte C1
+    and 200 "A" (a package without its payload, a disk image whose volume is not the product's);
+    1 an entry ".."; 2 an entry "."; 3 an entry that climbs with ".." one folder past "/" from a
+    temporary folder of the store's own system's (its $TMPDIR or /tmp, where the program's are
+    too) and then names "~" and 400 "r" (JUCE's parse leaves that path without any "/"); 4 an
+    entry "a\\...\\.\\b" that claims 1 byte and holds none. Entries 1 to 4 come after the zip's own. */
+std::string addHostileEntryName (const std::string& zip, int which, bool whole);
+
+/** What "zip-names" does to an answer: the catalog names client 1.0.4, whose update archive (a
+    well-formed package) is, in turn as counted by numUpdates, given each hostile entry name (whole
+    for the first); installer downloads (the demo's own products) likewise, in turn as counted by
+    numInstallers: a ".zip" installer in the installer itself (whole for the first) or, every
+    other round, in the package inside it; a disk image in the image. */
+void alterForZipNames (const LoggedRequest& request, Reply& reply, std::atomic<int>& numInstallers,
+                       std::atomic<int>& numUpdates);
 
 /** What "damaged-zips" does to an answer: the catalog names client 1.0.4, whose update archive has
     damagedZipBytes inverted in the middle of its package; installer downloads (the demo's own,

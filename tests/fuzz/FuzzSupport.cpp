@@ -1,0 +1,97 @@
+#include "fuzz/FuzzSupport.h"
+
+#include "core/Utf8Text.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+namespace Fuzzing
+{
+namespace
+{
+BrokenPromiseHandler& currentHandler()
+{
+    static BrokenPromiseHandler handler;
+    return handler;
+}
+} // namespace
+
+void setBrokenPromiseHandler (BrokenPromiseHandler handler)
+{
+    currentHandler() = std::move (handler);
+}
+
+void reportBrokenPromise (const char* condition, const char* file, int line)
+{
+    const auto promise =
+        juce::String (file).fromLastOccurrenceOf ("/", false, false) + ":" + juce::String (line) + ": " + condition;
+
+    if (auto& handler = currentHandler())
+    {
+        handler (promise);
+        return;
+    }
+
+    std::fprintf (stderr, "==%d== broken promise: %s\n", (int) ::getpid(), promise.toRawUTF8());
+    std::abort();
+}
+
+juce::String textOf (const uint8_t* data, size_t size)
+{
+    return decodeUtf8 (reinterpret_cast<const char*> (data), size);
+}
+
+std::pair<juce::String, juce::String> splitAtFirstLine (const juce::String& text)
+{
+    return { text.upToFirstOccurrenceOf ("\n", false, false), text.fromFirstOccurrenceOf ("\n", false, false) };
+}
+
+bool liesInside (const juce::String& path, const juce::String& folder)
+{
+    // The components of the normal form, without the empty one a trailing "/" leaves.
+    const auto componentsOf = [] (const juce::String& text) {
+        std::vector<std::filesystem::path> components;
+
+        for (auto& component : std::filesystem::path (text.toStdString()).lexically_normal())
+            if (! component.empty())
+                components.push_back (component);
+
+        return components;
+    };
+
+    const auto pathComponents = componentsOf (path), folderComponents = componentsOf (folder);
+
+    return pathComponents.size() > folderComponents.size()
+        && std::equal (folderComponents.begin(), folderComponents.end(), pathComponents.begin());
+}
+} // namespace Fuzzing
+
+#if QVX_LIBFUZZER
+namespace
+{
+char privateHome[] = "/tmp/qvx-fuzz-home-XXXXXX";
+
+void removePrivateHome()
+{
+    juce::File (privateHome).deleteRecursively();
+}
+} // namespace
+
+/** Each fuzz program gets a home folder of its own, as each test process does: the targets that
+    read the program's files find them in its data folder, never in the user's. */
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    if (::mkdtemp (privateHome) == nullptr)
+        std::abort();
+
+    ::setenv ("HOME", privateHome, 1);
+
+    for (auto* variable : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "QVX_STORE_URL" })
+        ::unsetenv (variable);
+
+    std::atexit (removePrivateHome);
+    return 0;
+}
+#endif
