@@ -165,6 +165,29 @@ std::string encode (const juce::Image& image, juce::ImageFileFormat&& format)
     return std::string (static_cast<const char*> (out.getData()), out.getDataSize());
 }
 
+/** The image of a copy of bytes in a block of their own size, so that a read past them is a read
+    past the block (which the sanitizer build reports). */
+juce::Image decodeExactly (const std::string& bytes)
+{
+    const std::vector<juce::uint8> copy (bytes.begin(), bytes.end());
+    return ImageDecoding::decode (copy.data(), copy.size());
+}
+
+/** png, an 8 x 8 PNG of makeZeroPng, with the fields of its header chunk replaced (its checksum
+    made to fit, so that the fields are the damage): the width and height, then bit depth, colour
+    type, compression, filter and interlace method. */
+std::string withHeader (const std::string& png, juce::uint32 width, juce::uint32 height,
+                        std::initializer_list<int> fields)
+{
+    namespace Hostile = qvxfixture::HostileStore;
+    std::string header = Hostile::bigEndian (width) + Hostile::bigEndian (height);
+
+    for (auto field : fields)
+        header += (char) field;
+
+    return png.substr (0, 8) + Hostile::makePngChunk ("IHDR", header) + png.substr (8 + 12 + 13);
+}
+
 /** Pictures of a row image's size (100 x 60): a PNG, one with transparency, and JPEGs, baseline
     and progressive. */
 std::vector<std::pair<juce::String, std::string>> realImages()
@@ -253,6 +276,12 @@ TEST (ImageDecoding, ImagesDecodeToThePixelsJuceGaveThem)
         // at most, two once a rounded colour is multiplied by a rounded alpha.
         { "rgb, 16 bits a sample", writePng (40, 30, PNG_COLOR_TYPE_RGB, 16, false, wide), 1 },
         { "rgba, 16 bits a sample", writePng (40, 30, PNG_COLOR_TYPE_RGBA, 16, false, wide), 2 },
+        { "rgba, 16 bits a sample, interlaced", writePng (40, 30, PNG_COLOR_TYPE_RGBA, 16, true, wide), 2 },
+        { "grey, 16 bits a sample, interlaced", writePng (40, 30, PNG_COLOR_TYPE_GRAY, 16, true, wide), 1 },
+        // Interlaced images too small for some of the seven passes.
+        { "rgba interlaced, 1 x 1", writePng (1, 1, PNG_COLOR_TYPE_RGBA, 8, true, alpha) },
+        { "rgb interlaced, 3 x 2", writePng (3, 2, PNG_COLOR_TYPE_RGB, 8, true, gradient) },
+        { "palette interlaced, 5 x 9", writePng (5, 9, PNG_COLOR_TYPE_PALETTE, 8, true, index, 16) },
         { "juce's own png", encode (qvxfixture::HostileStore::makeDetailedPicture (100, 60), juce::PNGImageFormat()) },
         { "juce's own jpeg",
           encode (qvxfixture::HostileStore::makeDetailedPicture (100, 60), juce::JPEGImageFormat()) },
@@ -398,10 +427,11 @@ TEST (ImageDecoding, AJpegOfMoreScansThanTheLimitIsNoImage)
     }
 }
 
-TEST (ImageDecoding, APngIsReadWithoutTheChunksItsPixelsDoNotNeedAndRefusedWhenItsImageDataRunsOnFar)
+TEST (ImageDecoding, APngIsReadWithoutTheChunksItsPixelsDoNotNeedNorItsImageDataAfterItsRows)
 {
-    // libpng's reader inflates every compressed text before the image data, and all of the image
-    // data, also after the last row. What the pixels need is read as it was.
+    // libpng's reader inflates every compressed text before the image data, and its simplified
+    // reader all of the image data, also after the last row. What the pixels need is read as it
+    // was; the image data after the rows, and everything after the image data, never.
     namespace Hostile = qvxfixture::HostileStore;
     const auto plain = Hostile::makePngWithTexts (64, 0, 0, false);
     const auto textsBefore = Hostile::makePngWithTexts (64, 20, 1 << 20, true);
@@ -411,9 +441,19 @@ TEST (ImageDecoding, APngIsReadWithoutTheChunksItsPixelsDoNotNeedAndRefusedWhenI
     // A text between two image data chunks, where the format allows none: no image, as before.
     const auto idat = plain.find ("IDAT") - 4;
     const auto data = plain.substr (idat + 8, (size_t) juce::ByteOrder::bigEndianInt (plain.data() + idat));
+    const auto afterImageData = idat + 12 + data.size();
     const auto split = plain.substr (0, idat) + Hostile::makePngChunk ("IDAT", data.substr (0, data.size() / 2))
         + Hostile::makePngChunk ("tEXt", std::string ("a\0b", 3))
-        + Hostile::makePngChunk ("IDAT", data.substr (data.size() / 2)) + plain.substr (idat + 12 + data.size());
+        + Hostile::makePngChunk ("IDAT", data.substr (data.size() / 2)) + plain.substr (afterImageData);
+
+    // The texts of the costliest PNG with texts, after the image data instead.
+    const auto& costlyTexts = Hostile::getCostlyImage (1);
+    const auto costlyIdat = costlyTexts.find ("IDAT") - 4;
+    const auto costlyIend = costlyTexts.size() - 12;
+    const auto textsAfter = costlyTexts.substr (0, costlyTexts.find ("zTXt") - 4)
+        + costlyTexts.substr (costlyIdat, costlyIend - costlyIdat)
+        + costlyTexts.substr (costlyTexts.find ("zTXt") - 4, costlyIdat - (costlyTexts.find ("zTXt") - 4))
+        + costlyTexts.substr (costlyIend);
 
     const struct
     {
@@ -422,9 +462,10 @@ TEST (ImageDecoding, APngIsReadWithoutTheChunksItsPixelsDoNotNeedAndRefusedWhenI
         bool decoded;
     } cases[] = {
         { "20 compressed texts of 1 MB", textsBefore, true },
+        { "999 compressed texts of 8 MB after the image data", textsAfter, true },
         { "a little image data after the rows", Hostile::makePngWithLongImageData (64, 64 * 1024), true },
-        { "2 MB of image data after the rows", Hostile::makePngWithLongImageData (64, 2 << 20), false },
-        { "8 GB of image data after the rows", Hostile::getCostlyImage (3), false },
+        { "2 MB of image data after the rows", Hostile::makePngWithLongImageData (64, 2 << 20), true },
+        { "8 GB of image data after the rows", Hostile::getCostlyImage (3), true },
         { "a text between two image data chunks", split, false },
     };
 
@@ -437,6 +478,128 @@ TEST (ImageDecoding, APngIsReadWithoutTheChunksItsPixelsDoNotNeedAndRefusedWhenI
         if (c.decoded)
         {
             EXPECT_EQ (largestDifference (image, pixels), 0);
+        }
+    }
+}
+
+TEST (ImageDecoding, APngWhoseLengthsOrHeaderLieIsNoImageAndNothingPastItsDataIsRead)
+{
+    // libpng allocates and zeroes the length a chunk declares (2 GB for the 47 bytes below), reads
+    // image data that runs past the data for as long as it inflates (8 GB, tens of seconds), and
+    // takes a header's bit depth for the size of the rows; a header cut short was read past its
+    // end. Each is no image, read from a block of its own size.
+    namespace Hostile = qvxfixture::HostileStore;
+    const auto rgba = Hostile::makeZeroPng (8, 8, 8, 6, false);
+    const auto iend = rgba.size() - 12;
+    const auto idat = rgba.find ("IDAT") - 4;
+    const auto start = rgba.substr (0, 8 + 12 + 13);
+    const auto oneByOne =
+        rgba.substr (0, 8) + Hostile::makePngChunk ("IHDR", std::string ("\0\0\0\1\0\0\0\1\x08\0\0\0\0", 13));
+
+    const struct
+    {
+        juce::String what;
+        std::string bytes;
+        bool decoded;
+    } cases[] = {
+        { "the PNG as it is", rgba, true },
+        { "bytes after its end chunk", rgba + "trailing bytes", true },
+        { "a tEXt chunk of 0x7fffffff bytes after a 1 x 1 header, 47 bytes",
+          oneByOne + Hostile::bigEndian (0x7fffffff) + "tEXt" + std::string ("Title\0", 6), false },
+        { "the same as zTXt", oneByOne + Hostile::bigEndian (0x7fffffff) + "zTXt" + std::string ("Title\0", 6), false },
+        { "the same as iTXt", oneByOne + Hostile::bigEndian (0x7fffffff) + "iTXt" + std::string ("Title\0", 6), false },
+        { "the same as sPLT", oneByOne + Hostile::bigEndian (0x7fffffff) + "sPLT" + std::string ("Title\0", 6), false },
+        { "a tEXt chunk of 0x7fffffff bytes after the image data",
+          rgba.substr (0, iend) + Hostile::bigEndian (0x7fffffff) + "tEXt" + std::string ("Title\0", 6), false },
+        { "8 GB of image data that runs a byte past the data",
+          [] {
+              auto png = Hostile::makePngWithLongImageData (64, (juce::int64) 8 << 30);
+              png.resize (png.size() - 12);
+              const auto at = png.find ("IDAT") - 4;
+              return png.replace (at, 4, Hostile::bigEndian ((juce::uint32) (png.size() - at - 12 + 1)));
+          }(),
+          false },
+        { "the end chunk's length 1", rgba.substr (0, iend) + Hostile::bigEndian (1) + "IEND" + std::string (4, '\0'),
+          false },
+        { "no image data", start + rgba.substr (iend), false },
+        { "the header after a text",
+          rgba.substr (0, 8) + Hostile::makePngChunk ("tEXt", std::string ("a\0b", 3)) + rgba.substr (8), false },
+        { "a header chunk of 12 bytes",
+          rgba.substr (0, 8) + Hostile::makePngChunk ("IHDR", rgba.substr (16, 12)) + rgba.substr (idat), false },
+        { "a header chunk of 14 bytes",
+          rgba.substr (0, 8) + Hostile::makePngChunk ("IHDR", rgba.substr (16, 13) + '\0') + rgba.substr (idat),
+          false },
+        { "bit depth 255", withHeader (rgba, 8, 8, { 255, 6, 0, 0, 0 }), false },
+        { "bit depth 0", withHeader (rgba, 8, 8, { 0, 6, 0, 0, 0 }), false },
+        { "bit depth 3", withHeader (rgba, 8, 8, { 3, 0, 0, 0, 0 }), false },
+        { "bit depth 32", withHeader (rgba, 8, 8, { 32, 0, 0, 0, 0 }), false },
+        { "RGBA of 4 bits", withHeader (rgba, 8, 8, { 4, 6, 0, 0, 0 }), false },
+        { "RGB of 2 bits", withHeader (rgba, 8, 8, { 2, 2, 0, 0, 0 }), false },
+        { "a palette of 16 bits", withHeader (rgba, 8, 8, { 16, 3, 0, 0, 0 }), false },
+        { "grey and alpha of 1 bit", withHeader (rgba, 8, 8, { 1, 4, 0, 0, 0 }), false },
+        { "colour type 1", withHeader (rgba, 8, 8, { 8, 1, 0, 0, 0 }), false },
+        { "colour type 5", withHeader (rgba, 8, 8, { 8, 5, 0, 0, 0 }), false },
+        { "colour type 7", withHeader (rgba, 8, 8, { 8, 7, 0, 0, 0 }), false },
+        { "compression method 1", withHeader (rgba, 8, 8, { 8, 6, 1, 0, 0 }), false },
+        { "filter method 1", withHeader (rgba, 8, 8, { 8, 6, 0, 1, 0 }), false },
+        { "interlace method 2", withHeader (rgba, 8, 8, { 8, 6, 0, 0, 2 }), false },
+        { "width 0", withHeader (rgba, 0, 8, { 8, 6, 0, 0, 0 }), false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (decodeExactly (c.bytes).isValid(), c.decoded) << c.what;
+
+    // Every chunk's length one byte too long; and the PNG cut anywhere before its image data, the
+    // header chunk's width and height whole from 24 bytes on.
+    for (size_t at = 8; at < rgba.size(); at += 12 + juce::ByteOrder::bigEndianInt (rgba.data() + at))
+    {
+        auto longer = rgba;
+        longer.replace (at, 4, Hostile::bigEndian (juce::ByteOrder::bigEndianInt (rgba.data() + at) + 1));
+        EXPECT_FALSE (decodeExactly (longer).isValid()) << rgba.substr (at + 4, 4);
+    }
+
+    for (size_t cut = 0; cut <= idat + 8; ++cut)
+        EXPECT_FALSE (decodeExactly (rgba.substr (0, cut)).isValid()) << cut;
+}
+
+TEST (ImageDecoding, APngThatCostsMoreThanTheLargestRgbaPngOf8BitSamplesIsNoImage)
+{
+    // What a PNG costs its decoder follows from its header: the bytes its rows take (its samples'
+    // depth, interlacing's filter bytes) and its pixels. The largest RGBA PNGs of 8-bit samples
+    // decode, and so does anything that costs no more; a 16-bit RGBA PNG of 4096 x 4096,
+    // interlaced, costs seconds and is no image before it is read. Every sample is 0 here.
+    namespace Hostile = qvxfixture::HostileStore;
+    const auto side = ImageDecoding::maxSide;
+
+    const struct
+    {
+        const char* what;
+        int width, height, bitDepth, colourType;
+        bool interlaced, decoded;
+    } cases[] = {
+        { "RGBA of 8 bits", side, side, 8, 6, false, true },
+        { "RGBA of 8 bits, interlaced", side, side, 8, 6, true, true },
+        { "RGB of 8 bits, interlaced", side, side, 8, 2, true, true },
+        { "grey and alpha of 16 bits", side, side, 16, 4, false, true },
+        { "a palette of 1 bit, interlaced", side, side, 1, 3, true, true },
+        { "RGBA of 16 bits, interlaced, 2896 x 2896", 2896, 2896, 16, 6, true, true },
+        { "RGBA of 16 bits, interlaced", side, side, 16, 6, true, false },
+        { "RGBA of 16 bits", side, side, 16, 6, false, false },
+        { "RGB of 16 bits", side, side, 16, 2, false, false },
+        { "RGB of 16 bits, interlaced, 4096 x 3200", side, 3200, 16, 2, true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto image = decode (Hostile::makeZeroPng (c.width, c.height, c.bitDepth, c.colourType, c.interlaced));
+        ASSERT_EQ (image.isValid(), c.decoded);
+
+        if (c.decoded)
+        {
+            EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (c.width, c.height));
+            EXPECT_EQ (image.getPixelAt (c.width - 1, c.height - 1).getARGB(),
+                       (c.colourType & 4) != 0 ? 0u : 0xff000000u);
         }
     }
 }

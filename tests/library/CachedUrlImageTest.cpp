@@ -409,7 +409,9 @@ TEST_F (CachedUrlImageTest, ImagesThatCostSecondsOrDribbleDoNotKeepTheOtherRowsI
     // The first rows' images cost a decoder seconds each (a JPEG of thousands of scans, PNGs of a
     // thousand texts of 8 MB and of 8 GB of image data after the rows), or answer a PNG's signature
     // and then a byte now and then (with a short deadline here). The rows after them get their
-    // images all the same, and the first rows end without one, and without a message.
+    // images all the same, and the first rows end without one (but for the PNGs whose texts and
+    // image data after the rows are never read: those show the small pictures they hold), and
+    // without a message.
     qvxtest::ScriptedDialogs dialogs;
     constexpr auto places = CachedUrlImage::maxConcurrentFetches;
     constexpr int deadlineMs = 500;
@@ -460,10 +462,11 @@ TEST_F (CachedUrlImageTest, ImagesThatCostSecondsOrDribbleDoNotKeepTheOtherRowsI
             15000));
         ASSERT_TRUE (qvxtest::pumpUntil ([&] { return CachedUrlImage::getNumRunningFetches() == 0; }, 15000));
 
-        // The texts are left unread: those PNGs are the small pictures they hold.
+        // The texts and the image data after the rows are left unread: those PNGs are the small
+        // pictures they hold.
         for (int i = 0; i < places; ++i)
         {
-            const auto shown = costly && (i == 1 || i == 2);
+            const auto shown = costly && (i == 1 || i == 2 || i == 3);
             EXPECT_EQ (first[(size_t) i]->hasImage(), shown) << i;
             EXPECT_EQ (cacheFileOf (first[(size_t) i]->imageName).exists(), shown) << i;
             EXPECT_FALSE (first[(size_t) i]->spinner.isVisible()) << i;

@@ -280,7 +280,7 @@ TEST (ProductImages, ACopyThatIsNoRegularFileGoesAndOneThatCannotBeReadStays)
 TEST (ProductImages, ADecodeOnAThreadAskedToEndStopsAndLeavesTheCacheCopy)
 {
     // The image worker's thread is asked to end when the program ends: the image in hand stops
-    // decoding at once (a JPEG at its next row of blocks, a PNG before libpng reads it), and its
+    // decoding at once (a JPEG at its next row of blocks, a PNG at its next piece of data), and its
     // copy is no damaged copy, so it stays. On any other thread the same copies decode, and the
     // damaged one goes.
     qvxtest::ScratchFolder scratch;

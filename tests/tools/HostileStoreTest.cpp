@@ -583,6 +583,60 @@ TEST (HostileStore, CostlyAndDribblingImagesAreTheFirstRowsImagesOnly)
     EXPECT_GE (dribbling.body.size(), (size_t) 1000) << "hours of dribbling";
 }
 
+TEST (HostileStore, LyingPngsAreTheFirstRowsImagesInTurn)
+{
+    // In turn: 47-byte PNGs whose text or palette chunk declares 2 GB, the 8 GB PNG whose image
+    // data runs a byte past its end, a header of 255 bits a sample, PNGs cut in their header, and
+    // the costliest PNG of 4096 x 4096 (16-bit RGBA, interlaced, a gamma chunk). Only the first
+    // rows' images; the rest of the store as it is.
+    const auto image = Reply::bytes ("png bytes", "image/png");
+    const auto lying = HostileStore::makeReplyFilter ("lying-pngs");
+    LoggedRequest request;
+    request.path = "/images/generated-0001.png";
+    auto other = image;
+    lying (request, other);
+    EXPECT_EQ (other.body, image.body);
+
+    request.path = "/images/quillon-eq.png";
+    std::vector<std::string> forms;
+
+    for (int i = 0; i < HostileStore::numLyingPngForms + 1; ++i)
+    {
+        auto reply = image;
+        lying (request, reply);
+        EXPECT_EQ (reply.headers["Content-Type"], "image/png");
+        forms.push_back (reply.body);
+    }
+
+    EXPECT_EQ (forms.back(), forms.front());
+
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (forms[(size_t) i].size(), 47u);
+        EXPECT_EQ (juce::ByteOrder::bigEndianInt (forms[(size_t) i].data() + 33), 0x7fffffffu);
+    }
+
+    const auto& tooLong = forms[4];
+    const auto idat = tooLong.find ("IDAT") - 4;
+    EXPECT_EQ (idat + 12 + juce::ByteOrder::bigEndianInt (tooLong.data() + idat), tooLong.size() + 1);
+    EXPECT_EQ ((int) (juce::uint8) forms[5][24], 255);
+
+    for (size_t cut = 24; cut <= 28; ++cut)
+        EXPECT_EQ (forms[cut - 18].size(), cut);
+
+    const auto& costliest = forms[11];
+    EXPECT_EQ (ImageDecoding::readDeclaredSize (costliest.data(), costliest.size()),
+               juce::Rectangle<int> (ImageDecoding::maxSide, ImageDecoding::maxSide));
+    EXPECT_EQ (costliest.substr (24, 5), std::string ("\x10\x06\0\0\x01", 5)) << "16-bit RGBA, interlaced";
+    EXPECT_NE (costliest.find ("gAMA"), std::string::npos);
+    EXPECT_LT (costliest.size(), (size_t) AsyncUrl::maxAnswerBytes);
+
+    // A legal PNG, which decoders other than ours take (at a size that decodes here).
+    const auto small = HostileStore::makeCostlyPng (64, 16, true);
+    EXPECT_TRUE (juce::ImageFileFormat::loadFrom (small.data(), small.size()).isValid());
+    EXPECT_TRUE (ImageDecoding::decode (small.data(), small.size()).isValid());
+}
+
 TEST (HostileStore, NestedCatalogSendsItsFormsInTurnEachUnderTheLimitsForAnAnswer)
 {
     const auto good = makeCatalogReply();

@@ -4,6 +4,8 @@
 
 #include <zlib.h>
 
+#include <array>
+
 namespace qvxfixture
 {
 namespace HostileStore
@@ -39,14 +41,120 @@ std::string makeGreyRows (int side)
     return rows;
 }
 
-std::string deflateBytes (const std::string& bytes)
+std::string deflateBytes (const std::string& bytes, int level = 9)
 {
     auto size = compressBound ((uLong) bytes.size());
     std::string compressed ((size_t) size, '\0');
     ::compress2 (reinterpret_cast<Bytef*> (compressed.data()), &size, reinterpret_cast<const Bytef*> (bytes.data()),
-                 (uLong) bytes.size(), 9);
+                 (uLong) bytes.size(), level);
     compressed.resize ((size_t) size);
     return compressed;
+}
+
+/** The zlib stream of bytes followed by numZeros zeros, each flushed whole, its checksum right:
+    the zeros go in pieces of a megabyte (and one of what is left), and the first piece's
+    compressed bytes are repeated for the others, so a gigabyte of zeros is a megabyte. */
+std::string deflateWithZeros (const std::string& bytes, juce::int64 numZeros)
+{
+    z_stream stream {};
+    deflateInit (&stream, 9);
+    std::string data;
+
+    const auto deflateAll = [&] (const std::string& in, int flush) {
+        stream.next_in = reinterpret_cast<Bytef*> (const_cast<char*> (in.data()));
+        stream.avail_in = (uInt) in.size();
+        std::vector<char> out (1 << 16);
+
+        do
+        {
+            stream.next_out = reinterpret_cast<Bytef*> (out.data());
+            stream.avail_out = (uInt) out.size();
+            ::deflate (&stream, flush);
+            data.append (out.data(), out.size() - stream.avail_out);
+        }
+        while (stream.avail_out == 0);
+    };
+
+    deflateAll (bytes, Z_FULL_FLUSH);
+    const auto piece = juce::jmin (numZeros, (juce::int64) 1 << 20);
+    const auto numPieces = piece == 0 ? 0 : numZeros / piece;
+    const auto left = numZeros - numPieces * piece;
+    auto checksum = adler32 (1, reinterpret_cast<const Bytef*> (bytes.data()), (uInt) bytes.size());
+
+    for (const auto& [size, count] : { std::pair<juce::int64, juce::int64> { piece, numPieces }, { left, 1 } })
+    {
+        if (size == 0)
+            continue;
+
+        const std::string zeros ((size_t) size, '\0');
+        const auto start = data.size();
+        deflateAll (zeros, Z_FULL_FLUSH);
+        const auto pieceData = data.substr (start);
+        const auto pieceChecksum = adler32 (1, reinterpret_cast<const Bytef*> (zeros.data()), (uInt) size);
+
+        for (juce::int64 i = 1; i < count; ++i)
+            data += pieceData;
+
+        for (juce::int64 i = 0; i < count; ++i)
+            checksum = adler32_combine (checksum, pieceChecksum, (z_off_t) size);
+    }
+
+    deflateAll ({}, Z_FINISH);
+    deflateEnd (&stream);
+    data.replace (data.size() - 4, 4, bigEndian ((juce::uint32) checksum));
+    return data;
+}
+
+/** A PNG's header chunk's data. */
+std::string makeHeader (juce::uint32 width, juce::uint32 height, int bitDepth, int colourType, bool interlaced)
+{
+    return bigEndian (width) + bigEndian (height)
+        + std::string { (char) bitDepth, (char) colourType, 0, 0, (char) (interlaced ? 1 : 0) };
+}
+
+/** The passes of an interlaced PNG: the first column, the step between columns, the first row and
+    the step between rows of each. */
+constexpr std::array<int, 4> adam7Passes[7] = { { { 0, 8, 0, 8 } }, { { 4, 8, 0, 8 } }, { { 0, 4, 4, 8 } },
+                                                { { 2, 4, 0, 4 } }, { { 0, 2, 2, 4 } }, { { 1, 2, 0, 2 } },
+                                                { { 0, 1, 1, 2 } } };
+
+/** The rows of a side x side picture of RGBA samples of 8 or 16 bits, optionally in Adam7's seven
+    passes, each row filtered by Paeth's predictor (the costliest filter to undo), what the
+    predictor leaves being seeded noise: four bits of each 8-bit sample, two of each 16-bit one,
+    which cost the inflater the most. */
+std::string makeNoisyRgbaRows (int side, int bitDepth, bool interlaced)
+{
+    const auto sampleBytes = (size_t) bitDepth / 8;
+    const auto noise = bitDepth == 16 ? 3u : 15u;
+    std::string rows;
+    rows.reserve ((size_t) side * ((size_t) side * 4 * sampleBytes + 2));
+    auto state = 2463534242u;
+
+    for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass)
+    {
+        const auto [firstX, stepX, firstY, stepY] = interlaced ? adam7Passes[pass] : std::array<int, 4> { 0, 1, 0, 1 };
+
+        if (firstX >= side || firstY >= side)
+            continue;
+
+        const auto rowBytes = (size_t) ((side - firstX + stepX - 1) / stepX) * 4 * sampleBytes;
+
+        for (int y = firstY; y < side; y += stepY)
+        {
+            rows += '\4';
+
+            for (size_t k = 0; k < rowBytes; ++k)
+            {
+                // xorshift: cheap enough for 134 million bytes.
+                state ^= state << 13;
+                state ^= state >> 17;
+                state ^= state << 5;
+                rows += (char) (k % sampleBytes == sampleBytes - 1 ? state & noise : 0);
+            }
+        }
+    }
+
+    return rows;
 }
 
 /** Bits of a JPEG's entropy-coded data, the highest first; a byte 0xff is followed by a 0. */
@@ -195,50 +303,7 @@ std::string makePngWithTexts (int side, int numChunks, int textBytes, bool inter
 
 std::string makePngWithLongImageData (int side, juce::int64 extraBytes)
 {
-    // The rows and a piece of zeros, each flushed whole, so the piece decodes on its own and is
-    // repeated as it is.
-    z_stream stream {};
-    deflateInit (&stream, 9);
-    std::string data;
-
-    const auto deflateAll = [&] (const std::string& bytes, int flush) {
-        stream.next_in = reinterpret_cast<Bytef*> (const_cast<char*> (bytes.data()));
-        stream.avail_in = (uInt) bytes.size();
-        std::vector<char> out (1 << 16);
-
-        do
-        {
-            stream.next_out = reinterpret_cast<Bytef*> (out.data());
-            stream.avail_out = (uInt) out.size();
-            ::deflate (&stream, flush);
-            data.append (out.data(), out.size() - stream.avail_out);
-        }
-        while (stream.avail_out == 0);
-    };
-
-    const auto rows = makeGreyRows (side);
-    deflateAll (rows, Z_FULL_FLUSH);
-    const auto piece = juce::jmin (extraBytes, (juce::int64) 1 << 20);
-    const auto pieceStart = data.size();
-    deflateAll (std::string ((size_t) piece, '\0'), Z_FULL_FLUSH);
-    const auto pieceData = data.substr (pieceStart);
-
-    for (auto written = piece; written + piece <= extraBytes; written += piece)
-        data += pieceData;
-
-    deflateAll ({}, Z_FINISH);
-    deflateEnd (&stream);
-
-    // The stream's checksum covers the rows and every piece.
-    const std::string zeros ((size_t) piece, '\0');
-    const auto pieceChecksum = adler32 (1, reinterpret_cast<const Bytef*> (zeros.data()), (uInt) piece);
-    auto checksum = adler32 (1, reinterpret_cast<const Bytef*> (rows.data()), (uInt) rows.size());
-
-    for (juce::int64 written = 0; written + piece <= extraBytes; written += piece)
-        checksum = adler32_combine (checksum, pieceChecksum, (z_off_t) piece);
-
-    data.replace (data.size() - 4, 4, bigEndian ((juce::uint32) checksum));
-    return makePng (makeGreyHeader (side), {}, data);
+    return makePng (makeGreyHeader (side), {}, deflateWithZeros (makeGreyRows (side), extraBytes));
 }
 
 const std::string& getCostlyImage (int which)
@@ -248,6 +313,73 @@ const std::string& getCostlyImage (int which)
                                                       makePngWithTexts (64, 999, costlyTextBytes, true),
                                                       makePngWithLongImageData (64, (juce::int64) 8 << 30) };
     return images[which % numCostlyForms];
+}
+
+std::string makeCostlyPng (int side, int bitDepth, bool interlaced)
+{
+    // 2.2, a gamma other than sRGB's, so that every sample goes through libpng's gamma tables.
+    return makePng (makeHeader ((juce::uint32) side, (juce::uint32) side, bitDepth, 6, interlaced),
+                    makePngChunk ("gAMA", bigEndian (45455 * 2)),
+                    deflateBytes (makeNoisyRgbaRows (side, bitDepth, interlaced), 1));
+}
+
+std::string makeZeroPng (int width, int height, int bitDepth, int colourType, bool interlaced)
+{
+    const auto channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+    juce::int64 rowBytes = 0;
+
+    for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass)
+    {
+        const auto [firstX, stepX, firstY, stepY] = interlaced ? adam7Passes[pass] : std::array<int, 4> { 0, 1, 0, 1 };
+        const auto columns = (juce::int64) juce::jmax (0, (width - firstX + stepX - 1) / stepX);
+        const auto rows = (juce::int64) juce::jmax (0, (height - firstY + stepY - 1) / stepY);
+
+        if (columns > 0)
+            rowBytes += rows * (1 + (columns * channels * bitDepth + 7) / 8);
+    }
+
+    const auto palette = colourType == 3 ? makePngChunk ("PLTE", std::string (3, '\0')) : std::string();
+    return makePng (makeHeader ((juce::uint32) width, (juce::uint32) height, bitDepth, colourType, interlaced), palette,
+                    deflateWithZeros ({}, rowBytes));
+}
+
+const std::string& getLyingPng (int which)
+{
+    static const auto cheapForms = [] {
+        std::vector<std::string> made;
+        const auto signatureAndHeader =
+            std::string ("\x89PNG\r\n\x1a\n", 8) + makePngChunk ("IHDR", makeHeader (1, 1, 8, 0, false));
+
+        for (const auto* type : { "tEXt", "zTXt", "iTXt", "sPLT" })
+            made.push_back (signatureAndHeader + bigEndian (0x7fffffff) + type + std::string ("Title\0", 6));
+
+        // The image data chunk, the last of the PNG, runs one byte past its end.
+        auto tooLong = makePngWithLongImageData (64, (juce::int64) 8 << 30);
+        tooLong.resize (tooLong.size() - 12);
+        const auto imageData = tooLong.find ("IDAT") - 4;
+        tooLong.replace (imageData, 4, bigEndian ((juce::uint32) (tooLong.size() - imageData - 12 + 1)));
+        made.push_back (tooLong);
+
+        // What 4096 x 4096 RGBA rows would take at 255 bits a sample: 2.1 GB.
+        made.push_back (makePng (makeHeader (bigImageSide, bigImageSide, 255, 6, false), {},
+                                 deflateWithZeros ({}, (juce::int64) 2040 << 20)));
+
+        const auto whole = makePng (makeGreyHeader (64), {}, deflateBytes (makeGreyRows (64)));
+
+        for (size_t cut = 24; cut <= 28; ++cut)
+            made.push_back (whole.substr (0, cut));
+
+        return made;
+    }();
+
+    const auto form = (size_t) which % (size_t) numLyingPngForms;
+
+    if (form < cheapForms.size())
+        return cheapForms[form];
+
+    // Seconds to make: made when first asked for.
+    static const auto costliest = makeCostlyPng (bigImageSide, 16, true);
+    return costliest;
 }
 
 bool isFirstRowsImage (const LoggedRequest& request)
@@ -262,6 +394,14 @@ void alterForCostlyImages (const LoggedRequest& request, Reply& reply, std::atom
 
     const auto which = count++;
     reply = Reply::bytes (getCostlyImage (which), which % numCostlyForms == 0 ? "image/jpeg" : "image/png");
+}
+
+void alterForLyingPngs (const LoggedRequest& request, Reply& reply, std::atomic<int>& count)
+{
+    if (! isFirstRowsImage (request) || reply.status != 200)
+        return;
+
+    reply = Reply::bytes (getLyingPng (count++), "image/png");
 }
 
 void alterForDribblingImages (const LoggedRequest& request, Reply& reply)

@@ -7,8 +7,9 @@
 
 namespace qvxfixture
 {
-/** Images that cost a decoder seconds, and answers that dribble an image, which the hostile
-    store's kinds "costly-images" and "dribbling-images" hand out (HostileStore.h). */
+/** Images that cost a decoder seconds, PNGs that lie, and answers that dribble an image, which the
+    hostile store's kinds "costly-images", "lying-pngs" and "dribbling-images" hand out
+    (HostileStore.h). */
 namespace HostileStore
 {
 /** The number of scans of makeJpegOfManyScans: one for the DC coefficients of the three
@@ -44,6 +45,34 @@ constexpr int costlyTextBytes = 8000000 - 1000;
     64 x 64 whose image data inflates to 8 GB after its rows. */
 const std::string& getCostlyImage (int which);
 
+/** An RGBA PNG of side x side pixels of 8 or 16 bits a sample, optionally interlaced, as costly to
+    decode as any of its shape: a gamma chunk of 2.2 (not sRGB's, so every sample goes through
+    libpng's gamma tables), every row filtered by Paeth's predictor, what the predictor leaves
+    seeded noise (four bits of each 8-bit sample, two of each 16-bit one), which costs the inflater
+    the most. At 4096 x 4096 the 16-bit one, interlaced, whose rows are 134 MB, is the costliest
+    PNG of that size. */
+std::string makeCostlyPng (int side, int bitDepth, bool interlaced);
+
+/** A PNG of width x height pixels of the bit depth, colour type (a palette of one black entry
+    for 3) and interlacing given, every sample 0, made in milliseconds whatever its size: its image
+    data is repeated pieces (makePngWithLongImageData). */
+std::string makeZeroPng (int width, int height, int bitDepth, int colourType, bool interlaced);
+
+/** The forms of getLyingPng. */
+constexpr int numLyingPngForms = 12;
+
+/** PNGs whose lengths or header lie, PNGs cut in their header, and the costliest PNG of the
+    largest size the program decodes, made once, by which:
+    - 0 to 3: 47 bytes, a header of 1 x 1 pixels, then a "tEXt", "zTXt", "iTXt" or "sPLT" chunk
+      that declares 0x7fffffff bytes (libpng allocates and zeroes them: 2 GB, seconds);
+    - 4: the PNG whose image data inflates to 8 GB after its rows (getCostlyImage (3)) without its
+      end chunk, its image data chunk's length one byte too long, so that it runs past the data;
+    - 5: a header of 4096 x 4096 RGBA pixels of 255 bits a sample, and image data of 2040 MB of
+      zeros, what rows of that depth would take;
+    - 6 to 10: a PNG of 64 x 64 pixels cut after 24 to 28 bytes, in its header chunk;
+    - 11: makeCostlyPng (bigImageSide, 16, true). */
+const std::string& getLyingPng (int which);
+
 /** Whether a product image is one of the first rows': an image of the demo's own products, which
     the catalog lists first (the generated products' images are "/images/generated-*"). */
 bool isFirstRowsImage (const LoggedRequest& request);
@@ -51,6 +80,10 @@ bool isFirstRowsImage (const LoggedRequest& request);
 /** What "costly-images" does to an answer: the first rows' images are the costly images, in turn
     (getCostlyImage); the others stay as they are. */
 void alterForCostlyImages (const LoggedRequest& request, Reply& reply, std::atomic<int>& count);
+
+/** What "lying-pngs" does to an answer: the first rows' images are the lying PNGs, in turn
+    (getLyingPng); the others stay as they are. */
+void alterForLyingPngs (const LoggedRequest& request, Reply& reply, std::atomic<int>& count);
 
 /** What "dribbling-images" does to an answer: the first rows' images answer a PNG's signature,
     then one byte every dribbleIntervalMs (never silent for the 30 s the program's floor allows) of

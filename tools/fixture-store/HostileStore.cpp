@@ -399,6 +399,7 @@ juce::StringArray getKinds()
 
     kinds.addArray (getSlowAnswerKinds());
     kinds.add ("zip-names");
+    kinds.add ("lying-pngs");
     return kinds;
 }
 
@@ -566,6 +567,17 @@ std::function<void (const LoggedRequest&, Reply&)> makeReplyFilter (const juce::
         return [count = std::make_shared<std::atomic<int>> (0)] (const LoggedRequest& request, Reply& reply) {
             alterForCostlyImages (request, reply, *count);
         };
+
+    if (kind == "lying-pngs")
+    {
+        // Made before the store answers: the costliest PNG takes seconds to make.
+        for (int i = 0; i < numLyingPngForms; ++i)
+            getLyingPng (i);
+
+        return [count = std::make_shared<std::atomic<int>> (0)] (const LoggedRequest& request, Reply& reply) {
+            alterForLyingPngs (request, reply, *count);
+        };
+    }
 
     if (kind == "dribbling-images")
         return alterForDribblingImages;

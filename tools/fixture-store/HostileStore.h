@@ -79,6 +79,10 @@ namespace qvxfixture
       download (the demo's own products) hold, in turn, an entry name that is no UTF-8 and the
       entries "..", ".", one that climbs past "/" to "~rrr...", and "a\\...\\.\\b": the update
       itself, an installer or the package inside it, a disk image (HostileZips.h).
+    - "lying-pngs": a good catalog whose first rows' images (the demo's own products') are, in
+      turn, PNGs whose chunk lengths or header lie, PNGs cut in their header, and the costliest PNG
+      the format allows at 4096 x 4096 (16-bit RGBA, interlaced, a gamma chunk; 30 MB), each of
+      which cost a decoder seconds or gigabytes, or read past its end (HostileCostlyImages.h).
 */
 namespace HostileStore
 {
