@@ -7,7 +7,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <utility>
 
 namespace
 {
@@ -22,17 +25,6 @@ bool startsWithShebang (const juce::File& file)
     juce::FileInputStream in (file);
     char start[2] = {};
     return in.openedOk() && in.read (start, 2) == 2 && start[0] == '#' && start[1] == '!';
-}
-
-/** True when a folder between folder (exclusive) and file (exclusive) is a symbolic link. */
-bool leadsThroughLink (const juce::File& folder, const juce::File& file)
-{
-    for (auto parent = file.getParentDirectory(); parent != folder && parent.isAChildOf (folder);
-         parent = parent.getParentDirectory())
-        if (parent.isSymbolicLink())
-            return true;
-
-    return false;
 }
 
 juce::Result systemError (const juce::String& what, const juce::File& file)
@@ -57,53 +49,99 @@ juce::Result writeEntry (ZipReader& zip, int index, int fd, const juce::File& ta
     return result;
 }
 
-/** The outermost folder of file's folders below targetFolder that does not exist yet. */
-juce::File firstMissingFolder (const juce::File& targetFolder, const juce::File& file)
+/** A descriptor that is closed when it goes. */
+class Descriptor
 {
-    juce::File missing;
+public:
+    explicit Descriptor (int descriptor)
+        : fd (descriptor)
+    {
+    }
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+    Descriptor (const Descriptor&) = delete;
+    Descriptor& operator= (const Descriptor&) = delete;
+    Descriptor& operator= (Descriptor&& other) noexcept
+    {
+        std::swap (fd, other.fd);
+        return *this;
+    }
 
-    for (auto folder = file.getParentDirectory(); folder.isAChildOf (targetFolder) && ! folder.exists();
-         folder = folder.getParentDirectory())
-        missing = folder;
-
-    return missing;
-}
+    int fd;
+};
 
 /** Writes one entry below targetFolder. ZipReader has refused every name that is no plain path, so
-    the path is built literally: an entry whose path starts with "~" (a volume named "~Tilde Verb")
-    is a folder of that name, never a home folder. Nothing that is there already is replaced (a
-    second entry of the same name fails the archive), so only what this run created can go again;
-    that is added to created, outermost first. */
+    the path is taken part by part: an entry whose path starts with "~" (a volume named "~Tilde
+    Verb") is a folder of that name, never a home folder. Each folder is made or opened from the
+    one before it, and one that is a link refuses the entry: the walk costs two calls a folder
+    however deep the name, and what it checks is what it writes into. Nothing that is there
+    already is replaced (a second entry of the same name fails the archive), so only what this run
+    created can go again; that is added to created, outermost first. */
 juce::Result extractEntry (ZipReader& zip, int index, const juce::File& targetFolder, juce::Array<juce::File>& created)
 {
     const auto& entry = zip.getEntries()[(size_t) index];
     const auto path = entry.name.replaceCharacter ('\\', '/');
     const auto target = getLiteralChildFile (targetFolder, path);
-
-    if (leadsThroughLink (targetFolder, target))
-        return juce::Result::fail ("The archive's entry " + entry.name + " lies outside its folder.");
-
     const auto isFolder = path.endsWithChar ('/');
-    const auto missing = firstMissingFolder (targetFolder, isFolder ? target.getChildFile ("x") : target);
+    auto parts = juce::StringArray::fromTokens (path, "/", "");
+    parts.removeEmptyStrings();
+    const auto fileName = isFolder ? juce::String() : parts[parts.size() - 1];
 
-    if (missing != juce::File())
-        created.add (missing);
+    if (! isFolder)
+        parts.remove (parts.size() - 1);
+
+    Descriptor folder (::open (targetFolder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+
+    if (folder.fd < 0)
+        return systemError ("Cannot open", targetFolder);
+
+    const auto folderOf = [&] (int numParts) {
+        return getLiteralChildFile (targetFolder, juce::StringArray (parts.begin(), numParts).joinIntoString ("/"));
+    };
+    auto madeFolder = false;
+
+    for (int i = 0; i < parts.size(); ++i)
+    {
+        const auto* name = parts[i].toRawUTF8();
+
+        if (::mkdirat (folder.fd, name, 0755) == 0)
+        {
+            if (! madeFolder)
+                created.add (folderOf (i + 1));
+
+            madeFolder = true;
+        }
+        else if (errno != EEXIST)
+        {
+            return systemError ("Cannot create", folderOf (i + 1));
+        }
+
+        Descriptor inner (::openat (folder.fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+
+        if (inner.fd < 0)
+            return errno == ELOOP || errno == ENOTDIR
+                ? juce::Result::fail ("The archive's entry " + entry.name + " lies outside its folder: "
+                                      + folderOf (i + 1).getFullPathName() + " is no folder, or a link.")
+                : systemError ("Cannot open", folderOf (i + 1));
+
+        folder = std::move (inner);
+    }
 
     if (isFolder)
-        return target.createDirectory();
-
-    if (! target.getParentDirectory().createDirectory())
-        return juce::Result::fail ("Cannot create " + target.getParentDirectory().getFullPathName());
+        return juce::Result::ok();
 
     // O_EXCL: whatever is at the path (an earlier entry of the same name, a link) stays as it is.
-    const int fd = ::open (target.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = ::openat (folder.fd, fileName.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
 
     if (fd < 0)
         return errno == EEXIST ? juce::Result::fail ("The archive's entry " + entry.name + " would replace "
                                                      + target.getFullPathName() + ", which is there already.")
                                : systemError ("Cannot create", target);
 
-    if (missing == juce::File())
+    if (! madeFolder)
         created.add (target);
 
     const auto written = writeEntry (zip, index, fd, target);
@@ -117,11 +155,11 @@ juce::Result extractEntry (ZipReader& zip, int index, const juce::File& targetFo
     return juce::Result::ok();
 }
 
-/** Refuses, before anything is written, an archive that holds a link or unpacks to more than the
-    cap or the disk's free space. */
+/** Refuses, before anything is written, an archive that holds a link, leads through more folders
+    than the cap, or unpacks to more than the cap or the disk's free space. */
 juce::Result checkArchive (const ZipReader& zip, const juce::File& targetFolder)
 {
-    juce::int64 total = 0, onDisk = 0;
+    juce::int64 total = 0, onDisk = 0, folders = 0;
 
     for (auto& entry : zip.getEntries())
     {
@@ -130,7 +168,13 @@ juce::Result checkArchive (const ZipReader& zip, const juce::File& targetFolder)
 
         total += entry.size;
         onDisk += entry.size + blockAllowance;
+        folders += entry.name.retainCharacters ("/\\").length();
     }
+
+    if (folders > maxArchivePathFolders)
+        return juce::Result::fail ("The archive's entries lead through " + juce::String (folders)
+                                   + " folders, more than the " + juce::String (maxArchivePathFolders)
+                                   + " an installer may.");
 
     if (total > maxArchiveUnpackedBytes)
         return juce::Result::fail ("The archive claims to unpack to " + juce::File::descriptionOfSizeInBytes (total)

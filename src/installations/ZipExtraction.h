@@ -7,6 +7,12 @@
     zip bomb. (A single entry cannot pass 4 GB anyway: ZipReader reads no ZIP64 archives.) */
 constexpr juce::int64 maxArchiveUnpackedBytes = (juce::int64) 8 << 30;
 
+/** The most folders the entries' paths may lead through, all entries together: "Vol/a/b.txt" leads
+    through two. Each costs a look at the disk, or a new folder; an installer holds one package and
+    a disk image a few thousand files a few folders deep, while 4 MB of names could lead through
+    two million and keep the installer busy for minutes. */
+constexpr int maxArchivePathFolders = 65536;
+
 /** Extracts every entry of a zip archive into a folder, or fails.
 
     The archive is read with ZipReader, which refuses (with the reason) a directory that is not
@@ -18,9 +24,9 @@ constexpr juce::int64 maxArchiveUnpackedBytes = (juce::int64) 8 << 30;
     records an execute bit becomes executable, so install scripts inside packages keep working.
 
     Nothing is written for an archive whose entries together claim more than
-    maxArchiveUnpackedBytes, or more than the free space of the folder's disk; an entry is never
-    written past the size it claims, and every write is checked down to the disk. On a failure
-    everything this call created is removed again (the folder too, when this call made it).
+    maxArchiveUnpackedBytes, lead through more than maxArchivePathFolders folders, or claim more than the free space of
+   the folder's disk; an entry is never written past the size it claims, and every write is checked down to the disk. On
+   a failure everything this call created is removed again (the folder too, when this call made it).
 
     An archive without entries (also a file that is no zip at all) extracts nothing and succeeds;
     numEntries tells the caller.

@@ -274,6 +274,11 @@ juce::Result ZipReader::open (int fd, const juce::File& file)
             return juce::Result::fail ("The archive's directory is damaged: the name of its entry "
                                        + juce::String (i + 1) + " is no UTF-8 text.");
 
+        if (const auto numBytes = (int) entry.name.getNumBytesAsUTF8(); numBytes > maxZipEntryNameBytes)
+            return juce::Result::fail ("The archive's entry " + entry.name.substring (0, 64) + "... has a path of "
+                                       + juce::String (numBytes) + " bytes, more than the "
+                                       + juce::String (maxZipEntryNameBytes) + " a path may have.");
+
         if (! isPlainRelativePath (entry.name))
             return juce::Result::fail ("The archive's entry " + entry.name
                                        + " could lead outside its folder: its path has an empty part, or one of"

@@ -15,6 +15,11 @@ struct zip;
     thread, to a few milliseconds. */
 constexpr juce::int64 maxZipDirectoryBytes = (juce::int64) 4 << 20;
 
+/** The longest entry name taken: macOS's longest path (PATH_MAX), so no name that could be
+    written on the user's Mac is refused. Unbounded, a name of 65,535 bytes is some 30,000 folders
+    deep, and each folder of an entry costs a look at the disk. */
+constexpr int maxZipEntryNameBytes = 1024;
+
 /** Reads a zip archive as its end record describes it, and nothing else.
 
     libzip reads the archive: its directory, each entry's bytes (inflated by zlib) and their
@@ -30,9 +35,10 @@ constexpr juce::int64 maxZipDirectoryBytes = (juce::int64) 4 << 20;
     What it does not read it refuses with a reason: a path that is no regular file (a FIFO is
     refused at once, never waited on), ZIP64 archives (sizes of 4 GB and more, more than 65,534
     entries, or a zip written from a pipe's input), archives spread over several disks, encrypted
-    entries, compression other than stored or deflated, and an entry whose name is no path below
-    the folder it would unpack to ("/" or "\\" between its parts; none empty, as the first of an
-    absolute path is, and none of dots only, such as "." and "..").
+    entries, compression other than stored or deflated, an entry whose name is longer than
+    maxZipEntryNameBytes, and one whose name is no path below the folder it would unpack to ("/" or
+    "\\" between its parts; none empty, as the first of an absolute path is, and none of dots only,
+    such as "." and "..").
 
     Entry names are UTF-8 text: a name without the archive's UTF-8 flag that is no UTF-8 is read
     as code page 437 (what the zip format says it is: one character for each byte, so names that

@@ -1,5 +1,6 @@
 #include "installations/ZipExtraction.h"
 #include "HostileStore.h"
+#include "installations/ZipReader.h"
 #include "support/DamagedZips.h"
 #include "support/InstallerFixtures.h"
 
@@ -98,6 +99,26 @@ TEST_F (ZipExtraction, ArchivesThatClaimTooMuchWriteNothing)
     const auto result = extractZipArchive (zip, target, numEntries);
     EXPECT_TRUE (result.failed());
     EXPECT_TRUE (result.getErrorMessage().contains ("more than the 8.0 GB")) << result.getErrorMessage();
+    EXPECT_TRUE (target.findChildFiles (juce::File::findFilesAndDirectories, true, "*").isEmpty());
+
+    // Small entries whose paths lead through 66,040 folders: a first harmless entry, then 130
+    // names 508 folders deep, each under its own first folder ("\\" counts as "/").
+    std::vector<qvxfixture::HostileStore::RawEntry> deep { { "first.txt", "first" } };
+
+    for (int i = 0; i < 130; ++i)
+    {
+        std::string name = std::to_string (i);
+
+        for (int j = 0; j < 507; ++j)
+            name += (j % 2 == 0 ? "/a" : "\\a");
+
+        deep.push_back ({ name + "/x", "x" });
+    }
+
+    qvxtest::saveBytes (zip, qvxfixture::HostileStore::writeZipOfRawNames (deep));
+    const auto folders = extractZipArchive (zip, target, numEntries);
+    EXPECT_TRUE (folders.getErrorMessage().contains ("lead through 66040 folders, more than the 65536"))
+        << folders.getErrorMessage();
     EXPECT_TRUE (target.findChildFiles (juce::File::findFilesAndDirectories, true, "*").isEmpty());
 }
 
@@ -372,4 +393,53 @@ TEST_F (ZipExtraction, NothingThereIsReplacedAndAFailureRemovesAllItMade)
     int numEntries = 0;
     EXPECT_TRUE (extractZipArchive (zip, deep, numEntries).getErrorMessage().contains ("holds more than it claims"));
     EXPECT_FALSE ((scratch / "made").exists());
+
+    // A folder of the target that is a link to elsewhere is not written through, nor is a file
+    // where a folder of the entry's path would be.
+    const auto elsewhere = scratch / "elsewhere";
+    ASSERT_TRUE (elsewhere.createDirectory());
+    ASSERT_TRUE (elsewhere.createSymbolicLink (folder.getChildFile ("Linked"), true));
+
+    for (auto* name : { "Linked/x.txt", "Linked/deeper/x.txt", "Vol/keep.txt/x.txt" })
+    {
+        SCOPED_TRACE (name);
+        qvxtest::saveBytes (zip,
+                            qvxfixture::HostileStore::writeZipOfRawNames ({ { "Vol/c.txt", "c" }, { name, "x" } }));
+        const auto result = extractZipArchive (zip, folder, numEntries);
+        EXPECT_TRUE (result.getErrorMessage().contains ("lies outside its folder")) << result.getErrorMessage();
+        EXPECT_EQ (elsewhere.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+        EXPECT_FALSE (folder.getChildFile ("Vol/c.txt").exists());
+        EXPECT_EQ (folder.getChildFile ("Vol/keep.txt").loadFileAsString(), "mine");
+    }
+}
+
+TEST_F (ZipExtraction, NamesAsLongAsTheLongestPathExtractAndLongerOnesAreRefused)
+{
+    // 511 folders deep, the deepest a name of the longest length can go; a name of 65,535 bytes
+    // would be some 30,000 deep.
+    std::string deepest;
+
+    for (int i = 0; i < 511; ++i)
+        deepest += "a/";
+
+    const auto longest = deepest + "bb";
+    ASSERT_EQ ((int) longest.size(), maxZipEntryNameBytes);
+
+    qvxtest::saveBytes (zip, qvxfixture::HostileStore::writeZipOfRawNames ({ { longest, "deep" } }));
+    int numEntries = 0;
+    const auto extracted = extractZipArchive (zip, target, numEntries);
+    ASSERT_TRUE (extracted.wasOk()) << extracted.getErrorMessage();
+    EXPECT_EQ (juce::File (target.getFullPathName() + "/" + longest).loadFileAsString(), "deep");
+
+    for (auto& name : { longest + "c", deepest + deepest + "b" })
+    {
+        qvxtest::saveBytes (zip,
+                            qvxfixture::HostileStore::writeZipOfRawNames (
+                                { { "first.txt", "first" }, { name, "deep" } }));
+        const auto other = scratch / "other";
+        const auto refused = extractZipArchive (zip, other, numEntries);
+        EXPECT_TRUE (refused.getErrorMessage().contains ("more than the 1024 a path may have"))
+            << refused.getErrorMessage();
+        EXPECT_FALSE (other.exists());
+    }
 }

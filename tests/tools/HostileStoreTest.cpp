@@ -464,7 +464,8 @@ TEST (HostileStore, ZipNamesHandsOutEveryHostileEntryNameInTurn)
         if (i % numNames == 0)
             EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
         else
-            EXPECT_TRUE (result.getErrorMessage().contains ("could lead outside its folder"))
+            EXPECT_TRUE (result.getErrorMessage().contains (
+                i % numNames == numNames - 1 ? "a path may have" : "could lead outside its folder"))
                 << result.getErrorMessage();
     }
 }

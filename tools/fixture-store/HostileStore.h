@@ -77,8 +77,8 @@ namespace qvxfixture
       megabyte) comes one byte every 10 s, or stops after 64 KB.
     - "zip-names": the catalog names a newer client; its update archive and every installer
       download (the demo's own products) hold, in turn, an entry name that is no UTF-8 and the
-      entries "..", ".", one that climbs past "/" to "~rrr...", and "a\\...\\.\\b": the update
-      itself, an installer or the package inside it, a disk image (HostileZips.h).
+      entries "..", ".", one that climbs past "/" to "~rrr...", "a\\...\\.\\b" and one 2,000 folders
+      deep: the update itself, an installer or the package inside it, a disk image (HostileZips.h).
     - "lying-pngs": a good catalog whose first rows' images (the demo's own products') are, in
       turn, PNGs whose chunk lengths or header lie, PNGs cut in their header, and the costliest PNG
       the format allows at 4096 x 4096 (16-bit RGBA, interlaced, a gamma chunk; 30 MB), each of

@@ -203,7 +203,18 @@ std::string addHostileEntryName (const std::string& zip, int which, bool whole)
             break;
         }
 
-        default: entries.push_back ({ "a\\...\\.\\b", {}, false, 1 }); break;
+        case 4: entries.push_back ({ "a\\...\\.\\b", {}, false, 1 }); break;
+
+        default:
+        {
+            std::string deep;
+
+            for (int i = 0; i < 2000; ++i)
+                deep += "a/";
+
+            entries.push_back ({ deep + "b", "deep" });
+            break;
+        }
     }
 
     return writeZipOfRawNames (entries);

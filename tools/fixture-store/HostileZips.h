@@ -64,7 +64,7 @@ struct RawEntry
 std::string writeZipOfRawNames (const std::vector<RawEntry>& entries);
 
 /** The hostile entry names of "zip-names", in turn. */
-constexpr int numHostileEntryNames = 5;
+constexpr int numHostileEntryNames = 6;
 
 /** zip with the hostile entry name of which (of numHostileEntryNames), each of which fails an
     installation: 0 no UTF-8: when whole, zip is replaced by a zip of one entry named byte C0, 200
@@ -73,7 +73,8 @@ constexpr int numHostileEntryNames = 5;
     1 an entry ".."; 2 an entry "."; 3 an entry that climbs with ".." one folder past "/" from a
     temporary folder of the store's own system's (its $TMPDIR or /tmp, where the program's are
     too) and then names "~" and 400 "r" (JUCE's parse leaves that path without any "/"); 4 an
-    entry "a\\...\\.\\b" that claims 1 byte and holds none. Entries 1 to 4 come after the zip's own. */
+    entry "a\\...\\.\\b" that claims 1 byte and holds none; 5 an entry 2,000 folders deep ("a/"
+    2,000 times and "b"). Entries 1 to 5 come after the zip's own. */
 std::string addHostileEntryName (const std::string& zip, int which, bool whole);
 
 /** What "zip-names" does to an answer: the catalog names client 1.0.4, whose update archive (a
