@@ -92,7 +92,9 @@ TEST_F (StoredLoginTest, FilesThatDoNotDecipherToALoginAreNotValid)
         { "a byte of the last block changed",
           good.dropLastCharacters (2) + (good.getLastCharacters (2) == "00" ? "01" : "00"), key },
         { "cut short", good.dropLastCharacters (3), key },
-        { "not hexadecimal", "zz " + good.substring (3), key },
+        // JUCE reads any letter as a digit; letters past "f" change every block, where changing
+        // the first pair alone left a first block of garbage that was UTF-8 now and then.
+        { "not hexadecimal", good.replaceCharacters ("0123456789abcdef", "ghijklmnopqrstuv"), key },
         { "empty", "", key },
         { "the plain text", "ann\nsecret\nQVXStackardStoredLogin", key },
         { "no key at all", good, "" },
