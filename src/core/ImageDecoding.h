@@ -17,13 +17,13 @@
       do not follow each other;
     - an image whose decoding costs more than about a second, as its header tells: a JPEG of more
       than maxJpegScans scans, a PNG whose rows cost more than those of the largest RGBA PNG of
-      8-bit samples (so a 4096 x 4096 PNG of 16-bit RGBA is refused, one of 2896 x 2896 decoded).
+      8-bit samples (so a 4096 x 4096 PNG of 16-bit RGBA is refused, one of 3053 x 3053 decoded).
 
     What decoding costs at the most: a second or so here, the costliest PNG taken no more than the
     JPEG at the scan limit (figures in bench/README.md, ImageDecodingBench), and the decoded image
     beside the data (64 MB at 4096 x 4096); nothing is read past the bytes given. A PNG's texts and
-    the other chunks that its pixels do not need are never read, nor its image data after the last
-    row, where a few kilobytes can hold gigabytes.
+    the other chunks that its pixels do not need are never handed to libpng, and its image data
+    after the last row, where a few kilobytes can hold gigabytes, is never inflated.
 
     On a juce::Thread that has been asked to end, a decode stops at its next look: a JPEG's at its
     next row of blocks, a PNG's at its next 8 KB of data (tens of milliseconds at the most). The

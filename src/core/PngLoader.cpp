@@ -235,8 +235,8 @@ std::optional<Layout> readLayout (const juce::uint8* bytes, size_t numBytes)
 
 /** libpng's progressive reader for one PNG: it is handed the PNG in pieces and hands back each row
     of each pass as it is complete, in the transformations that libpng's simplified reader uses for
-    8-bit RGB or RGBA, which go straight into a JUCE image. Unlike the simplified reader, it never
-    inflates image data after the last row (where a few kilobytes can hold gigabytes); and the
+    8-bit RGB or RGBA, which go straight into a JUCE image. It stops inflating at the last row
+    (image data after it, where a few kilobytes can hold gigabytes, is never inflated); and the
     pieces come from the PNG as it is, so the chunks left out need no copy of it. */
 struct PngReader
 {
@@ -348,9 +348,8 @@ struct PngReader
 constexpr size_t pieceBytes = 8192;
 
 /** Hands libpng the PNG's signature, its chunks before its image data that libpng is given
-    (isPassedToLibpng) and its image data; nothing after them (libpng's simplified reader reads
-    nothing there either, where texts may come). True when every row came. Between setjmp and
-    libpng's jump back on an error, nothing lives here that the jump could leave behind. */
+    (isPassedToLibpng) and its image data; nothing after them, where texts may come. True when every row came. Between
+   setjmp and libpng's jump back on an error, nothing lives here that the jump could leave behind. */
 bool readRows (PngReader& reader, const juce::uint8* bytes, const Layout& layout)
 {
     if (reader.info == nullptr || setjmp (png_jmpbuf (reader.png)) != 0)

@@ -3,7 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 /** The PNG loader of ImageDecoding (whose header states what it refuses and what it costs): the
-    PNG's chunks and header are checked and its cost bounded before libpng's simplified reader is
+    PNG's chunks and header are checked and its cost bounded before libpng's progressive reader is
     given what its pixels need. */
 namespace PngLoader
 {

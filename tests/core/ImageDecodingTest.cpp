@@ -429,16 +429,16 @@ TEST (ImageDecoding, AJpegOfMoreScansThanTheLimitIsNoImage)
 
 TEST (ImageDecoding, APngIsReadWithoutTheChunksItsPixelsDoNotNeedNorItsImageDataAfterItsRows)
 {
-    // libpng's reader inflates every compressed text before the image data, and its simplified
-    // reader all of the image data, also after the last row. What the pixels need is read as it
-    // was; the image data after the rows, and everything after the image data, never.
+    // libpng inflates every compressed text it is given, and image data for as long as it is
+    // handed some. What the pixels need is read; the texts, the image data after the rows and
+    // everything after the image data are never inflated.
     namespace Hostile = qvxfixture::HostileStore;
     const auto plain = Hostile::makePngWithTexts (64, 0, 0, false);
     const auto textsBefore = Hostile::makePngWithTexts (64, 20, 1 << 20, true);
     const auto pixels = decode (plain);
     ASSERT_TRUE (pixels.isValid());
 
-    // A text between two image data chunks, where the format allows none: no image, as before.
+    // A text between two image data chunks, where the format allows none: no image.
     const auto idat = plain.find ("IDAT") - 4;
     const auto data = plain.substr (idat + 8, (size_t) juce::ByteOrder::bigEndianInt (plain.data() + idat));
     const auto afterImageData = idat + 12 + data.size();
@@ -467,6 +467,12 @@ TEST (ImageDecoding, APngIsReadWithoutTheChunksItsPixelsDoNotNeedNorItsImageData
         { "2 MB of image data after the rows", Hostile::makePngWithLongImageData (64, 2 << 20), true },
         { "8 GB of image data after the rows", Hostile::getCostlyImage (3), true },
         { "a text between two image data chunks", split, false },
+        // libpng refuses a critical chunk it does not know: only one it is given counts.
+        { "an unknown critical chunk before the image data",
+          plain.substr (0, idat) + Hostile::makePngChunk ("QXYZ", "x") + plain.substr (idat), false },
+        { "an unknown critical chunk after the image data",
+          plain.substr (0, afterImageData) + Hostile::makePngChunk ("QXYZ", "x") + plain.substr (afterImageData),
+          true },
     };
 
     for (const auto& c : cases)
@@ -486,8 +492,8 @@ TEST (ImageDecoding, APngWhoseLengthsOrHeaderLieIsNoImageAndNothingPastItsDataIs
 {
     // libpng allocates and zeroes the length a chunk declares (2 GB for the 47 bytes below), reads
     // image data that runs past the data for as long as it inflates (8 GB, tens of seconds), and
-    // takes a header's bit depth for the size of the rows; a header cut short was read past its
-    // end. Each is no image, read from a block of its own size.
+    // takes a header's bit depth for the size of the rows; a header cut short invites a read past
+    // its end. Each is no image, read from a block of its own size.
     namespace Hostile = qvxfixture::HostileStore;
     const auto rgba = Hostile::makeZeroPng (8, 8, 8, 6, false);
     const auto iend = rgba.size() - 12;

@@ -228,8 +228,9 @@ TEST (ProductImages, ACopyThatDoesNotDecodeGoesAndOneAtItsFullSizeBecomesTheSmal
 
 TEST (ProductImages, ACopyThatIsNoRegularFileGoesAndOneThatCannotBeReadStays)
 {
-    // A FIFO held the image worker for good (every row's spinner turning, the process left behind
-    // at the end); a copy that could not be opened for want of a descriptor was deleted.
+    // A FIFO would hold the image worker for good (every row's spinner turning, the process left
+    // behind at the end). What is no regular file goes; a copy that cannot be opened for want of
+    // a descriptor stays.
     using qvxtest::Unusual;
     const auto thumbnail = encodePng (makeImage (200, 120, juce::Colours::blue));
     const auto fetched = encodePng (makeImage (100, 60, juce::Colours::red));

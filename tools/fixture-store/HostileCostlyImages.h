@@ -55,7 +55,7 @@ std::string makeCostlyPng (int side, int bitDepth, bool interlaced);
 
 /** A PNG of width x height pixels of the bit depth, colour type (a palette of one black entry
     for 3) and interlacing given, every sample 0, made in milliseconds whatever its size: its image
-    data is repeated pieces (makePngWithLongImageData). */
+    data is a megabyte of compressed zeros repeated. */
 std::string makeZeroPng (int width, int height, int bitDepth, int colourType, bool interlaced);
 
 /** The forms of getLyingPng. */
