@@ -557,11 +557,6 @@ void LibraryContent::cleanUpCart()
     }
 }
 
-bool LibraryContent::isPurchasable (const juce::String& productId) const
-{
-    return CartRules::isPurchasable (productId, getRows());
-}
-
 CartRules::Rows LibraryContent::getRows() const
 {
     CartRules::Rows rows;

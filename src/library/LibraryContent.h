@@ -48,7 +48,7 @@ public:
         there on are built (or refreshed) afterwards, a few milliseconds at a time across turns of
         the message loop that start once the list has been drawn, so the rows in view show
         without waiting for hundreds of others. Until they are built they count in the list's
-        height, its records (getRecords, the cart) and its empty-list message; a scroll or a
+        height, its rows (getRows, the cart) and its empty-list message; a scroll or a
         larger view that reaches them, and anything that filters or adds rows, builds them at
         once. Off (the default), every rebuild builds all rows at once. */
     void setBuildsRowsBelowViewLater (bool shouldBuildLater) noexcept { buildsRowsBelowViewLater = shouldBuildLater; }
@@ -91,9 +91,6 @@ public:
         against rows: while there are none (before the first scan has filled the list) nothing can
         be judged and the cart stays as stored. */
     void cleanUpCart();
-
-    /** Whether the first row with this product id can be bought (CartRules::canBeBought). */
-    bool isPurchasable (const juce::String& productId) const;
 
     /** The rows' records and kinds, in row order (the rows still to be built included). */
     CartRules::Rows getRows() const;
