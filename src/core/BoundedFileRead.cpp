@@ -10,12 +10,16 @@
 namespace
 {
 /** What a failed open means: a path through something that is no folder has nothing at its end
-    either; anything else that stands there and is no regular file is damaged, however it failed to
-    open (a socket's open fails as no device); what remains may be a file of the user's. */
+    either; a loop of links, and anything else that stands there and is no regular file, is
+    damaged, however it failed to open (a socket's open fails as no device); what remains may be a
+    file of the user's. */
 FileReadOutcome classifyOpenFailure (const char* path, int error)
 {
     if (error == ENOENT || error == ENOTDIR)
         return FileReadOutcome::missing;
+
+    if (error == ELOOP)
+        return FileReadOutcome::damaged;
 
     struct stat info
     {
@@ -27,22 +31,15 @@ FileReadOutcome classifyOpenFailure (const char* path, int error)
     return FileReadOutcome::unreadable;
 }
 
-FileRead<juce::MemoryBlock> readOpenedFile (int fd, size_t maxBytes)
+FileRead<juce::MemoryBlock> readOpenedFile (int fd, juce::int64 size, size_t maxBytes)
 {
-    struct stat info
-    {
-    };
-
-    if (::fstat (fd, &info) != 0)
-        return { FileReadOutcome::unreadable, {} };
-
-    if (! S_ISREG (info.st_mode) || (juce::uint64) info.st_size > (juce::uint64) maxBytes)
+    if ((juce::uint64) size > (juce::uint64) maxBytes)
         return { FileReadOutcome::damaged, {} };
 
     // Room for what the file claims and one byte more; a file that grows while it is read (or one
     // of the kernel's, which claim 0) gets more room, up to one byte over the limit, which tells a
     // file that is too long from one exactly at the limit.
-    juce::MemoryBlock data ((size_t) info.st_size + 1);
+    juce::MemoryBlock data ((size_t) size + 1);
     size_t total = 0;
 
     for (;;)
@@ -76,10 +73,8 @@ FileRead<juce::MemoryBlock> readOpenedFile (int fd, size_t maxBytes)
 }
 } // namespace
 
-FileRead<juce::MemoryBlock> readFileUpTo (const juce::File& file, size_t maxBytes)
+int openRegularFile (const juce::File& file, FileReadOutcome& whyNot, juce::int64* size)
 {
-    jassert (maxBytes < std::numeric_limits<size_t>::max() / 2);
-
     const auto* path = file.getFullPathName().toRawUTF8();
     int fd = -1;
 
@@ -90,9 +85,46 @@ FileRead<juce::MemoryBlock> readFileUpTo (const juce::File& file, size_t maxByte
     while (fd < 0 && errno == EINTR);
 
     if (fd < 0)
-        return { classifyOpenFailure (path, errno), {} };
+    {
+        const auto error = errno;
+        whyNot = classifyOpenFailure (path, error);
+        errno = error;
+        return -1;
+    }
 
-    auto result = readOpenedFile (fd, maxBytes);
+    struct stat info
+    {
+    };
+
+    const auto lookedAt = ::fstat (fd, &info) == 0;
+
+    if (lookedAt && S_ISREG (info.st_mode))
+    {
+        if (size != nullptr)
+            *size = (juce::int64) info.st_size;
+
+        return fd;
+    }
+
+    const auto error = errno;
+    whyNot = lookedAt ? FileReadOutcome::damaged : FileReadOutcome::unreadable;
+    ::close (fd);
+    errno = error;
+    return -1;
+}
+
+FileRead<juce::MemoryBlock> readFileUpTo (const juce::File& file, size_t maxBytes)
+{
+    jassert (maxBytes < std::numeric_limits<size_t>::max() / 2);
+
+    FileReadOutcome whyNot {};
+    juce::int64 size = 0;
+    const auto fd = openRegularFile (file, whyNot, &size);
+
+    if (fd < 0)
+        return { whyNot, {} };
+
+    auto result = readOpenedFile (fd, size, maxBytes);
     ::close (fd);
     return result;
 }

@@ -33,6 +33,11 @@ struct FileRead
     bool wasRead() const noexcept { return outcome == FileReadOutcome::read; }
 };
 
+/** The file opened for reading (close it), when it is a regular file; its size then goes to size
+    unless that is null. Otherwise -1, whyNot says why (missing, unreadable or damaged) and errno
+    is that of the failure. */
+int openRegularFile (const juce::File& file, FileReadOutcome& whyNot, juce::int64* size = nullptr);
+
 /** The file's bytes. */
 FileRead<juce::MemoryBlock> readFileUpTo (const juce::File& file, size_t maxBytes);
 

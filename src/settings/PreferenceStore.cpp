@@ -89,6 +89,7 @@ void PreferenceStore::reloadPreferences()
     // The data folder lies inside the maker folder: creating it creates both.
     file.getParentDirectory().createDirectory();
 
+    const auto before = juce::JSON::toString (data, true);
     const auto text = readTextFileUpTo (file, maxFileBytes);
     fileUnreadable = text.outcome == FileReadOutcome::unreadable;
 
@@ -107,7 +108,12 @@ void PreferenceStore::reloadPreferences()
     }
 
     lastLoadedModificationTime = juce::jmax ((juce::int64) 0, modificationTimeOf (file));
-    sendChangeMessage();
+
+    // A path that holds no regular file even after the reload (a folder with files in it, a
+    // folder that cannot be written) is read again at every look; only what changes is told, or a
+    // listener that reads a preference would be called again and again.
+    if (juce::JSON::toString (data, true) != before)
+        sendChangeMessage();
 }
 
 void PreferenceStore::setPreference (const juce::String& key, const juce::String& value)

@@ -65,9 +65,13 @@ TEST (BoundedFileRead, WhatIsNoRegularFileIsDamagedAndAFileThatCannotBeOpenedIsU
         Unusual kind;
         Outcome outcome;
     } cases[] = {
-        { Unusual::fifo, Outcome::damaged },          { Unusual::endlessLink, Outcome::damaged },
-        { Unusual::folder, Outcome::damaged },        { Unusual::socket, Outcome::damaged },
-        { Unusual::unreadable, Outcome::unreadable }, { Unusual::noDescriptor, Outcome::unreadable },
+        { Unusual::fifo, Outcome::damaged },
+        { Unusual::endlessLink, Outcome::damaged },
+        { Unusual::linkLoop, Outcome::damaged },
+        { Unusual::folder, Outcome::damaged },
+        { Unusual::socket, Outcome::damaged },
+        { Unusual::unreadable, Outcome::unreadable },
+        { Unusual::noDescriptor, Outcome::unreadable },
     };
 
     for (const auto& c : cases)

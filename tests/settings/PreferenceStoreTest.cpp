@@ -17,6 +17,12 @@
 
 namespace
 {
+struct ChangeCounter : juce::ChangeListener
+{
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+    int count = 0;
+};
+
 class PreferenceStoreTest : public ::testing::Test
 {
 protected:
@@ -161,7 +167,8 @@ TEST_F (PreferenceStoreTest, WhatIsNoRegularFileIsReplacedByAnEmptyObjectAtOnce)
 {
     // A FIFO left the window unmade and the process unending (and every later start silent, as the
     // first one held the lock); a link to an endless device took gigabytes.
-    for (const auto kind : { qvxtest::Unusual::fifo, qvxtest::Unusual::endlessLink, qvxtest::Unusual::socket })
+    for (const auto kind : { qvxtest::Unusual::fifo, qvxtest::Unusual::endlessLink, qvxtest::Unusual::linkLoop,
+                             qvxtest::Unusual::socket })
     {
         SCOPED_TRACE (qvxtest::describe (kind));
         qvxtest::resetProgramData();
@@ -233,6 +240,18 @@ TEST_F (PreferenceStoreTest, AFolderInThePlaceOfTheFile)
     store().setPreference ("a", "1");
     EXPECT_TRUE (file().getChildFile ("keep").existsAsFile());
     EXPECT_EQ (store().getPreference ("a"), "");
+
+    // It is looked at once, not again (and announced to every listener) at every read.
+    ChangeCounter counter;
+    ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
+    store().addChangeListener (&counter);
+
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ (store().getPreference ("a"), "");
+
+    ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
+    EXPECT_EQ (counter.count, 0);
+    store().removeChangeListener (&counter);
 }
 
 TEST_F (PreferenceStoreTest, OutsideEditsAreNoticedAtTheNextReadAndOwnWritesCauseNoReload)
@@ -263,11 +282,7 @@ TEST_F (PreferenceStoreTest, OutsideEditsAreNoticedAtTheNextReadAndOwnWritesCaus
 
 TEST_F (PreferenceStoreTest, StoresAndReloadsAreAnnouncedOnTheMessageThreadAndReadsAreNot)
 {
-    struct Counter : juce::ChangeListener
-    {
-        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-        int count = 0;
-    } counter;
+    ChangeCounter counter;
 
     store().setPreference ("a", "1");
     ASSERT_TRUE (qvxtest::pumpUntilEarlierMessagesDelivered());
@@ -293,11 +308,7 @@ TEST_F (PreferenceStoreTest, StoresAndReloadsAreAnnouncedOnTheMessageThreadAndRe
 
 TEST_F (PreferenceStoreTest, AValueStoredAlreadyIsNeitherWrittenNorAnnounced)
 {
-    struct Counter : juce::ChangeListener
-    {
-        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-        int count = 0;
-    } counter;
+    ChangeCounter counter;
 
     struct Case
     {

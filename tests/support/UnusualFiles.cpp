@@ -46,6 +46,7 @@ const char* describe (Unusual kind)
     {
         case Unusual::fifo: return "a FIFO with no writer";
         case Unusual::endlessLink: return "a link to /dev/zero";
+        case Unusual::linkLoop: return "a link to itself";
         case Unusual::folder: return "a folder";
         case Unusual::socket: return "a socket";
         case Unusual::unreadable: return "a file without read permission";
@@ -64,6 +65,7 @@ void makeUnusual (Unusual kind, const juce::File& file, const std::string& bytes
     {
         case Unusual::fifo: ASSERT_EQ (::mkfifo (path, 0600), 0); break;
         case Unusual::endlessLink: ASSERT_EQ (::symlink ("/dev/zero", path), 0); break;
+        case Unusual::linkLoop: ASSERT_EQ (::symlink (path, path), 0); break;
         case Unusual::folder: ASSERT_TRUE (file.getChildFile ("inside").create().wasOk()); break;
         case Unusual::socket: makeSocketFile (file); break;
 

@@ -14,6 +14,7 @@ enum class Unusual
 {
     fifo,         // a FIFO nobody writes to: a plain open waits for a writer for ever
     endlessLink,  // a symbolic link to /dev/zero, which claims a size of 0 and never ends
+    linkLoop,     // a symbolic link to itself: every open fails with ELOOP
     folder,       // a folder holding a file
     socket,       // a listening Unix socket's file (open fails with ENXIO)
     unreadable,   // a file of mode 000, read by a thread without root's permission override
