@@ -1,9 +1,11 @@
 #include "installations/ZipReader.h"
 
+#include "core/BoundedFileRead.h"
 #include "core/Utf8Text.h"
 
 #include <cstring>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -48,26 +50,20 @@ juce::Result cannotRead (const juce::File& file, const juce::String& why)
     return juce::Result::fail ("Cannot read " + file.getFullPathName() + ": " + why);
 }
 
-/** The archive opened for reading, or -1. Without blocking: a FIFO would hold open() until a writer
-    comes, and anything but a regular file (a FIFO, a device) is refused before it is read. */
-int openRegularFile (const juce::File& file, juce::String& error)
+/** The archive opened for reading, or -1 with why not. Without blocking: a FIFO would hold open()
+    until a writer comes, and anything but a regular file (a FIFO, a device) is refused before it
+    is read. */
+int openArchive (const juce::File& file, juce::String& error)
 {
-    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat info
-    {
-    };
+    FileReadOutcome whyNot {};
+    const auto fd = openRegularFile (file, whyNot);
 
-    if (fd < 0 || ::fstat (fd, &info) != 0)
-        error = std::strerror (errno);
-    else if (! S_ISREG (info.st_mode))
-        error = S_ISDIR (info.st_mode) ? "it is a folder." : "it is not a regular file.";
-    else
-        return fd;
+    if (fd < 0)
+        error = whyNot != FileReadOutcome::damaged ? juce::String (std::strerror (errno))
+            : file.isDirectory()                   ? "it is a folder."
+                                                   : "it is not a regular file.";
 
-    if (fd >= 0)
-        ::close (fd);
-
-    return -1;
+    return fd;
 }
 
 /** True when the name, "/" or "\\" between its parts (a folder's name ends with one), is a path
@@ -78,20 +74,21 @@ int openRegularFile (const juce::File& file, juce::String& error)
     "..." could never be deleted again. */
 bool isPlainRelativePath (const juce::String& name)
 {
-    auto path = name.replaceCharacter ('\\', '/');
+    // Walked once over the bytes: juce::String finds a character by counting from the start.
+    std::string_view path (name.toRawUTF8());
 
-    if (path.endsWithChar ('/'))
-        path = path.dropLastCharacters (1);
+    if (! path.empty() && (path.back() == '/' || path.back() == '\\'))
+        path.remove_suffix (1);
 
-    for (int start = 0;;)
+    for (size_t start = 0;;)
     {
-        const auto end = path.indexOfChar (start, '/');
-        const auto part = path.substring (start, end < 0 ? path.length() : end);
+        const auto end = path.find_first_of ("/\\", start);
+        const auto part = path.substr (start, end == std::string_view::npos ? std::string_view::npos : end - start);
 
-        if (part.isEmpty() || part.containsOnly ("."))
+        if (part.find_first_not_of ('.') == std::string_view::npos)
             return false;
 
-        if (end < 0)
+        if (end == std::string_view::npos)
             return true;
 
         start = end + 1;
@@ -118,7 +115,7 @@ ZipReader::ZipReader (const juce::File& file)
 {
     // One descriptor for the whole read, so libzip reads the file whose end record was checked.
     juce::String error;
-    const int fd = openRegularFile (file, error);
+    const int fd = openArchive (file, error);
     bool isZip = false;
 
     if (fd < 0)

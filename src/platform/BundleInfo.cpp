@@ -1,51 +1,29 @@
 #include "platform/BundleInfo.h"
 
+#include "core/BoundedFileRead.h"
+
 #include <algorithm>
-#include <fcntl.h>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace
 {
 // An information dictionary is a few kilobytes; anything near this size is not one.
-constexpr off_t maximumPropertyListSize = 1024 * 1024;
+constexpr size_t maximumPropertyListSize = 1024 * 1024;
 
 /** The bytes of a regular file of sane size, or nothing. Opened without blocking, so a FIFO or a
     device dropped into a bundle cannot stall the scan (the analyzer is never killed, only asked to
     stop between products). */
 bool readRegularFile (const juce::String& path, std::string& result)
 {
-    const auto fd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const auto bytes = readFileUpTo (juce::File (path), maximumPropertyListSize);
 
-    if (fd < 0)
+    if (! bytes.wasRead())
         return false;
 
-    struct stat info;
-    auto ok = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_size <= maximumPropertyListSize;
-
-    if (ok)
-    {
-        result.resize ((size_t) info.st_size);
-        size_t done = 0;
-
-        while (done < result.size())
-        {
-            const auto n = ::read (fd, result.data() + done, result.size() - done);
-
-            if (n <= 0)
-                break;
-
-            done += (size_t) n;
-        }
-
-        result.resize (done);
-    }
-
-    ::close (fd);
-    return ok;
+    result.assign (static_cast<const char*> (bytes.content.getData()), bytes.content.getSize());
+    return true;
 }
 
 void appendUtf8 (std::string& out, juce::juce_wchar c)

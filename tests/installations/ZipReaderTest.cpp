@@ -2,14 +2,9 @@
 #include "HostileStore.h"
 #include "support/DamagedZips.h"
 #include "support/TestSupport.h"
+#include "support/UnusualFiles.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <future>
-#include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 
 namespace
 {
@@ -188,26 +183,15 @@ TEST (ZipReader, EntryNamesAreUtf8TextWhateverBytesTheArchiveHolds)
 
 TEST (ZipReader, APathThatIsNoRegularFileIsRefusedAtOnce)
 {
+    // Opening a FIFO to read waits for a writer, for ever.
     qvxtest::ScratchFolder scratch;
     const auto fifo = scratch / "installer.zip";
-    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    qvxtest::makeUnusual (qvxtest::Unusual::fifo, fifo);
 
-    // On a thread of its own: opening a FIFO to read waits for a writer, for ever.
-    std::promise<juce::String> read;
-    auto result = read.get_future();
-    std::thread reader ([&] { read.set_value (ZipReader (fifo).getStatus().getErrorMessage()); });
-
-    if (result.wait_for (std::chrono::seconds (10)) != std::future_status::ready)
-    {
-        // A writer that comes and goes sets the reader free.
-        const int writer = ::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY);
-        ::close (writer);
-        reader.join();
-        FAIL() << "the reader waited on the FIFO";
-    }
-
-    reader.join();
-    EXPECT_EQ (result.get(), "Cannot read " + fifo.getFullPathName() + ": it is not a regular file.");
+    juce::String message;
+    ASSERT_TRUE (qvxtest::readsPromptly (qvxtest::Unusual::fifo, fifo,
+                                         [&] { message = ZipReader (fifo).getStatus().getErrorMessage(); }));
+    EXPECT_EQ (message, "Cannot read " + fifo.getFullPathName() + ": it is not a regular file.");
 
     for (auto& path : { scratch.getFolder(), juce::File ("/dev/zero"), scratch / "missing.zip" })
     {
