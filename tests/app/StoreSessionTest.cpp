@@ -483,14 +483,15 @@ TEST_F (StoreSessionGui, AnAnswerThatStallsOrNeverEndsIsAFailureWithItsOwnQuesti
     ASSERT_TRUE (waitForIdle (m));
 
     // The real limits are a floor of 1 KB a second for 30 s, 5 minutes for a text request and
-    // 64 MB. Here an answer under a floor of 1000 bytes a second for a second, or past 1.5 s, is
-    // cut; an endless answer keeps the real ones, so only its size ends it, however busy the
-    // machine is.
+    // 64 MB. Here an answer under a floor of 1000 bytes a second for a second is cut, with the
+    // real deadline, so only the floor can end it; one over the floor is cut past 1.5 s. An endless
+    // answer keeps the real ones, so only its size ends it, however busy the machine is.
     AsyncUrl::Limits quick;
     quick.floorBytesPerSecond = 1000;
     quick.floorSeconds = 1;
-    quick.textDeadlineMs = 1500;
     quick.maxAnswerBytes = 1 << 20;
+    auto quickDeadline = quick;
+    quickDeadline.textDeadlineMs = 1500;
     AsyncUrl::Limits real;
     real.maxAnswerBytes = 1 << 20;
 
@@ -533,9 +534,9 @@ TEST_F (StoreSessionGui, AnAnswerThatStallsOrNeverEndsIsAFailureWithItsOwnQuesti
         { "login answer that stalls", "/api/login.php", stalls, stopped, quick, Sent::loginPage },
         { "endless login answer", "/api/login.php", endless, serverError, real, Sent::loginPage },
         { "catalog that drips", "/api/library.php", drips, stopped, quick, Sent::rescan, true },
-        { "catalog past its end", "/api/library.php", keepsGoing, stopped, quick, Sent::rescan, true },
+        { "catalog past its end", "/api/library.php", keepsGoing, stopped, quickDeadline, Sent::rescan, true },
         { "login answer that drips", "/api/login.php", drips, stopped, quick, Sent::start },
-        { "login answer past its end", "/api/login.php", keepsGoing, stopped, quick, Sent::start },
+        { "login answer past its end", "/api/login.php", keepsGoing, stopped, quickDeadline, Sent::start },
     };
 
     for (auto& c : cases)

@@ -98,7 +98,7 @@ TEST (BoundedFileRead, WhatIsNoRegularFileIsDamagedAndAFileThatCannotBeOpenedIsU
 TEST (BoundedFileRead, AFileOverTheLimitIsRefusedBeforeItIsRead)
 {
     // A sparse file of a gigabyte, refused for its size alone: reading it up to a limit of 64 MB
-    // first cost every start a quarter of a second and 64 MB.
+    // first would cost every start a quarter of a second and 64 MB.
     qvxtest::ScratchFolder scratch;
     const auto file = scratch / "sparse";
     {

@@ -286,7 +286,7 @@ TEST (JsonText, NumbersTheProgramCannotHoldReadAsNullAndTheRestAsJuceReadsThem)
     EXPECT_EQ (juce::JSON::toString (parsed, true),
                R"({"a": [null, "99999999999999999999", null], "b": {"c": null}, "d": "1e2147483648", "e": -2.5})");
 
-    // What follows such a number is judged as before: text that is no JSON stays no JSON.
+    // What follows such a number is judged as any text is: text that is no JSON stays no JSON.
     for (const auto* text : { "[99999999999999999999x]", "[1e2147483648 2]", "{\"a\" 99999999999999999999}",
                               "99999999999999999999", "[-99999999999999999999-]" })
     {

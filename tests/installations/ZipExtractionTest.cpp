@@ -288,7 +288,7 @@ TEST_F (ZipExtraction, EntryNamesThatAreNoPlainPathsAreRefusedAndTouchNothing)
         qvxtest::writeTextFile (parent.getChildFile ("beside " + juce::String (i)), "keep");
 
     // One ".." for each folder of the target's path and one more: JUCE's parse leaves "~r..."
-    // without any "/", and a name longer than the target's path sent isAChildOf round for ever.
+    // without any "/", which juce::File's isAChildOf would follow round for ever.
     std::string climb;
 
     for (int i = folder.getFullPathName().retainCharacters ("/").length(); i >= 0; --i)

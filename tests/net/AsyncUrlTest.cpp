@@ -768,7 +768,7 @@ TEST_F (AsyncUrlFixture, ImagesComeFromLocalFilesOrAPlainGet)
         { address ("/images/garbage.png"), false },
         { address ("/images/missing.png"), false },
         { juce::URL (scratch / "absent.png"), false },
-        // Its open waited for a writer for ever, and the transfer with it.
+        // A FIFO is no image; its open never waits for a writer.
         { juce::URL (fifo), false },
     };
 
@@ -779,9 +779,13 @@ TEST_F (AsyncUrlFixture, ImagesComeFromLocalFilesOrAPlainGet)
         store.clearRequests();
 
         transfer.loadImage (row.url);
-        const auto arrived = recorder.waitForResults (1, 5000);
 
-        if (! arrived)
+        // A transfer waiting on the FIFO is set free by a writer that comes and goes, so that a
+        // failure does not hang the suite.
+        const auto isFifo = row.url == juce::URL (fifo);
+        const auto arrived = recorder.waitForResults (1, isFifo ? 5000 : 20000);
+
+        if (! arrived && isFifo)
             qvxtest::releaseFifoReaders (fifo);
 
         ASSERT_TRUE (arrived);

@@ -47,7 +47,7 @@ TEST (LanguageFile, TheStoredLanguageIsAppliedOnlyWhenTheTableHasIt)
         EXPECT_EQ (texts.getCurrentLanguage(), c.language);
     }
 
-    // A byte-order mark is no part of the code; alone, it made JUCE's decoding read a byte beyond it.
+    // A byte-order mark is no part of the code; alone, it makes JUCE's decoding read a byte beyond it.
     for (const auto& [content, language] : { std::pair ("\xef\xbb\xbf"
                                                         "de",
                                                         "de"),
@@ -59,8 +59,8 @@ TEST (LanguageFile, TheStoredLanguageIsAppliedOnlyWhenTheTableHasIt)
         EXPECT_EQ (texts.getCurrentLanguage(), language);
     }
 
-    // Whatever stands there and is no file of a code is ignored at once: a FIFO kept the start
-    // waiting for a writer for ever, a link to an endless device was read until the memory ran out.
+    // Whatever stands there and is no file of a code is ignored at once: a FIFO would keep the start
+    // waiting for a writer for ever, a link to an endless device be read until the memory runs out.
     // The user's next choice replaces it.
     using qvxtest::Unusual;
 

@@ -165,8 +165,8 @@ TEST_F (PreferenceStoreTest, AFileLongerThanTheProgramWritesCountsAsDamaged)
 
 TEST_F (PreferenceStoreTest, WhatIsNoRegularFileIsReplacedByAnEmptyObjectAtOnce)
 {
-    // A FIFO left the window unmade and the process unending (and every later start silent, as the
-    // first one held the lock); a link to an endless device took gigabytes.
+    // A FIFO would leave the window unmade and the process unending (and every later start silent,
+    // as the first one holds the lock); a link to an endless device would take gigabytes.
     for (const auto kind : { qvxtest::Unusual::fifo, qvxtest::Unusual::endlessLink, qvxtest::Unusual::linkLoop,
                              qvxtest::Unusual::socket })
     {
@@ -187,7 +187,8 @@ TEST_F (PreferenceStoreTest, WhatIsNoRegularFileIsReplacedByAnEmptyObjectAtOnce)
 
 TEST_F (PreferenceStoreTest, AFileThatCannotBeReadIsLeftAsItIsAndTheRunUsesTheDefaults)
 {
-    // The program started on the first-launch page and saved the defaults over the user's settings.
+    // The program must not start on the first-launch page and save the defaults over the user's
+    // settings.
     const juce::String users = "{ \"firstLaunchCompleted\": \"true\", \"vst_path\": \"/mine\" }";
 
     for (const auto kind : { qvxtest::Unusual::unreadable, qvxtest::Unusual::noDescriptor })

@@ -63,7 +63,7 @@ TEST_F (CatalogDataTest, StartUpCatalogComesFromTheCacheOnlyWhenItHoldsAJsonObje
         { "text that is not JSON", [] { writeCache ("<html>Bad gateway</html>"); }, false },
         { "an empty file", [] { writeCache (""); }, false },
         { "a blank file", [] { writeCache ("  \r\n\t"); }, false },
-        // JUCE's decoding read a byte beyond such a file's three.
+        // JUCE's decoding reads a byte beyond such a file's three.
         { "a byte-order mark alone", [] { writeCache (juce::String::charToString (0xfeff)); }, false },
         { "a catalog after a byte-order mark",
           [] {
@@ -132,8 +132,8 @@ TEST_F (CatalogDataTest, StartUpCatalogComesFromTheCacheOnlyWhenItHoldsAJsonObje
 
 TEST_F (CatalogDataTest, ACacheThatIsNoRegularFileOrCannotBeReadGivesTheBuiltInCatalogAtOnce)
 {
-    // A FIFO left the start catalog's thread waiting for a writer, and the process behind after its
-    // window closed.
+    // A FIFO would leave the start catalog's thread waiting for a writer, and the process behind
+    // after its window closed.
     using qvxtest::Unusual;
 
     for (const auto kind : { Unusual::fifo, Unusual::socket, Unusual::unreadable, Unusual::noDescriptor })
@@ -151,7 +151,8 @@ TEST_F (CatalogDataTest, ACacheThatIsNoRegularFileOrCannotBeReadGivesTheBuiltInC
 
 TEST_F (CatalogDataTest, ACacheLongerThanAnyTheProgramWritesIsNotRead)
 {
-    // Read up to its limit at every start before it was refused: 128 MB and a quarter of a second.
+    // Refused by its size: read up to its limit, it would cost every start 128 MB and a quarter of
+    // a second.
     cacheFile().getParentDirectory().createDirectory();
     {
         juce::FileOutputStream out (cacheFile());

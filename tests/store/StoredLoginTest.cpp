@@ -92,8 +92,8 @@ TEST_F (StoredLoginTest, FilesThatDoNotDecipherToALoginAreNotValid)
         { "a byte of the last block changed",
           good.dropLastCharacters (2) + (good.getLastCharacters (2) == "00" ? "01" : "00"), key },
         { "cut short", good.dropLastCharacters (3), key },
-        // JUCE reads any letter as a digit; letters past "f" change every block, where changing
-        // the first pair alone left a first block of garbage that was UTF-8 now and then.
+        // JUCE reads any letter as a digit; letters past "f" change every block (a first block
+        // changed alone is garbage that is UTF-8 with some keys).
         { "not hexadecimal", good.replaceCharacters ("0123456789abcdef", "ghijklmnopqrstuv"), key },
         { "empty", "", key },
         { "the plain text", "ann\nsecret\nQVXStackardStoredLogin", key },
@@ -191,7 +191,7 @@ TEST_F (StoredLoginTest, ReadsWhatEveryReaderOfTheFileReads)
 
 TEST_F (StoredLoginTest, WhatIsNoRegularFileIsNotValidAndAFileThatCannotBeReadIsLeft)
 {
-    // A FIFO kept the start waiting for a writer for ever. A stored login that cannot be read now
+    // A FIFO would keep the start waiting for a writer for ever. A stored login that cannot be read now
     // is the user's still: the program starts without it and leaves it, for a later start.
     using qvxtest::Unusual;
     const auto stored = StoredLogin::encode ({ "ann", "secret" }, getMachineIdentifier());

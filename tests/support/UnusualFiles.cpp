@@ -166,7 +166,12 @@ ScopedNoFreeDescriptors::~ScopedNoFreeDescriptors()
 
 juce::int64 bytesReadByThisThread()
 {
+    // Without it every "read nothing" check would pass whatever was read.
     const auto text = juce::File ("/proc/thread-self/io").loadFileAsString();
+
+    if (! text.contains ("rchar:"))
+        ADD_FAILURE() << "/proc/thread-self/io gives no count of the bytes read";
+
     return text.fromFirstOccurrenceOf ("rchar:", false, false).trim().getLargeIntValue();
 }
 } // namespace qvxtest

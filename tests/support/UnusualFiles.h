@@ -57,6 +57,7 @@ private:
 };
 
 /** The bytes the calling thread has asked read() and its relatives for so far (rchar of
-    /proc/thread-self/io): what a reader read, whatever it kept. */
+    /proc/thread-self/io): what a reader read, whatever it kept. A test fails where the system
+    does not count them. */
 juce::int64 bytesReadByThisThread();
 } // namespace qvxtest
