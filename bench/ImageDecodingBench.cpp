@@ -2,7 +2,7 @@
 // in turns with the largest real image the program takes, in one run. Baseline: the "big-images"
 // JPEG (4096 x 4096, progressive, a few megabytes), which a store's full-size artwork resembles.
 //
-// - the JPEG of 2647 scans of "costly-images" (refused after ImageDecoding::maxJpegScans), and the
+// - the JPEG of 2647 scans of "costly-images" (refused after JpegLoader::maxScans), and the
 //   same picture cut after exactly that many (decoded: the worst a JPEG may cost);
 // - the PNGs of 64 x 64 with 999 compressed texts of 8 MB each, "zTXt" and "iTXt" (8 MB files),
 //   and the PNG of 64 x 64 whose image data inflates to 8 GB after its rows: all decoded, their
@@ -26,6 +26,7 @@
 #include "HostileImages.h"
 
 #include "core/ImageDecoding.h"
+#include "core/JpegLoader.h"
 
 #include <benchmark/benchmark.h>
 
@@ -61,9 +62,7 @@ std::string makeRealPng (int side)
 Case cases[] = {
     { "JPEG of 2647 scans", [] { return qvxfixture::HostileStore::getCostlyImage (0); } },
     { "JPEG at the scan limit",
-      [] {
-          return qvxfixture::HostileStore::makeJpegOfManyScans (ImageDecoding::maxSide, ImageDecoding::maxJpegScans);
-      } },
+      [] { return qvxfixture::HostileStore::makeJpegOfManyScans (ImageDecoding::maxSide, JpegLoader::maxScans); } },
     { "PNG of 999 zTXt of 8 MB", [] { return qvxfixture::HostileStore::getCostlyImage (1); } },
     { "PNG of 999 iTXt of 8 MB", [] { return qvxfixture::HostileStore::getCostlyImage (2); } },
     { "PNG of 8 GB after its rows", [] { return qvxfixture::HostileStore::getCostlyImage (3); } },

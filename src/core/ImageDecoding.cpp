@@ -17,12 +17,11 @@ juce::Rectangle<int> readDeclaredSize (const void* data, size_t numBytes)
 
 juce::Image decode (const void* data, size_t numBytes)
 {
-    const auto size = readDeclaredSize (data, numBytes);
-
-    if (size.isEmpty() || size.getWidth() > maxSide || size.getHeight() > maxSide)
+    if (data == nullptr || numBytes < 2)
         return {};
 
     const auto* bytes = static_cast<const juce::uint8*> (data);
-    return bytes[0] == 0x89 ? PngLoader::decode (bytes, numBytes) : JpegLoader::decode (bytes, numBytes);
+    return bytes[0] == 0xff && bytes[1] == 0xd8 ? JpegLoader::decode (bytes, numBytes)
+                                                : PngLoader::decode (bytes, numBytes);
 }
 } // namespace ImageDecoding

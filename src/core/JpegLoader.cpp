@@ -19,8 +19,7 @@ namespace
     into libjpeg, which then fails. Its warnings are about damaged data (a cut, a corrupt scan),
     and a damaged image is no image: they jump back too, but for stray bytes between segments.
     Its progress monitor, called for every row of blocks read or written, jumps back as well once
-    the JPEG has more than ImageDecoding::maxJpegScans scans (libjpeg-turbo's advice for JPEGs
-    from outside), or the thread has been asked to end. */
+    the JPEG has more than maxScans scans, or the thread has been asked to end. */
 struct JpegReader
 {
     jpeg_decompress_struct info {};
@@ -41,7 +40,7 @@ struct JpegReader
         };
         errors.output_message = [] (j_common_ptr) {};
         progress.progress_monitor = [] (j_common_ptr common) {
-            if (reinterpret_cast<j_decompress_ptr> (common)->input_scan_number > ImageDecoding::maxJpegScans
+            if (reinterpret_cast<j_decompress_ptr> (common)->input_scan_number > maxScans
                 || juce::Thread::currentThreadShouldExit())
                 std::longjmp (getReader (common).failed, 1);
         };
@@ -111,16 +110,13 @@ juce::Rectangle<int> readDeclaredSize (const juce::uint8* bytes, size_t numBytes
     if (numBytes < 4 || bytes[0] != 0xff || bytes[1] != 0xd8)
         return {};
 
-    // The segments up to the first frame header, which holds the size, as the decoder reads them.
-    size_t position = 2;
-
-    while (position + 1 < numBytes)
+    // The segments up to the first frame header, which holds the size, as libjpeg finds them.
+    for (size_t position = 2;;)
     {
-        if (bytes[position] != 0xff)
-            return {};
-
-        // Any number of fill bytes before a marker.
-        while (position + 1 < numBytes && bytes[position + 1] == 0xff)
+        // libjpeg's search for the next marker skips every byte that starts none: stray bytes
+        // between segments, fill bytes, and a stuffed zero (FF 00), which is image data.
+        while (position + 1 < numBytes
+               && (bytes[position] != 0xff || bytes[position + 1] == 0xff || bytes[position + 1] == 0))
             ++position;
 
         if (position + 1 >= numBytes)
@@ -150,13 +146,9 @@ juce::Rectangle<int> readDeclaredSize (const juce::uint8* bytes, size_t numBytes
                      juce::ByteOrder::bigEndianShort (bytes + position + 3) };
         }
 
-        if (length < 2)
-            return {};
-
-        position += length;
+        // A length below 2, which counts itself, skips nothing past it: libjpeg reads on there.
+        position += juce::jmax (length, (size_t) 2);
     }
-
-    return {};
 }
 
 juce::Image decode (const juce::uint8* bytes, size_t numBytes)
@@ -166,9 +158,10 @@ juce::Image decode (const juce::uint8* bytes, size_t numBytes)
     if (! readJpegHeader (reader, bytes, numBytes))
         return {};
 
+    // The size that libjpeg read, which is what its pixels take.
     const auto width = (int) reader.info.image_width, height = (int) reader.info.image_height;
 
-    if (width <= 0 || height <= 0 || width > ImageDecoding::maxSide || height > ImageDecoding::maxSide)
+    if (! ImageDecoding::isDecodableSize (width, height))
         return {};
 
     juce::Image image (juce::Image::RGB, width, height, false);

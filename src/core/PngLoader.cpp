@@ -3,6 +3,7 @@
 #include "core/ImageDecoding.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 
@@ -121,7 +122,7 @@ juce::uint64 getCost (const Header& header)
 }
 
 /** The most a PNG may cost: what the largest RGBA PNG of 8-bit samples costs, interlaced (whose
-    rows take a few more bytes), about a second (bench/README.md). */
+    rows take a few more bytes). */
 juce::uint64 getMaxCost()
 {
     static const auto maxCost = getCost ({ ImageDecoding::maxSide, ImageDecoding::maxSide, 8, 6, true });
@@ -131,9 +132,8 @@ juce::uint64 getMaxCost()
 /** Whether libpng's reader is given a chunk before the image data: every critical chunk (a capital
     first letter), known or not, for libpng to judge, and the first of each optional chunk that
     changes the pixels (the format allows one of each). Texts, times, histograms and the like are
-    never drawn: libpng inflates every compressed text and colour profile it meets, and a thousand
-    texts of 8 MB each fit in a few megabytes and take it tens of seconds. seen holds the pixel
-    chunks passed so far. */
+    never given: libpng inflates every compressed text it meets, and a few megabytes of PNG hold
+    gigabytes of text. seen holds the pixel chunks passed so far. */
 bool isPassedToLibpng (juce::uint32 type, int& seen)
 {
     static constexpr juce::uint32 pixelChunks[] = { chunkType ("tRNS"), chunkType ("gAMA"), chunkType ("cHRM"),
@@ -179,10 +179,22 @@ void forEachChunk (const juce::uint8* bytes, size_t from, size_t to, Visit&& vis
     }
 }
 
-/** The layout of a PNG whose header readHeader takes, whose chunks up to its end chunk (or its
-    last byte) are all whole, and whose image data chunks, at least one, follow each other; nothing
-    for any other data. A chunk that runs past the data is damage: libpng would allocate (and
-    zero) the length it declares, and read its image data for as long as its inflater gives. */
+/** Whether the checksum at the end of the chunk whose length field is at at, and which is whole,
+    is that of its type and data. */
+bool hasRightChecksum (const juce::uint8* bytes, size_t at, juce::uint32 length)
+{
+    const auto checksum = crc32 (crc32 (0, nullptr, 0), bytes + at + 4, (uInt) length + 4);
+    return checksum == juce::ByteOrder::bigEndianInt (bytes + at + 8 + length);
+}
+
+/** The layout of a PNG whose header readHeader takes, whose chunks up to its end chunk are all
+    whole with the right checksums, and whose image data chunks, at least one, follow each other;
+    nothing for any other data. A chunk that runs past the data is damage: libpng would allocate
+    (and zero) the length it declares, and read its image data for as long as its inflater gives.
+    Every checksum is checked here, whichever chunk libpng is given later: libpng leaves out an
+    optional chunk whose checksum is wrong (the image then decodes without its transparency or
+    its gamma), and never sees the chunks it is not given, or checks one it does not know (a
+    flipped bit in a chunk's type makes one). */
 std::optional<Layout> readLayout (const juce::uint8* bytes, size_t numBytes)
 {
     const auto header = readHeader (bytes, numBytes);
@@ -191,9 +203,9 @@ std::optional<Layout> readLayout (const juce::uint8* bytes, size_t numBytes)
         return {};
 
     Layout layout { *header };
-    bool afterImageData = false;
+    bool afterImageData = false, ended = false;
 
-    for (size_t at = 8; at < numBytes;)
+    for (size_t at = 8; at < numBytes && ! ended;)
     {
         if (numBytes - at < 12)
             return {};
@@ -201,7 +213,7 @@ std::optional<Layout> readLayout (const juce::uint8* bytes, size_t numBytes)
         const auto length = juce::ByteOrder::bigEndianInt (bytes + at);
         const auto type = juce::ByteOrder::bigEndianInt (bytes + at + 4);
 
-        if (length > 0x7fffffffu || length > numBytes - at - 12)
+        if (length > 0x7fffffffu || length > numBytes - at - 12 || ! hasRightChecksum (bytes, at, length))
             return {};
 
         const auto end = at + 12 + (size_t) length;
@@ -221,13 +233,19 @@ std::optional<Layout> readLayout (const juce::uint8* bytes, size_t numBytes)
             afterImageData = true;
         }
 
+        // The end chunk is empty; what follows it is no part of the PNG.
         if (type == chunkType ("IEND"))
-            break;
+        {
+            if (length != 0)
+                return {};
+
+            ended = true;
+        }
 
         at = end;
     }
 
-    if (layout.imageDataEnd == 0)
+    if (! ended || layout.imageDataEnd == 0)
         return {};
 
     return layout;
@@ -344,12 +362,13 @@ struct PngReader
 };
 
 /** How much of the image data libpng is handed at a time: between two pieces, a thread asked to
-    end stops the reading. A piece inflates to 8 MB at the most (some 30 ms). */
+    end stops the reading. A piece inflates to 8 MB at the most. */
 constexpr size_t pieceBytes = 8192;
 
 /** Hands libpng the PNG's signature, its chunks before its image data that libpng is given
-    (isPassedToLibpng) and its image data; nothing after them, where texts may come. True when every row came. Between
-   setjmp and libpng's jump back on an error, nothing lives here that the jump could leave behind. */
+    (isPassedToLibpng) and its image data; nothing after them, where texts may come. True when
+    every row came. Between setjmp and libpng's jump back on an error, nothing lives here that the
+    jump could leave behind. */
 bool readRows (PngReader& reader, const juce::uint8* bytes, const Layout& layout)
 {
     if (reader.info == nullptr || setjmp (png_jmpbuf (reader.png)) != 0)
@@ -404,8 +423,7 @@ juce::Image decode (const juce::uint8* bytes, size_t numBytes)
 
     const auto& header = layout->header;
 
-    if (header.width > (juce::uint32) ImageDecoding::maxSide || header.height > (juce::uint32) ImageDecoding::maxSide
-        || getCost (header) > getMaxCost())
+    if (! ImageDecoding::isDecodableSize (header.width, header.height) || getCost (header) > getMaxCost())
         return {};
 
     PngReader reader (header);

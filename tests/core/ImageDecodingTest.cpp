@@ -1,4 +1,5 @@
 #include "core/ImageDecoding.h"
+#include "core/JpegLoader.h"
 
 #include "HostileCostlyImages.h"
 #include "HostileImages.h"
@@ -42,6 +43,17 @@ std::string jpegHeader (int width, int height, unsigned char frameMarker = 0xc2)
         bytes += (char) ((value >> 8) & 0xff), bytes += (char) (value & 0xff);
 
     return bytes + std::string (4000, '\0');
+}
+
+/** jpeg with a stuffed zero (FF 00) and two bytes after its start, then an application segment
+    that holds a frame header of 8 x 8: a walk that takes FF 00 for a segment of that length lands
+    on the 8 x 8 frame header; libjpeg skips them as data and reads the frame header that follows. */
+std::string withDecoyFrame (std::string jpeg)
+{
+    static const char decoy[] = "\xff\x00\x00\x06"
+                                "\xff\xe1\x00\x15"
+                                "\xff\xc0\x00\x11\x08\x00\x08\x00\x08\x03\x01\x11\x00\x02\x11\x00\x03\x11\x00";
+    return jpeg.insert (2, std::string (decoy, sizeof (decoy) - 1));
 }
 
 juce::Rectangle<int> sizeOf (const std::string& bytes)
@@ -227,6 +239,24 @@ TEST (ImageDecoding, TheSizeComesFromTheHeaderAndOnlyImagesUpToTheLimitAreDecode
         { "png without width", pngHeader (0, 100), {}, false },
         { "progressive jpeg 30000 wide", jpegHeader (30000, 20), { 30000, 20 }, false },
         { "jpeg huffman table is no frame", jpegHeader (30000, 20, 0xc4), {}, false },
+        // libjpeg looks for the next marker past stray bytes and a stuffed zero (FF 00), so the
+        // frame header behind the application segment is not the one it reads.
+        { "jpeg at the limit behind a decoy frame",
+          withDecoyFrame (encode (juce::JPEGImageFormat(), limit, 8)),
+          { limit, 8 },
+          true },
+        { "jpeg one wider behind a decoy frame",
+          withDecoyFrame (encode (juce::JPEGImageFormat(), limit + 1, 8)),
+          { limit + 1, 8 },
+          false },
+        // A segment length below 2 skips nothing: libjpeg reads on after it.
+        { "jpeg with a comment of length 0",
+          [] {
+              auto bytes = encode (juce::JPEGImageFormat(), 200, 120);
+              return bytes.insert (2, std::string ("\xff\xfe\0\0", 4));
+          }(),
+          { 200, 120 },
+          true },
         { "png cut in its header", encode (juce::PNGImageFormat(), 200, 120).substr (0, 20), {}, false },
         { "jpeg cut before its frame", encode (juce::JPEGImageFormat(), 200, 120).substr (0, 12), {}, false },
         { "gif", std::string (gif, sizeof (gif)), {}, false }, // its size is not read
@@ -373,6 +403,34 @@ TEST (ImageDecoding, ADamagedImageIsNoImage)
     }
 }
 
+TEST (ImageDecoding, EveryFlippedBitAndEveryCutOfAPngIsNoImage)
+{
+    // Each chunk's checksum covers its type and data. libpng warns of an optional chunk whose
+    // checksum is wrong and leaves the chunk out: a flipped bit in the palette's transparency
+    // would give an opaque image, one in the gamma chunk other colours. A flipped bit in a chunk's
+    // type makes it a chunk libpng does not know, and one it never checks; a cut before the end
+    // chunk leaves whole image data. Every bit of this PNG, from its signature to its end chunk's
+    // checksum, and every cut of it, is tried.
+    const auto index = [] (int x, int y, int) { return (x + y) % 16; };
+    const auto png = writePng (12, 10, PNG_COLOR_TYPE_PALETTE, 8, false, index, 16, 1 / 1.8);
+    ASSERT_TRUE (decode (png).isValid());
+
+    for (const auto* type : { "PLTE", "tRNS", "gAMA", "tEXt", "IDAT", "IEND" })
+        ASSERT_NE (png.find (type), std::string::npos) << type;
+
+    for (size_t at = 0; at < png.size(); ++at)
+    {
+        for (int bit = 0; bit < 8; ++bit)
+        {
+            auto flipped = png;
+            flipped[at] = (char) (flipped[at] ^ (1 << bit));
+            EXPECT_FALSE (decodeExactly (flipped).isValid()) << "bit " << bit << " of byte " << at;
+        }
+
+        EXPECT_FALSE (decodeExactly (png.substr (0, at)).isValid()) << "cut at " << at;
+    }
+}
+
 TEST (ImageDecoding, SeededMutationsOfRealImagesNeverCrashTheDecoder)
 {
     // A few thousand: one to four flipped bits, changed bytes, insertions, removals or cuts each.
@@ -408,10 +466,9 @@ TEST (ImageDecoding, AJpegOfMoreScansThanTheLimitIsNoImage)
     {
         int scans;
         bool decoded;
-    } cases[] = { { 1, true },
-                  { ImageDecoding::maxJpegScans, true },
-                  { ImageDecoding::maxJpegScans + 1, false },
-                  { Hostile::manyScans, false } };
+    } cases[] = {
+        { 1, true }, { JpegLoader::maxScans, true }, { JpegLoader::maxScans + 1, false }, { Hostile::manyScans, false }
+    };
 
     for (const auto& c : cases)
     {

@@ -2,6 +2,7 @@
 
 #include "core/FileStatus.h"
 #include "core/ImageDecoding.h"
+#include "core/JpegLoader.h"
 #include "support/ImageFixtures.h"
 #include "support/TestSupport.h"
 #include "support/UnusualFiles.h"
@@ -285,7 +286,7 @@ TEST (ProductImages, ADecodeOnAThreadAskedToEndStopsAndLeavesTheCacheCopy)
     // copy is no damaged copy, so it stays. On any other thread the same copies decode, and the
     // damaged one goes.
     qvxtest::ScratchFolder scratch;
-    const auto jpeg = qvxfixture::HostileStore::makeJpegOfManyScans (512, ImageDecoding::maxJpegScans);
+    const auto jpeg = qvxfixture::HostileStore::makeJpegOfManyScans (512, JpegLoader::maxScans);
     const auto png = encodePng (qvxfixture::HostileStore::makeDetailedPicture (200, 120));
 
     const struct

@@ -79,14 +79,14 @@ std::vector<DamagedImage> damagePng (const std::string& png)
         damaged.push_back ({ what, bytes, detectable });
     };
 
-    // A critical chunk (its type begins with a capital) must be whole; an optional one is skipped,
-    // and so is the end chunk: the image before it is whole.
+    // Every chunk's checksum covers its type and data, the optional chunks' and the end chunk's
+    // too.
     for (const auto& chunk : chunks)
     {
         auto bytes = png;
         flipBit (bytes, chunk.offset + 8 + chunk.length + 3, 0);
         add ("a flipped bit in the checksum of " + chunk.type + " at " + juce::String ((int) chunk.offset), bytes,
-             juce::CharacterFunctions::isUpperCase (chunk.type[0]) && chunk.type != "IEND");
+             true);
     }
 
     const auto idatData = idat->offset + 8;
@@ -97,8 +97,8 @@ std::vector<DamagedImage> damagePng (const std::string& png)
            { "in the header chunk", 20, true },
            { "in the image data", idatData + idat->length / 2, true },
            { "after the first image data chunk", idatEnd, std::next (idat)->type == "IDAT" },
-           { "before the end chunk", png.size() - 12, false },
-           { "in the end chunk's checksum", png.size() - 2, false } })
+           { "before the end chunk", png.size() - 12, true },
+           { "in the end chunk's checksum", png.size() - 2, true } })
         add (juce::String ("cut ") + what, png.substr (0, at), detectable);
 
     // Inside the compressed data, with the checksum made to fit: the damage reaches zlib, which
@@ -128,7 +128,7 @@ std::vector<DamagedImage> damagePng (const std::string& png)
     {
         auto bytes = png;
         writeBigEndian (bytes, chunk->offset, length, 4);
-        add (what, bytes, chunk->type != "IEND");
+        add (what, bytes, true);
     }
 
     return damaged;
@@ -207,10 +207,12 @@ std::vector<DamagedImage> damageJpeg (const std::string& jpeg)
         }
     }
 
+    // The first segment then reads as stray bytes, which libjpeg skips as every decoder does: the
+    // picture is the same.
     {
         auto bytes = jpeg;
         flipBit (bytes, segments.front().offset, 0);
-        add ("a flipped bit in the first segment's marker", bytes, true);
+        add ("a flipped bit in the first segment's marker", bytes, false);
     }
 
     // Entropy-coded data has no checksum: a flipped bit often decodes to other pixels.

@@ -26,10 +26,9 @@ struct DamagedImage
     juce::String what;
     std::string bytes;
 
-    /** Whether the damage reaches the image, so that a decoder can tell: a cut, a wrong checksum
-        or length, a broken structure. A flipped bit in compressed data may still decode (to other
-        pixels); a damaged optional PNG chunk is skipped, and so is a damaged or missing end chunk
-        after whole image data. */
+    /** Whether a decoder can tell the damage: a cut, a wrong checksum or length, a broken
+        structure. A flipped bit in a JPEG's compressed data, or in a PNG's whose checksum was made
+        to fit, may still decode (to other pixels). */
     bool detectable;
 };
 
