@@ -3,6 +3,7 @@
 #include "core/Utf8Text.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -149,5 +150,10 @@ FileRead<juce::String> readTextFileUpTo (const juce::File& file, size_t maxBytes
         size -= 3;
     }
 
-    return { FileReadOutcome::read, decodeUtf8 (reinterpret_cast<const char*> (data), size) };
+    const auto* text = reinterpret_cast<const char*> (data);
+
+    if (std::memchr (text, 0, size) != nullptr || ! isUtf8 (text, size))
+        return { FileReadOutcome::damaged, {} };
+
+    return { FileReadOutcome::read, decodeUtf8 (text, size) };
 }

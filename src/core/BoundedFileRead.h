@@ -21,7 +21,7 @@ enum class FileReadOutcome
     unreadable, // a regular file, or nothing that can be looked at, that cannot be opened or read
                 // now (no permission, no descriptor left, an I/O error)
     damaged     // not a regular file (a folder, a FIFO, a device, a socket), longer than maxBytes,
-                // or (as text) not UTF-8
+                // or (as text) not UTF-8 without a zero byte
 };
 
 template <typename Content>
@@ -41,7 +41,8 @@ int openRegularFile (const juce::File& file, FileReadOutcome& whyNot, juce::int6
 /** The file's bytes. */
 FileRead<juce::MemoryBlock> readFileUpTo (const juce::File& file, size_t maxBytes);
 
-/** The file's text: UTF-8, after a byte-order mark if it has one, with every sequence that is no
-    UTF-8 read as U+FFFD (decodeUtf8). The program writes its files as UTF-8 only: a UTF-16 file
-    (one that starts with a UTF-16 byte-order mark) is damaged. */
+/** The file's text: UTF-8, after a byte-order mark if it has one. The program writes its text
+    files as UTF-8 without a zero byte (its JSON as ASCII): a file with a byte that is no UTF-8
+    (isUtf8), a zero byte, or a UTF-16 byte-order mark is damaged, as its text would not be the
+    file's (a zero byte would end it early, a bad byte become U+FFFD). */
 FileRead<juce::String> readTextFileUpTo (const juce::File& file, size_t maxBytes);

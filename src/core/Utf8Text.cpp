@@ -54,6 +54,23 @@ SequenceMatch matchSequence (const unsigned char* data, size_t available)
 }
 } // namespace
 
+bool isUtf8 (const char* data, size_t numBytes)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*> (data);
+
+    for (size_t at = 0; at < numBytes;)
+    {
+        const auto match = matchSequence (bytes + at, numBytes - at);
+
+        if (match.length == 0 || match.matched != match.length)
+            return false;
+
+        at += match.length;
+    }
+
+    return true;
+}
+
 juce::String decodeUtf8 (const char* data, size_t numBytes)
 {
     if (const auto* zero = data != nullptr ? static_cast<const char*> (std::memchr (data, 0, numBytes)) : nullptr)

@@ -113,8 +113,10 @@ TEST (BoundedFileRead, AFileOverTheLimitIsRefusedBeforeItIsRead)
     EXPECT_LT (qvxtest::bytesReadByThisThread() - before, 4096);
 }
 
-TEST (BoundedFileRead, TextIsUtf8AfterAnyByteOrderMarkAndUtf16IsDamaged)
+TEST (BoundedFileRead, TextIsUtf8AfterAnyByteOrderMarkAndAnythingElseIsDamaged)
 {
+    // The program writes its text files as UTF-8 and never a zero byte in them: any other byte is
+    // damage (a disk's, or an edit in another encoding), and the text read is always the file's.
     qvxtest::ScratchFolder scratch;
     const auto file = scratch / "text";
 
@@ -125,20 +127,26 @@ TEST (BoundedFileRead, TextIsUtf8AfterAnyByteOrderMarkAndUtf16IsDamaged)
         Outcome outcome;
         juce::String text;
     } cases[] = {
-        { "UTF-8", "{ \"a\": \"\xc3\xa9\xe2\x82\xac\" }", Outcome::read,
-          juce::String::fromUTF8 ("{ \"a\": \"\xc3\xa9\xe2\x82\xac\" }") },
+        { "UTF-8", "{ \"a\": \"\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb9\" }", Outcome::read,
+          juce::String::fromUTF8 ("{ \"a\": \"\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb9\" }") },
         { "UTF-8 after its mark", "\xef\xbb\xbf{}", Outcome::read, "{}" },
-        // JUCE's own decoding read the byte after such a file's three bytes.
+        // JUCE's own decoding read the byte after such a file's three.
         { "the mark alone", "\xef\xbb\xbf", Outcome::read, "" },
-        { "a mark cut short", "\xef\xbb", Outcome::read, juce::String::charToString (0xfffd) },
-        { "bytes that are no UTF-8", "a\xff\xc3(", Outcome::read,
-          "a" + juce::String::charToString (0xfffd) + juce::String::charToString (0xfffd) + "(" },
+        { "a mark cut short", "\xef\xbb", Outcome::damaged, "" },
+        { "a byte that starts no sequence", "a\xff(", Outcome::damaged, "" },
+        { "a Latin-1 letter", "{ \"path\": \"/Users/Jos\xe9\" }", Outcome::damaged, "" },
+        { "a sequence cut short at the end", "ok\xe2\x82", Outcome::damaged, "" },
+        { "an overlong form", "\xc0\xaf", Outcome::damaged, "" },
+        { "a surrogate", "\xed\xa0\x80", Outcome::damaged, "" },
+        { "beyond U+10FFFF", "\xf4\x90\x80\x80", Outcome::damaged, "" },
+        // A zero byte would end the text there: "{}" would be read, and the rest lost unseen.
+        { "a zero byte", std::string ("{}\0{ \"a\": \"1\" }", 15), Outcome::damaged, "" },
+        { "zeros alone, as a crash may leave a file", std::string (64, '\0'), Outcome::damaged, "" },
         // The program never writes UTF-16; JUCE's decoding of it drops an odd last byte and takes
         // lone surrogates in.
         { "UTF-16 little-endian", std::string ("\xff\xfe{\0}\0", 6), Outcome::damaged, "" },
         { "UTF-16 big-endian", std::string ("\xfe\xff\0{\0}", 6), Outcome::damaged, "" },
         { "a UTF-16 mark alone", "\xff\xfe", Outcome::damaged, "" },
-        { "one byte", "\xe9", Outcome::read, juce::String::charToString (0xfffd) },
     };
 
     for (const auto& c : cases)
@@ -149,5 +157,8 @@ TEST (BoundedFileRead, TextIsUtf8AfterAnyByteOrderMarkAndUtf16IsDamaged)
         const auto read = readTextFileUpTo (file, 1000);
         EXPECT_EQ (read.outcome, c.outcome);
         EXPECT_EQ (read.content, c.text);
+
+        // The bytes themselves are read as they are.
+        EXPECT_EQ (readFileUpTo (file, 1000).content.getSize(), c.bytes.size());
     }
 }

@@ -71,6 +71,14 @@ TEST_F (CatalogDataTest, StartUpCatalogComesFromTheCacheOnlyWhenItHoldsAJsonObje
                           + R"({ "software": [ { "title": "Cached" } ], "bundles": [] })");
           },
           true },
+        // Written as ASCII: any other byte is damage, whose title would show as U+FFFD.
+        { "a cache with a byte that is no UTF-8",
+          [] {
+              const std::string bytes = "{ \"software\": [ { \"title\": \"Cach\xe9\" } ], \"bundles\": [] }";
+              ASSERT_TRUE (cacheFile().getParentDirectory().createDirectory().wasOk());
+              ASSERT_TRUE (cacheFile().replaceWithData (bytes.data(), bytes.size()));
+          },
+          false },
         { "a JSON array", [] { writeCache (R"([ { "title": "Cached" } ])"); }, false },
         { "a JSON text", [] { writeCache (R"("software")"); }, false },
         // 80 KB that overflowed the parser's stack at every start.
