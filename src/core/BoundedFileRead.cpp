@@ -13,7 +13,7 @@ namespace
 /** What a failed open means: a path through something that is no folder has nothing at its end
     either; a loop of links, and anything else that stands there and is no regular file, is
     damaged, however it failed to open (a socket's open fails as no device); what remains may be a
-    file of the user's. */
+    file of the user's, which the lack of a descriptor says nothing about. */
 FileReadOutcome classifyOpenFailure (const char* path, int error)
 {
     if (error == ENOENT || error == ENOTDIR)
@@ -28,6 +28,9 @@ FileReadOutcome classifyOpenFailure (const char* path, int error)
 
     if (::stat (path, &info) == 0 && ! S_ISREG (info.st_mode))
         return FileReadOutcome::damaged;
+
+    if (error == EMFILE || error == ENFILE)
+        return FileReadOutcome::noDescriptor;
 
     return FileReadOutcome::unreadable;
 }

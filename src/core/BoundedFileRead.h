@@ -12,16 +12,19 @@
     maxBytes + 1 bytes are read, whatever size it claims.
 
     The outcome tells apart what its reader handles differently: a file that is not there, one that
-    is there but cannot be read now (it stays as it is: it may hold the user's data), and one that
-    is not what the program writes (it counts as damaged). */
+    is there but cannot be read (it stays as it is: it may hold the user's data), one that could
+    not be opened for want of a descriptor (which passes: a later read may well read it), and one
+    that is not what the program writes (it counts as damaged). */
 enum class FileReadOutcome
 {
-    read,       // the content is there
-    missing,    // nothing at the path (or a path through something that is not a folder)
-    unreadable, // a regular file, or nothing that can be looked at, that cannot be opened or read
-                // now (no permission, no descriptor left, an I/O error)
-    damaged     // not a regular file (a folder, a FIFO, a device, a socket), longer than maxBytes,
-                // or (as text) not UTF-8 without a zero byte
+    read,         // the content is there
+    missing,      // nothing at the path (or a path through something that is not a folder)
+    unreadable,   // a regular file, or nothing that can be looked at, that cannot be opened or read
+                  // (no permission, an I/O error)
+    noDescriptor, // a regular file, or nothing that can be looked at, that could not be opened
+                  // because the process or the system had no file descriptor free (EMFILE, ENFILE)
+    damaged       // not a regular file (a folder, a FIFO, a device, a socket), longer than maxBytes,
+                  // or (as text) not UTF-8 without a zero byte
 };
 
 template <typename Content>
@@ -34,8 +37,8 @@ struct FileRead
 };
 
 /** The file opened for reading (close it), when it is a regular file; its size then goes to size
-    unless that is null. Otherwise -1, whyNot says why (missing, unreadable or damaged) and errno
-    is that of the failure. */
+    unless that is null. Otherwise -1, whyNot says why (missing, unreadable, noDescriptor or
+    damaged) and errno is that of the failure. */
 int openRegularFile (const juce::File& file, FileReadOutcome& whyNot, juce::int64* size = nullptr);
 
 /** The file's bytes. */

@@ -52,7 +52,7 @@ juce::File PreferenceStore::getPreferencesFile()
 bool PreferenceStore::needsReload() const
 {
     const auto time = modificationTimeOf (file);
-    return time < 0 || time != lastLoadedModificationTime;
+    return loadOwed || time < 0 || time != lastLoadedModificationTime;
 }
 
 juce::String PreferenceStore::getPreference (const juce::String& key)
@@ -91,7 +91,11 @@ void PreferenceStore::reloadPreferences()
 
     const auto before = juce::JSON::toString (data, true);
     const auto text = readTextFileUpTo (file, maxFileBytes);
-    fileUnreadable = text.outcome == FileReadOutcome::unreadable;
+
+    // A shortage of descriptors passes (another thread's files close): the next read loads again,
+    // or the file's time, already taken as loaded, would keep every later save from the disk.
+    loadOwed = text.outcome == FileReadOutcome::noDescriptor;
+    fileUnreadable = loadOwed || text.outcome == FileReadOutcome::unreadable;
 
     if (fileUnreadable)
     {
@@ -120,9 +124,9 @@ void PreferenceStore::setPreference (const juce::String& key, const juce::String
 {
     const juce::ScopedLock sl (lock);
 
-    // Nothing loaded yet: load first, or the save below would replace the user's file with only
-    // this one key.
-    if (data.isVoid())
+    // Nothing loaded yet, or the last load found no descriptor free: load first, or the save below
+    // would replace the user's file with only this one key, or the values of an older load.
+    if (data.isVoid() || loadOwed)
         reloadPreferences();
 
     if (auto* object = data.getDynamicObject())

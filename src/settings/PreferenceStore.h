@@ -24,7 +24,9 @@ public:
 
     /** Stores the value and rewrites the whole file, then tells the change listeners. A key that
         holds this very text already is left alone: no write, no message (a JSON number or boolean
-        of the same text is stored as text). */
+        of the same text is stored as text). The file is not loaded first, so an outside edit since
+        the last read is overwritten; but when that read found no descriptor free, the file is
+        loaded first, as that read would have. */
     void setPreference (const juce::String& key, const juce::String& value);
 
     /** Writes the whole object to the file (through a temporary file and a rename); nothing while
@@ -32,10 +34,11 @@ public:
     void savePreferences();
 
     /** Creates the folders and the file when missing and loads the file. A file that is damaged
-        (not a regular file, longer than maxFileBytes, not a JSON object) is replaced by an empty
-        object; one that is there but cannot be read (no permission, no descriptor left) stays as it
-        is, the values in hand stay (an empty object at the first load), and no save replaces the
-        file until a later load reads it. */
+        (not a regular file, longer than maxFileBytes, not UTF-8, not a JSON object) is replaced by
+        an empty object. One that is there but cannot be read (no permission, an I/O error) stays as
+        it is, the values in hand stay (an empty object at the first load), and no save replaces the
+        file until a later load reads it. A load that found no descriptor free leaves the file and
+        the values in hand in the same way, and is tried again at the next read or store. */
     void reloadPreferences();
 
     /** A deep copy of every key and value, in their order, as last loaded (no reload). */
@@ -58,6 +61,7 @@ private:
     mutable juce::CriticalSection lock;
     juce::int64 lastLoadedModificationTime = 0;
     bool fileUnreadable = false;
+    bool loadOwed = false; // the last load found no descriptor free
     juce::var data;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PreferenceStore)

@@ -105,7 +105,8 @@ ReadResult read (Credentials& credentials)
     switch (text.outcome)
     {
         case FileReadOutcome::missing: return ReadResult::noFile;
-        case FileReadOutcome::unreadable: return ReadResult::unreadable;
+        case FileReadOutcome::unreadable:
+        case FileReadOutcome::noDescriptor: return ReadResult::unreadable;
         // A folder is nobody's stored login, and not ours to delete.
         case FileReadOutcome::damaged:
             return FileStatus::of (file, true).kind == FileStatus::Kind::folder ? ReadResult::noFile

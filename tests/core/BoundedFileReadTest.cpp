@@ -71,7 +71,7 @@ TEST (BoundedFileRead, WhatIsNoRegularFileIsDamagedAndAFileThatCannotBeOpenedIsU
         { Unusual::folder, Outcome::damaged },
         { Unusual::socket, Outcome::damaged },
         { Unusual::unreadable, Outcome::unreadable },
-        { Unusual::noDescriptor, Outcome::unreadable },
+        { Unusual::noDescriptor, Outcome::noDescriptor },
     };
 
     for (const auto& c : cases)

@@ -190,36 +190,64 @@ TEST_F (PreferenceStoreTest, AFileThatCannotBeReadIsLeftAsItIsAndTheRunUsesTheDe
     // The program must not start on the first-launch page and save the defaults over the user's
     // settings.
     const juce::String users = "{ \"firstLaunchCompleted\": \"true\", \"vst_path\": \"/mine\" }";
+    const auto kind = qvxtest::Unusual::unreadable;
+    qvxtest::makeUnusual (kind, file(), users.toStdString());
+    const auto inode = FileStatus::of (file(), false).inode;
 
-    for (const auto kind : { qvxtest::Unusual::unreadable, qvxtest::Unusual::noDescriptor })
-    {
-        SCOPED_TRACE (qvxtest::describe (kind));
-        qvxtest::resetProgramData();
-        qvxtest::makeUnusual (kind, file(), users.toStdString());
-        const auto inode = FileStatus::of (file(), false).inode;
+    juce::String firstLaunchCompleted = "unread";
+    ASSERT_TRUE (qvxtest::readsPromptly (kind, file(), [&] {
+        firstLaunchCompleted = store().getPreference ("firstLaunchCompleted");
+    }));
+    EXPECT_EQ (firstLaunchCompleted, "");
 
-        juce::String firstLaunchCompleted = "unread";
-        ASSERT_TRUE (qvxtest::readsPromptly (kind, file(), [&] {
-            firstLaunchCompleted = store().getPreference ("firstLaunchCompleted");
-        }));
-        EXPECT_EQ (firstLaunchCompleted, "");
+    // Every write of the run stays in the program.
+    setDefaultPreferences();
+    store().setPreference ("vst_path", "/elsewhere");
+    store().setPreference ("window", "10 10 700 800");
+    EXPECT_EQ (store().getPreference ("vst_path"), "/elsewhere");
+    EXPECT_EQ (store().getPreference ("onlineMode"), "true");
 
-        // Every write of the run stays in the program.
-        setDefaultPreferences();
-        store().setPreference ("vst_path", "/elsewhere");
-        store().setPreference ("window", "10 10 700 800");
-        EXPECT_EQ (store().getPreference ("vst_path"), "/elsewhere");
-        EXPECT_EQ (store().getPreference ("onlineMode"), "true");
+    ASSERT_EQ (::chmod (file().getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_EQ (FileStatus::of (file(), false).inode, inode);
+    EXPECT_EQ (file().loadFileAsString(), users);
 
-        ASSERT_EQ (::chmod (file().getFullPathName().toRawUTF8(), 0600), 0);
-        EXPECT_EQ (FileStatus::of (file(), false).inode, inode);
-        EXPECT_EQ (file().loadFileAsString(), users);
+    // The next start reads them.
+    PreferenceStore::deleteInstance();
+    EXPECT_EQ (store().getPreference ("vst_path"), "/mine");
+    EXPECT_EQ (store().getPreference ("firstLaunchCompleted"), "true");
+}
 
-        // The next start reads them.
-        PreferenceStore::deleteInstance();
-        EXPECT_EQ (store().getPreference ("vst_path"), "/mine");
-        EXPECT_EQ (store().getPreference ("firstLaunchCompleted"), "true");
-    }
+TEST_F (PreferenceStoreTest, AReadThatFindsNoDescriptorFreeIsTriedAgainAndNoSettingIsLost)
+{
+    // Descriptors run short for a moment (a burst of downloads and scans on other threads). Such a
+    // read leaves the file and the values in hand as they are; the next read or store loads the
+    // file, where the store once took its time as loaded and kept every later save from the disk.
+    const auto readWithNoDescriptorFree = [] (const juce::String& key) {
+        const qvxtest::ScopedNoFreeDescriptors noDescriptors;
+        return store().getPreference (key);
+    };
+
+    // At the first load: the program must not take the user's settings for a first start.
+    qvxtest::makeUnusual (qvxtest::Unusual::noDescriptor, file(), R"({ "firstLaunchCompleted": "true" })");
+    EXPECT_EQ (readWithNoDescriptorFree ("firstLaunchCompleted"), "");
+    EXPECT_EQ (store().getPreference ("firstLaunchCompleted"), "true");
+
+    // At a reload after an outside edit, then a store before any other read.
+    store().setPreference ("a", "1");
+    editFromOutside (R"({ "firstLaunchCompleted": "true", "a": "2", "b": "x" })");
+    EXPECT_EQ (readWithNoDescriptorFree ("a"), "1");
+    store().setPreference ("c", "3");
+
+    const auto saved = juce::JSON::parse (file().loadFileAsString());
+    EXPECT_EQ (saved["a"].toString(), "2");
+    EXPECT_EQ (saved["b"].toString(), "x");
+    EXPECT_EQ (saved["c"].toString(), "3");
+
+    // And later saves go on reaching the disk.
+    store().setPreference ("c", "4");
+    PreferenceStore::deleteInstance();
+    EXPECT_EQ (store().getPreference ("c"), "4");
+    EXPECT_EQ (store().getPreference ("firstLaunchCompleted"), "true");
 }
 
 TEST_F (PreferenceStoreTest, AFolderInThePlaceOfTheFile)
