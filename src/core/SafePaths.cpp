@@ -3,20 +3,48 @@
 #include <string_view>
 #include <sys/stat.h>
 
+bool isPlainPathComponent (std::string_view part)
+{
+    return part.find_first_not_of ('.') != std::string_view::npos
+        && part.find_first_of ("/\\") == std::string_view::npos;
+}
+
 bool isSafePathComponent (const juce::String& name)
 {
-    if (name.isEmpty() || name == "." || name == ".." || name.startsWithChar ('-'))
+    if (! isPlainPathComponent (name.toRawUTF8()) || name.startsWithChar ('-'))
         return false;
 
     for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
     {
         const auto c = *p;
 
-        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0))
+        if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0))
             return false;
     }
 
     return true;
+}
+
+bool isPlainRelativePath (const juce::String& path)
+{
+    // Walked once over the bytes: juce::String finds a character by counting from the start.
+    std::string_view rest (path.toRawUTF8());
+
+    if (! rest.empty() && (rest.back() == '/' || rest.back() == '\\'))
+        rest.remove_suffix (1);
+
+    for (;;)
+    {
+        const auto end = rest.find_first_of ("/\\");
+
+        if (! isPlainPathComponent (rest.substr (0, end)))
+            return false;
+
+        if (end == std::string_view::npos)
+            return true;
+
+        rest.remove_prefix (end + 1);
+    }
 }
 
 namespace

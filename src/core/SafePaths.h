@@ -2,13 +2,28 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string_view>
+
 // Names that come from the store (product titles, version texts) become parts of paths that are
 // created, run and deleted, some with administrator rights. These checks are the one gate.
 
-/** True when name can stand as exactly one path component: not empty, not "." or "..", no "/",
-    "\\", NUL or other control character, and no leading "-" (which a command would read as an
-    option). */
+/** True when part names one entry inside the folder it lies in: not empty, not made of dots only,
+    and no "/" or "\\". "." and ".." lead elsewhere, and JUCE's folder listing skips every name of
+    dots only, so a folder named "..." could never be listed, or deleted, again. The one rule for a
+    path component, whether it comes from the store or from an archive. */
+bool isPlainPathComponent (std::string_view part);
+
+/** True when name can stand as exactly one path component (isPlainPathComponent) in the commands
+    and scripts it goes into: besides, no NUL or other control character, and no leading "-" (which
+    a command would read as an option). */
 bool isSafePathComponent (const juce::String& name);
+
+/** True when every part of path between "/" or "\\" is a plain path component (isPlainPathComponent;
+    a folder's path may end with one "/" or "\\"): a path below the folder it is taken from, as an
+    archive entry's name must be. Judged on the text, before any juce::File is made of it:
+    juce::File gives "." and ".." meanings of its own (a final ".." stays unresolved, so
+    "folder/.." counts as a child of the folder). */
+bool isPlainRelativePath (const juce::String& path);
 
 /** True when path lies strictly inside folder once both are made absolute and "." and ".."
     are resolved (no symlinks are followed). */

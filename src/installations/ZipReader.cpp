@@ -1,11 +1,11 @@
 #include "installations/ZipReader.h"
 
 #include "core/BoundedFileRead.h"
+#include "core/SafePaths.h"
 #include "core/Utf8Text.h"
 
 #include <cstring>
 #include <fcntl.h>
-#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -64,35 +64,6 @@ int openArchive (const juce::File& file, juce::String& error)
                                                    : "it is not a regular file.";
 
     return fd;
-}
-
-/** True when the name, "/" or "\\" between its parts (a folder's name ends with one), is a path
-    below the folder it unpacks to: no part empty (as the first of an absolute path is) or made of
-    dots only. Judged on the text, before any juce::File is made of it: juce::File gives "." and
-    ".." meanings of its own (a final ".." stays unresolved, so "folder/.." counts as a child of
-    the folder), and JUCE's folder listing skips names made of dots only, so that a folder named
-    "..." could never be deleted again. */
-bool isPlainRelativePath (const juce::String& name)
-{
-    // Walked once over the bytes: juce::String finds a character by counting from the start.
-    std::string_view path (name.toRawUTF8());
-
-    if (! path.empty() && (path.back() == '/' || path.back() == '\\'))
-        path.remove_suffix (1);
-
-    for (size_t start = 0;;)
-    {
-        const auto end = path.find_first_of ("/\\", start);
-        const auto part = path.substr (start, end == std::string_view::npos ? std::string_view::npos : end - start);
-
-        if (part.find_first_not_of ('.') == std::string_view::npos)
-            return false;
-
-        if (end == std::string_view::npos)
-            return true;
-
-        start = end + 1;
-    }
 }
 
 /** True when raw is valid UTF-8, which name then holds. juce::String trusts its bytes blindly: a

@@ -23,9 +23,14 @@ TEST (SafePaths, PathComponentsFromTheStore)
                                   "d"
                                   "\xc3\xa9"),
           true },
+        { ".hidden", true },
+        { "a..b", true },
+        { "Icon\r", false }, // a name in a plug-in's archive, but no title for a command
         { "", false },
         { ".", false },
         { "..", false },
+        { "...", false }, // JUCE's folder listing would never show it again
+        { "....", false },
         { "../x", false },
         { "a/b", false },
         { "a\\b", false },
@@ -41,6 +46,48 @@ TEST (SafePaths, PathComponentsFromTheStore)
         SCOPED_TRACE (row.name);
         EXPECT_EQ (isSafePathComponent (row.name), row.safe);
     }
+}
+
+TEST (SafePaths, RelativePathsFromArchives)
+{
+    // Every part by the rule of a store's names, but for what only commands care about: an
+    // archive's entries may hold control characters (macOS's "Icon\r") and a leading "-".
+    const struct
+    {
+        const char* path;
+        bool plain;
+    } rows[] = {
+        { "Vol/first.txt", true },
+        { "Vol/", true },
+        { "Vol\\sub\\", true },
+        { ".hidden/a..b/~r", true },
+        { "Plug.vst3/Icon\r", true },
+        { "-rf/x", true },
+        { "", false },
+        { "/", false },
+        { ".", false },
+        { "..", false },
+        { "a/.../b", false },
+        { "a\\...\\.\\b", false },
+        { "a/../", false },
+        { "a/./b/", false },
+        { "./a", false },
+        { "a//b", false },
+        { "a/", true },
+        { "a//", false },
+        { "/tmp/x", false },
+        { "\\tmp\\x", false },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.path);
+        EXPECT_EQ (isPlainRelativePath (row.path), row.plain);
+    }
+
+    // A store's name that is one safe component is a plain path of one part; "..." is neither.
+    for (const auto* name : { "Vintage Verb", "1.0.3", "...", ".", "" })
+        EXPECT_EQ (isPlainRelativePath (name), isSafePathComponent (name)) << name;
 }
 
 TEST (SafePaths, InsideAFolder)
