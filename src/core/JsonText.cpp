@@ -155,9 +155,9 @@ bool visitOutsideStrings (const juce::String& text, Visit&& visit)
     number reads: a whole part beyond an int64 (JUCE gathers it in one, unguarded: signed overflow,
     and 9223372036854775808 would come out negative), an exponent beyond an int (1e2147483648, see
     DecimalText), or a value beyond a double's range (1e999, which JUCE reads as infinite). One such
-    price leaves the rest of a catalog as it is. No value when a minus has no digit after it: JUCE's parser takes the
-    character after a minus for a digit whatever it is, and reads past the end of a text that ends
-    there. Text whose numbers JUCE reads comes back as it is. */
+    price leaves the rest of a catalog as it is. No value when a minus has no digit after it:
+    JUCE's parser takes the character after a minus for a digit whatever it is, and reads past the
+    end of a text that ends there. Text whose numbers JUCE reads comes back as it is. */
 std::optional<juce::String> withUnreadableNumbersNulled (const juce::String& text)
 {
     const auto* start = text.toRawUTF8();

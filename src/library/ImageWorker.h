@@ -10,12 +10,13 @@
 /** The one thread on which the product images from outside the program are decoded, scaled to the
     size a row draws and written to the image cache (ProductImages.h), so that the message thread
     only takes the small image; the copies a new catalog no longer names are removed here too
-    (ProductImageCache.h), after the images queued before. Jobs run one at a time, in the order they came: one thread,
-   so that at most one image is held at its own size at any moment (4096 x 4096 pixels are 64 MB, and a progressive
-   JPEG's decoder keeps as much again), and no pool of threads competes with the window for the processor.
+    (ProductImageCache.h), after the images queued before. Jobs run one at a time, in the order
+    they came: one thread, so that at most one image is held at its own size at any moment (4096 x
+    4096 pixels are 64 MB, and a progressive JPEG's decoder keeps as much again), and no pool of
+    threads competes with the window for the processor.
 
     One job holds up those behind it for as long as it runs, so no image may cost much: a decode
-    takes about a second at the most (ImageDecoding.h).
+    takes about a second at the most (PngLoader.h, JpegLoader.h).
 
     A job names its owner; an owner that goes withdraws its jobs that have not started (a job that
     runs ends on its own, and its result is posted to an owner that may be gone: the job's own

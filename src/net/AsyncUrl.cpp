@@ -12,10 +12,10 @@ namespace
 // The body is copied in steps. A read of the connection returns when its whole step has arrived,
 // or with what it has after a short while, so the step adapts: it doubles while steps fill quickly
 // and halves when one is slow, so that a fast link is read in large steps (few calls, few
-// hand-overs to the file writer) and a slow one still shows its progress several times a second. Steps of a megabyte at
-// most stay in the processor's caches on their way to the file; larger ones make a fast download slower. Neither
-// cancelling nor the floor waits for a step: libcurl sees every byte arrive and measures the rate
-// itself, and a cancel aborts the connection.
+// hand-overs to the file writer) and a slow one still shows its progress several times a second.
+// Steps of a megabyte at most stay in the processor's caches on their way to the file; larger ones
+// make a fast download slower. Neither cancelling nor the floor waits for a step: libcurl sees
+// every byte arrive and measures the rate itself, and a cancel aborts the connection.
 constexpr int smallestStepBytes = 1 << 12;
 constexpr int largestStepBytes = 1 << 20;
 constexpr double quickStepMs = 50.0;

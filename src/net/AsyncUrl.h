@@ -46,8 +46,8 @@
 
     Start operations, listeners and the result getters belong to the message thread; the byte counts
     may be read at any time. Every start sends a change message (a juce::ChangeBroadcaster's), so
-    whoever shows a transfer's progress needs to poll it only while it runs. A listener must not destroy the transfer
-   from inside its callback.
+    whoever shows a transfer's progress needs to poll it only while it runs. A listener must not
+    destroy the transfer from inside its callback.
 */
 class AsyncUrl : public juce::Thread, public juce::ChangeBroadcaster
 {
@@ -92,10 +92,9 @@ public:
 
     /** The floor: a transfer that receives less than this many bytes a second for floorSeconds on
         end has stalled (libcurl's low-speed limit, its rate that of the last five seconds, so a
-        pause of a few seconds counts for nothing). 2 KB/s, a poor mobile link, is twice the floor
-        and brings a real catalog of a few hundred kilobytes within textDeadlineMs; a server that
-        sends a byte every few seconds, or a trickle under the floor, holds a request no longer
-        than floorSeconds. */
+        pause of a few seconds counts for nothing). A poor mobile link is twice the floor; a server
+        that sends a byte every few seconds, or a trickle under the floor, holds a request no
+        longer than floorSeconds. */
     static constexpr int floorBytesPerSecond = 1024;
 
     /** How long a transfer may stay under the floor: as long as a store may take to begin its
@@ -104,19 +103,18 @@ public:
 
     /** The longest a text request (login, catalog, keep-alive) takes, from its start to its last
         byte: an answer that keeps above the floor and never ends is cut here, as one that stalled.
-        A catalog of 600 KB arrives in it at 2 KB/s, the generated store's 5000 products (some
-        5 MB) at 17 KB/s, the demo's in a second. Downloads have no such end: an installer on a
-        slow link takes as long as it takes, so long as it stays above the floor. */
+        A real catalog arrives in it over a poor link (what it allows: bench/README.md). Downloads
+        have no such end: an installer on a slow link takes as long as it takes, so long as it
+        stays above the floor. */
     static constexpr int textDeadlineMs = 300000;
 
-    /** The longest an image transfer takes, from its start to its last byte. The store's
-        thumbnails are tens to hundreds of kilobytes, and the image cache keeps up to 4 MB as it
-        arrived: 20 s bring half a megabyte over a link of 200 kbit/s, 4 MB over 1.6 Mbit/s. An
-        image that arrives slower than that is not worth a row's wait, and a server that dribbles
-        images holds each of the few places for fetches (CachedUrlImage) this long at most. */
+    /** The longest an image transfer takes, from its start to its last byte. An image that
+        arrives slower is not worth a row's wait (what it allows: bench/README.md), and a server
+        that dribbles images holds each of the few places for fetches (CachedUrlImage) this long at
+        most. */
     static constexpr int imageDeadlineMs = 20000;
 
-    /** The longest text answer or image read into memory; a real catalog is a few hundred KB. */
+    /** The longest text answer or image read into memory, far above any real catalog. */
     static constexpr juce::int64 maxAnswerBytes = (juce::int64) 64 << 20;
 
     /** requestFailed's message for a text request that stalled or passed textDeadlineMs. */

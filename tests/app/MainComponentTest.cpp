@@ -169,8 +169,8 @@ TEST_F (MainComponentGui, SwitchShowsTheNewPageBeneathTheOldOneBeforeTheOldOneIs
 
     ConfirmationProbe probe;
     probe.check = [&m] (PluginDirPage& page) {
-        // Leaving the folder page for the about page: the new page is already in, visible and opaque, and the old
-        // one still lies above it.
+        // Leaving the folder page for the about page: the new page is already in, visible and
+        // opaque, and the old one still lies above it.
         EXPECT_TRUE (isChild (m, m.aboutPage));
         EXPECT_TRUE (m.aboutPage.isVisible());
         EXPECT_FLOAT_EQ (m.aboutPage.getAlpha(), 1.0f);

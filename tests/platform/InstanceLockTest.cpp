@@ -411,9 +411,9 @@ TEST (InstanceLock, AHolderNotReadyForConnectionsYetKeepsAStartOut)
 {
     // A start that finds the socket's name taken connects to learn whose it is. A copy between
     // binding the name and listening refuses the connection, and one whose queue of connections is
-    // full turns it away; a start that took either for nobody's would run beside it. The holder here is a
-    // socket of the test's that gets ready once the start, turned away, pauses before it asks
-    // again. The socket alone is the lock.
+    // full turns it away; a start that took either for nobody's would run beside it. The holder
+    // here is a socket of the test's that gets ready once the start, turned away, pauses before it
+    // asks again. The socket alone is the lock.
     qvxtest::ScratchFolder scratch ("lock-not-ready");
     const auto file = scratch / "unusable/instance.lock";
     ASSERT_TRUE (makeUnusable (file));
