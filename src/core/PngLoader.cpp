@@ -159,8 +159,6 @@ bool isPassedToLibpng (juce::uint32 type, int& seen)
 /** Where a PNG's parts lie, all of its chunks whole. */
 struct Layout
 {
-    Header header;
-
     /** The offset of the first image data chunk's length field, and the end of the last one's
         checksum: they follow each other there, as the format requires. */
     size_t imageDataStart = 0, imageDataEnd = 0;
@@ -187,7 +185,7 @@ bool hasRightChecksum (const juce::uint8* bytes, size_t at, juce::uint32 length)
     return checksum == juce::ByteOrder::bigEndianInt (bytes + at + 8 + length);
 }
 
-/** The layout of a PNG whose header readHeader takes, whose chunks up to its end chunk are all
+/** The layout of a PNG whose header readHeader took, whose chunks up to its end chunk are all
     whole with the right checksums, and whose image data chunks, at least one, follow each other;
     nothing for any other data. A chunk that runs past the data is damage: libpng would allocate
     (and zero) the length it declares, and read its image data for as long as its inflater gives.
@@ -197,12 +195,7 @@ bool hasRightChecksum (const juce::uint8* bytes, size_t at, juce::uint32 length)
     flipped bit in a chunk's type makes one). */
 std::optional<Layout> readLayout (const juce::uint8* bytes, size_t numBytes)
 {
-    const auto header = readHeader (bytes, numBytes);
-
-    if (! header.has_value())
-        return {};
-
-    Layout layout { *header };
+    Layout layout;
     bool afterImageData = false, ended = false;
 
     for (size_t at = 8; at < numBytes && ! ended;)
@@ -416,17 +409,20 @@ juce::Rectangle<int> readDeclaredSize (const juce::uint8* bytes, size_t numBytes
 
 juce::Image decode (const juce::uint8* bytes, size_t numBytes)
 {
+    // The header alone refuses an image too large or too costly, before its chunks are walked and
+    // their checksums computed.
+    const auto header = readHeader (bytes, numBytes);
+
+    if (! header.has_value() || ! ImageDecoding::isDecodableSize (header->width, header->height)
+        || getCost (*header) > getMaxCost())
+        return {};
+
     const auto layout = readLayout (bytes, numBytes);
 
     if (! layout.has_value())
         return {};
 
-    const auto& header = layout->header;
-
-    if (! ImageDecoding::isDecodableSize (header.width, header.height) || getCost (header) > getMaxCost())
-        return {};
-
-    PngReader reader (header);
+    PngReader reader (*header);
     return readRows (reader, bytes, *layout) ? reader.image : juce::Image();
 }
 } // namespace PngLoader
