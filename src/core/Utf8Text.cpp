@@ -93,3 +93,20 @@ juce::String decodeUtf8 (const char* data, size_t numBytes)
     return juce::String (juce::CharPointer_UTF8 (repaired.data()),
                          juce::CharPointer_UTF8 (repaired.data() + repaired.size()));
 }
+
+bool isUtf8Text (const char* data, size_t numBytes)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*> (data);
+
+    for (size_t at = 0; at < numBytes;)
+    {
+        const auto match = matchSequence (bytes + at, numBytes - at);
+
+        if (bytes[at] == 0 || match.length == 0 || match.matched != match.length)
+            return false;
+
+        at += match.length;
+    }
+
+    return true;
+}
