@@ -3,7 +3,6 @@
 #include "core/Utf8Text.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -155,7 +154,7 @@ FileRead<juce::String> readTextFileUpTo (const juce::File& file, size_t maxBytes
 
     const auto* text = reinterpret_cast<const char*> (data);
 
-    if (std::memchr (text, 0, size) != nullptr || ! isUtf8 (text, size))
+    if (! isUtf8Text (text, size))
         return { FileReadOutcome::damaged, {} };
 
     return { FileReadOutcome::read, decodeUtf8 (text, size) };

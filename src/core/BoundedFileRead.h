@@ -46,6 +46,6 @@ FileRead<juce::MemoryBlock> readFileUpTo (const juce::File& file, size_t maxByte
 
 /** The file's text: UTF-8, after a byte-order mark if it has one. The program writes its text
     files as UTF-8 without a zero byte (its JSON as ASCII): a file with a byte that is no UTF-8
-    (isUtf8), a zero byte, or a UTF-16 byte-order mark is damaged, as its text would not be the
+    (isUtf8Text), a zero byte, or a UTF-16 byte-order mark is damaged, as its text would not be the
     file's (a zero byte would end it early, a bad byte become U+FFFD). */
 FileRead<juce::String> readTextFileUpTo (const juce::File& file, size_t maxBytes);

@@ -54,23 +54,6 @@ SequenceMatch matchSequence (const unsigned char* data, size_t available)
 }
 } // namespace
 
-bool isUtf8 (const char* data, size_t numBytes)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*> (data);
-
-    for (size_t at = 0; at < numBytes;)
-    {
-        const auto match = matchSequence (bytes + at, numBytes - at);
-
-        if (match.length == 0 || match.matched != match.length)
-            return false;
-
-        at += match.length;
-    }
-
-    return true;
-}
-
 juce::String decodeUtf8 (const char* data, size_t numBytes)
 {
     if (const auto* zero = data != nullptr ? static_cast<const char*> (std::memchr (data, 0, numBytes)) : nullptr)
@@ -109,4 +92,21 @@ juce::String decodeUtf8 (const char* data, size_t numBytes)
     repaired.append (data + validFrom, numBytes - validFrom);
     return juce::String (juce::CharPointer_UTF8 (repaired.data()),
                          juce::CharPointer_UTF8 (repaired.data() + repaired.size()));
+}
+
+bool isUtf8Text (const char* data, size_t numBytes)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*> (data);
+
+    for (size_t at = 0; at < numBytes;)
+    {
+        const auto match = matchSequence (bytes + at, numBytes - at);
+
+        if (bytes[at] == 0 || match.length == 0 || match.matched != match.length)
+            return false;
+
+        at += match.length;
+    }
+
+    return true;
 }

@@ -12,9 +12,9 @@
     The text ends at the first zero byte, as a juce::String does. */
 juce::String decodeUtf8 (const char* data, size_t numBytes);
 
-/** True when every byte of data belongs to a UTF-8 sequence, by the rules decodeUtf8 reads it by
-    (so decodeUtf8 replaces nothing); a zero byte is a character like any other here. */
-bool isUtf8 (const char* data, size_t numBytes);
+/** True when the bytes are text that decodeUtf8 gives back as they are: UTF-8 through and
+    through, without a zero byte. */
+bool isUtf8Text (const char* data, size_t numBytes);
 
 /** The replacement of a sequence that is no UTF-8. */
 constexpr juce::juce_wchar utf8ReplacementCharacter = 0xfffd;

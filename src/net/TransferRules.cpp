@@ -1,5 +1,9 @@
 #include "net/TransferRules.h"
 
+#include "core/Utf8Text.h"
+
+#include <string>
+
 namespace
 {
 const char* const letterChars = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -106,6 +110,39 @@ juce::String unquote (const juce::String& value)
 
     return result;
 }
+
+/** The text a "filename*" value's percent escapes stand for: each "%" with two hexadecimal digits
+    is one byte, and the bytes are read as UTF-8 by the program's own decoder, so escapes that make
+    no UTF-8 ("%F1" alone) become U+FFFD. JUCE's URL::removeEscapeChars would put such bytes in a
+    juce::String as they are, which its own functions then read past the end of. A name with an
+    escaped zero byte is no name at all (""). */
+juce::String decodePercentEscapes (const juce::String& value)
+{
+    const auto* raw = value.toRawUTF8();
+    const auto size = value.getNumBytesAsUTF8();
+    std::string bytes;
+    bytes.reserve (size);
+
+    const auto hexValue = [] (char c) { return juce::CharacterFunctions::getHexDigitValue ((juce::uint8) c); };
+
+    for (size_t i = 0; i < size; ++i)
+    {
+        if (raw[i] == '%' && i + 2 < size && hexValue (raw[i + 1]) >= 0 && hexValue (raw[i + 2]) >= 0)
+        {
+            bytes += (char) (hexValue (raw[i + 1]) * 16 + hexValue (raw[i + 2]));
+            i += 2;
+        }
+        else
+        {
+            bytes += raw[i];
+        }
+    }
+
+    if (bytes.find ('\0') != std::string::npos)
+        return {};
+
+    return decodeUtf8 (bytes.data(), bytes.size());
+}
 } // namespace
 
 bool isRedirectStatus (int statusCode)
@@ -208,7 +245,7 @@ juce::String getContentDispositionExtension (const juce::String& headerValue)
         if (key == "filename")
             fileName = unquote (value);
         else if (key == "filename*") // charset'language'percent-encoded name
-            extendedFileName = juce::URL::removeEscapeChars (value.fromLastOccurrenceOf ("'", false, false));
+            extendedFileName = decodePercentEscapes (value.fromLastOccurrenceOf ("'", false, false));
     }
 
     const auto name = extendedFileName.isNotEmpty() ? extendedFileName : fileName;

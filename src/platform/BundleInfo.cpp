@@ -1,6 +1,7 @@
 #include "platform/BundleInfo.h"
 
 #include "core/BoundedFileRead.h"
+#include "core/Utf8Text.h"
 
 #include <algorithm>
 #include <string>
@@ -373,8 +374,9 @@ juce::String getBundleShortVersionString (const juce::File& bundle)
     if (! readRegularFile (path + "/Contents/Info.plist", bytes))
         return {};
 
-    // A binary property list (or any other bytes that are not UTF-8 text) is no XML list.
-    if (! juce::CharPointer_UTF8::isValidString (bytes.data(), (int) bytes.size()))
+    // A binary property list (or any other bytes that are not UTF-8 text, zero bytes included) is
+    // no XML list.
+    if (! isUtf8Text (bytes.data(), bytes.size()))
         return {};
 
     std::string_view text (bytes);
@@ -389,5 +391,5 @@ juce::String getBundleShortVersionString (const juce::File& bundle)
     if (! PropertyListReader (text).read ("CFBundleShortVersionString", version))
         return {};
 
-    return juce::String::fromUTF8 (version.data(), (int) version.size());
+    return decodeUtf8 (version.data(), version.size());
 }

@@ -419,7 +419,9 @@ juce::String CurlStream::getErrorMessage() const
     if (! t.done || t.result == CURLE_OK)
         return {};
 
-    return t.errorText[0] != 0 ? juce::String::fromUTF8 (t.errorText) : juce::String (curl_easy_strerror (t.result));
+    // libcurl's own text may quote what the server sent.
+    return t.errorText[0] != 0 ? decodeUtf8 (t.errorText, ::strnlen (t.errorText, sizeof (t.errorText)))
+                               : juce::String (curl_easy_strerror (t.result));
 }
 
 juce::int64 CurlStream::getTotalLength()

@@ -1,5 +1,7 @@
 #include "platform/InstanceLock.h"
 
+#include "core/Utf8Text.h"
+
 #include <juce_cryptography/juce_cryptography.h>
 
 #include <algorithm>
@@ -86,7 +88,7 @@ juce::String resolveFolderLinks (const juce::File& file)
     {
         if (auto* resolved = ::realpath (folder.getFullPathName().toRawUTF8(), nullptr))
         {
-            const auto path = juce::String::fromUTF8 (resolved);
+            const auto path = decodeUtf8 (resolved, std::strlen (resolved));
             std::free (resolved);
             return path.trimCharactersAtEnd ("/") + "/" + rest;
         }

@@ -1,16 +1,38 @@
 #include "platform/SystemInfo.h"
 
+#include "core/BoundedFileRead.h"
+#include "core/Utf8Text.h"
+
 #include <cstdlib>
+#include <cstring>
 #include <sys/utsname.h>
 
 namespace SystemInfo
 {
 namespace
 {
+/** Text of the system's, which need not be UTF-8 (a variable set by anybody, a file of any
+    content), as the program reads outside bytes. */
+juce::String textOf (const char* bytes)
+{
+    return bytes != nullptr ? decodeUtf8 (bytes, std::strlen (bytes)) : juce::String();
+}
+
 juce::String environment (const char* name)
 {
-    auto* value = std::getenv (name);
-    return value != nullptr ? juce::String::fromUTF8 (value) : juce::String();
+    return textOf (std::getenv (name));
+}
+
+/** A small file of the system's: its text, "" when it is no regular file (a FIFO would stall the
+    read), cannot be read or is longer than any such file is. */
+juce::String readSystemFile (const char* path)
+{
+    const auto bytes = readFileUpTo (juce::File (path), 64 * 1024);
+
+    if (! bytes.wasRead())
+        return {};
+
+    return decodeUtf8 (static_cast<const char*> (bytes.content.getData()), bytes.content.getSize());
 }
 
 /** The locale the user's messages are in, as POSIX looks for it. */
@@ -29,7 +51,7 @@ juce::String getLocaleName()
 
 juce::String readFirstLine (const char* path)
 {
-    return juce::File (path).loadFileAsString().upToFirstOccurrenceOf ("\n", false, false).trim();
+    return readSystemFile (path).upToFirstOccurrenceOf ("\n", false, false).trim();
 }
 
 juce::String unquote (const juce::String& value)
@@ -76,16 +98,16 @@ juce::String getDeviceModel()
 
 juce::String getOperatingSystemName()
 {
-    auto name = parseOsReleaseName (juce::File ("/etc/os-release").loadFileAsString());
+    auto name = parseOsReleaseName (readSystemFile ("/etc/os-release"));
 
     if (name.isEmpty())
-        name = parseOsReleaseName (juce::File ("/usr/lib/os-release").loadFileAsString());
+        name = parseOsReleaseName (readSystemFile ("/usr/lib/os-release"));
 
     if (name.isEmpty())
     {
         utsname info {};
         if (::uname (&info) == 0)
-            name = juce::String::fromUTF8 (info.release);
+            name = textOf (info.release);
     }
 
     return ("Linux " + name).trim();

@@ -3,6 +3,7 @@
 #include "core/AtomicFile.h"
 #include "core/BoundedFileRead.h"
 #include "core/FileStatus.h"
+#include "core/Utf8Text.h"
 #include "settings/DataFolders.h"
 #include "store/StoreEndpoints.h"
 
@@ -67,15 +68,16 @@ bool decode (const juce::String& fileText, const juce::String& key, Credentials&
             plainSize = unpadded;
     }
 
-    // Bytes that are no UTF-8 (a file of another key whose padding happens to check out) are no
-    // login this program wrote; JUCE's strings must not hold them (they read past such a sequence).
+    // Bytes that are no UTF-8, or a zero byte (a file of another key whose padding happens to check
+    // out), are no login this program wrote; JUCE's strings must not hold them (they read past such
+    // a sequence).
     const auto* plain = static_cast<const char*> (block.getData());
 
-    if (! juce::CharPointer_UTF8::isValidString (plain, plainSize))
+    if (! isUtf8Text (plain, (size_t) plainSize))
         return false;
 
     juce::StringArray lines;
-    lines.addLines (juce::String::fromUTF8 (plain, plainSize));
+    lines.addLines (decodeUtf8 (plain, (size_t) plainSize));
 
     if (lines.size() != 3 || lines[2] != marker)
         return false;

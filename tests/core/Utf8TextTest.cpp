@@ -52,9 +52,7 @@ TEST (Utf8Text, EverySequenceThatIsNoUtf8BecomesOneReplacementAndTheBytesAfterIt
         EXPECT_EQ (bytesOf (text), c.text) << c.name;
         EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), (int) text.getNumBytesAsUTF8()))
             << c.name;
-
-        // The bytes are UTF-8 exactly when their decoding replaced nothing.
-        EXPECT_EQ (isUtf8 (c.bytes.data(), c.bytes.size()), c.text == c.bytes) << c.name;
+        EXPECT_EQ (isUtf8Text (c.bytes.data(), c.bytes.size()), c.text == c.bytes) << c.name;
     }
 
     EXPECT_EQ (decodeUtf8 (nullptr, 5), juce::String());
@@ -87,8 +85,9 @@ TEST (Utf8Text, NoByteBeyondTheGivenOnesIsRead)
     EXPECT_EQ (decodeUtf8 (end, 0), juce::String());
     EXPECT_EQ (decodeUtf8 (end - 3, 3), juce::String::fromUTF8 ("a\xc3\xa9"));
     EXPECT_EQ (decodeUtf8 (end - 2, 1), juce::String::charToString (utf8ReplacementCharacter));
-    EXPECT_TRUE (isUtf8 (end - 3, 3));
-    EXPECT_FALSE (isUtf8 (end - 2, 1));
+    EXPECT_TRUE (isUtf8Text (end - 3, 3));
+    EXPECT_FALSE (isUtf8Text (end - 2, 1));
+    EXPECT_TRUE (isUtf8Text (end, 0));
 
     ::munmap (pages, 2 * pageSize);
 }

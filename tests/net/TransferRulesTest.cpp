@@ -127,6 +127,12 @@ TEST (TransferRules, ContentDispositionChangesOnlyTheFilesOwnExtension)
         { "attachment; filename*=UTF-8''Install%C3%A9r.pkg", "Old.zip Tools.pkg" },
         { "attachment; filename=\"semi;colon.pkg\"", "Old.zip Tools.pkg" },
         { "attachment; filename=\"../../../etc/cron.d/job.sh\"", "Old.zip Tools.sh" },
+        { "attachment; filename*=UTF-8''Installer%2Edmg", "Old.zip Tools.dmg" },
+        // escapes that make no UTF-8 before the extension: the name's start is no concern of ours
+        { "attachment; filename*=UTF-8''%F1%F3Installer.pkg", "Old.zip Tools.pkg" },
+        { "attachment; filename*=UTF-8''Install%F3.pkg", "Old.zip Tools.pkg" },
+        // an escaped zero ends no name early: that value names nothing, and the plain one counts
+        { "attachment; filename=\"a.dmg\"; filename*=UTF-8''a.pkg%00.sh", "Old.zip Tools.dmg" },
 
         // no usable extension: the file keeps its name
         { "attachment", "Old.zip Tools.zip" },
@@ -137,6 +143,10 @@ TEST (TransferRules, ContentDispositionChangesOnlyTheFilesOwnExtension)
         { "attachment; filename=\"x.p kg\"", "Old.zip Tools.zip" },
         { "attachment; filename=\"x.$(reboot)\"", "Old.zip Tools.zip" },
         { "attachment; filename=\"x.pk\\\"g\"", "Old.zip Tools.zip" },
+        { "attachment; filename*=UTF-8''x.%F1pkg", "Old.zip Tools.zip" },
+        { "attachment; filename*=UTF-8''x.pk%F3", "Old.zip Tools.zip" },
+        { "attachment; filename*=UTF-8''x.p+g", "Old.zip Tools.zip" },
+        { "attachment; filename*=UTF-8''x.pkg%", "Old.zip Tools.zip" },
     };
 
     for (auto& row : rows)

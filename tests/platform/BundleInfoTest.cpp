@@ -46,6 +46,21 @@ TEST (BundleInfo, ShortVersionFromTheTopLevelDictionaryOnly)
               f.replaceWithData (bytes, sizeof (bytes));
           },
           "" },
+        // JUCE's check of UTF-8 stops at a zero byte, and takes surrogates.
+        { "zero byte before a version that is no UTF-8",
+          [] (const juce::File& f) {
+              const std::string text = "<plist><!-- " + std::string (1, '\0')
+                  + " --><dict><key>CFBundleShortVersionString</key><string>1.0\xf1</string></dict></plist>";
+              f.replaceWithData (text.data(), text.size());
+          },
+          "" },
+        { "surrogate in the version",
+          [] (const juce::File& f) {
+              const std::string text =
+                  "<plist><dict><key>CFBundleShortVersionString</key><string>1.\xed\xa0\x80</string></dict></plist>";
+              f.replaceWithData (text.data(), text.size());
+          },
+          "" },
         { "key only in a nested dictionary",
           write (plist ("<key>Nested</key><dict><key>CFBundleShortVersionString</key><string>1.0</string></dict>")),
           "" },

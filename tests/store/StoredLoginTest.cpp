@@ -84,10 +84,17 @@ TEST_F (StoredLoginTest, FilesThatDoNotDecipherToALoginAreNotValid)
     };
 
     const char notUtf8[] = "ann\n\xf0\xff\x80\nQVXStackardStoredLogin";
+    // Forms JUCE's own check of UTF-8 takes: a surrogate, an overlong slash, a zero byte.
+    const char surrogate[] = "ann\xed\xa0\x80\nsecret\nQVXStackardStoredLogin";
+    const char overlong[] = "ann\nsecret\xc0\xaf\nQVXStackardStoredLogin";
+    const char zero[] = "ann\nsec\0ret\nQVXStackardStoredLogin";
 
     const Row rows[] = {
         { "another machine's key", good, key + "x" },
         { "a text that is no UTF-8", encipher (notUtf8, sizeof (notUtf8) - 1), key },
+        { "a surrogate in the name", encipher (surrogate, sizeof (surrogate) - 1), key },
+        { "an overlong slash in the password", encipher (overlong, sizeof (overlong) - 1), key },
+        { "a zero byte in the password", encipher (zero, sizeof (zero) - 1), key },
         // The cipher works block by block: a change in the last block breaks the marker or the padding.
         { "a byte of the last block changed",
           good.dropLastCharacters (2) + (good.getLastCharacters (2) == "00" ? "01" : "00"), key },
