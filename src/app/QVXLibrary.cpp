@@ -110,6 +110,7 @@ void QVXLibrary::initialise (const juce::String&)
     startLoadingStartCatalog();
     startLoadingFonts();
 
+    configureEchoFilter = std::make_unique<XConfigureEchoFilter>();
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
     eventPump = std::make_unique<XEventPump> (*mainWindow);
 
@@ -134,6 +135,7 @@ void QVXLibrary::shutdown()
     // The window goes first (and with it the main component and everything it owns); the
     // process-wide objects follow, each under its own creation lock.
     mainWindow = nullptr;
+    configureEchoFilter = nullptr;
 
     // A copy that quit before its window was made may still be making its fonts.
     waitForFonts();

@@ -2,6 +2,7 @@
 
 #include "app/UiProbe.h"
 #include "platform/InstanceLock.h"
+#include "platform/XConfigureEchoFilter.h"
 #include "platform/XEventPump.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -67,6 +68,10 @@ private:
     /** The removal of temporary files that earlier copies left behind, on a thread of its own:
         it walks the whole data folder (the image cache holds hundreds of files). */
     std::future<void> staleFileCleanup;
+
+    /** A window manager's word that a window stays where it is does not close the open menu; made
+        before the window, whose first placement it notes. */
+    std::unique_ptr<XConfigureEchoFilter> configureEchoFilter;
 
     std::unique_ptr<MainWindow> mainWindow;
 

@@ -3,12 +3,16 @@
 // Positions come from the program's window map (QVX_UI_PROBE), never from fixed numbers. Each step
 // leaves a screenshot in build/journey/.
 //
-// It runs on an X server of its own (tests/CMakeLists.txt starts it under xvfb-run) and needs root:
-// the installers' privileged lines run as they are only for root; anybody else would be asked
-// through pkexec, which has no agent to ask on a bare X server.
+// It runs on an X server of its own (tests/CMakeLists.txt starts it under xvfb-run), on a desktop
+// as users have one: a window manager (openbox) that frames, places and focuses the windows, and a
+// compositing manager (xcompmgr). A menu there must open at the first click, also after a pause.
+// It needs root: the installers' privileged lines run as they are only for root; anybody else
+// would be asked through pkexec, which has no agent to ask on this X server.
 
 #include "platform/BundleInfo.h"
+#include "support/CompositingManager.h"
 #include "support/DemoProgram.h"
+#include "support/WindowManager.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +25,7 @@ namespace
 const juce::String programTitle ("QVX Stackard");
 const juce::String ferrule ("Ferrule Compressor");
 const juce::String tidewater ("Tidewater Reverb");
+const juce::String lumen ("Lumen Tuner"); // free
 
 /** The built program in a new profile of its own at its first launch, the demo store it talks to,
     a browser that records what it is asked to open, and the driver of the program's window. */
@@ -41,11 +46,16 @@ protected:
             GTEST_SKIP() << "The journey installs plug-ins, whose privileged lines run as they are only for root; "
                             "as another user they go through pkexec, which has no agent to ask on a bare X server.";
 
-        for (auto* tool : { "xdotool", "import", "xmessage", "curl" })
-            ASSERT_TRUE (isOnPath (tool)) << tool << " is missing: scripts/setup installs it";
+        for (auto* tool : { "xdotool", "import", "xmessage", "curl", "openbox", "xcompmgr" })
+            ASSERT_TRUE (qvxtest::findOnPath (tool).existsAsFile()) << tool << " is missing: scripts/setup installs it";
 
         journeyFolder.deleteRecursively();
         ASSERT_TRUE (journeyFolder.createDirectory());
+
+        windowManager = std::make_unique<qvxtest::WindowManager> (journeyFolder.getChildFile ("openbox.log"));
+        ASSERT_TRUE (qvxtest::WindowManager::isRunning()) << "openbox did not start";
+        compositor = std::make_unique<qvxtest::CompositingManager>();
+        ASSERT_TRUE (qvxtest::CompositingManager::isRunning()) << "xcompmgr did not start";
 
         // The "browser" visits the address as a browser would (the demo store's checkout needs the
         // visit) and shows the page's text in a window of its own, titled "Browser", at the bottom
@@ -68,21 +78,12 @@ protected:
                 ::kill (pid.getIntValue(), SIGTERM);
 
         store.reset();
+        compositor.reset();
+        windowManager.reset();
 
         for (auto* name : { "app.log", "store.log", "requests.jsonl", "launched.txt" })
             if ((scratch / name).existsAsFile())
                 (scratch / name).copyFileTo (journeyFolder.getChildFile (name));
-    }
-
-    //==============================================================================
-    static bool isOnPath (const juce::String& tool)
-    {
-        for (auto& folder :
-             juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", ""))
-            if (juce::File::isAbsolutePath (folder) && juce::File (folder).getChildFile (tool).existsAsFile())
-                return true;
-
-        return false;
     }
 
     //==============================================================================
@@ -181,11 +182,19 @@ protected:
         return false;
     }
 
-    /** Picks a view filter in the library's filter box, as a user does. */
-    ::testing::AssertionResult selectFilter (const juce::String& filter)
+    /** Picks a view filter in the library's filter box, as a user does; after a pause when asked
+        (see menuOpensAfterAPause). */
+    ::testing::AssertionResult selectFilter (const juce::String& filter, bool afterAPause = false)
     {
-        if (! driver.openMenu ("library.filter", "menu.item:" + filter))
+        if (afterAPause)
+        {
+            if (auto opened = menuOpensAfterAPause ("library.filter", "menu.item:" + filter); ! opened)
+                return opened;
+        }
+        else if (! driver.openMenu ("library.filter", "menu.item:" + filter))
+        {
             return ::testing::AssertionFailure() << "the filter box's list did not open\n" << driver.last.describe();
+        }
 
         if (! driver.click ("menu.item:" + filter))
             return ::testing::AssertionFailure() << "no item " << filter << "\n" << driver.last.describe();
@@ -197,12 +206,50 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    /** The user rests the pointer outside the window and looks at it for a while, then clicks the
+        widget that opens a menu, once: the menu shows item, and still shows it after the window
+        manager answered the bounds that JUCE gives the window again when it paints after three
+        seconds without painting (that answer, a synthetic ConfigureNotify, is seen from a
+        connection of the test's own). */
+    ::testing::AssertionResult menuOpensAfterAPause (const juce::String& button, const juce::String& item)
+    {
+        const auto window = driver.read().text ("window.main").upToFirstOccurrenceOf (" ", false, false);
+
+        if (window.isEmpty())
+            return ::testing::AssertionFailure() << "no main window\n" << driver.last.describe();
+
+        qvxtest::WindowDriver::xdotool ({ "mousemove", "0", "0" });
+        juce::Thread::sleep (userPauseMs);
+        qvxtest::ConfigureNotifyWatch watch (window);
+
+        if (! driver.openMenu (button, item, 1))
+            return ::testing::AssertionFailure() << "the menu did not open at the first click\n"
+                                                 << driver.last.describe();
+
+        if (! qvxtest::pumpUntil ([&] { return watch.countArrived() > 0; }, 5000))
+            return ::testing::AssertionFailure() << "the window manager did not answer the window's bounds: did the "
+                                                    "window paint during the pause?";
+
+        if (! driver.waitFor ([&] (const qvxtest::WindowMap& m) { return m.has (item); }, 2000))
+            return ::testing::AssertionFailure() << "the menu closed when the window manager answered\n"
+                                                 << driver.last.describe();
+
+        return ::testing::AssertionSuccess();
+    }
+
+    /** Longer than the three seconds without painting after which JUCE lets the picture of a
+        window go and gives the window its bounds again with the next one. */
+    static constexpr int userPauseMs = 3500;
+
     /** Opens the menu of a button, opens one of its sub-menus by pointing at it, and clicks an
-        item there. A menu that closed on the way (see WindowDriver::openMenu) is opened again. */
+        item there. Without a window manager a menu that closed on the way (see
+        WindowDriver::openMenu) is opened again; with one, each click must do its part at once. */
     ::testing::AssertionResult chooseFromSubMenu (const juce::String& button, const juce::String& subMenu,
                                                   const juce::String& item)
     {
-        for (int attempt = 0; attempt < 3; ++attempt)
+        const auto attempts = qvxtest::WindowManager::isRunning() ? 1 : 3;
+
+        for (int attempt = 0; attempt < attempts; ++attempt)
         {
             if (! driver.openMenu (button, "menu.item:" + subMenu))
                 return ::testing::AssertionFailure() << "the menu did not open\n" << driver.last.describe();
@@ -239,6 +286,8 @@ protected:
 
     juce::File journeyFolder { QVX_BINARY_DIR "/journey" };
     int screenshots = 0;
+    std::unique_ptr<qvxtest::WindowManager> windowManager;
+    std::unique_ptr<qvxtest::CompositingManager> compositor;
 };
 } // namespace
 
@@ -285,6 +334,29 @@ TEST_F (UserJourney, FromAFirstLaunchToASavedSystemReport)
     EXPECT_EQ (field (requestsTo ("/api/login.php")[0], "username"), "demo");
     screenshot ("library-signed-in");
 
+    // A free product: its licence question, "I agree", its installation. A pause after it, then its
+    // row's action menu opens at the first click, and uninstalls it again.
+    ASSERT_TRUE (driver.click ("row:" + lumen + ".install"));
+    ASSERT_TRUE (driver.waitFor ([] (const Map& m) { return m.has ("alert.button:I agree"); }))
+        << driver.last.describe();
+    screenshot ("licence-question", true);
+    ASSERT_TRUE (driver.click ("alert.button:I agree"));
+    ASSERT_TRUE (driver.waitFor (
+        [] (const Map& m) { return ! m.has ("alert") && m.text ("row:" + lumen + ".version").isNotEmpty(); }, 60000))
+        << driver.last.describe();
+    EXPECT_TRUE (anyBundleOf (lumen));
+    ASSERT_TRUE (menuOpensAfterAPause ("row:" + lumen + ".menu", "menu.item:Cleanup"));
+    screenshot ("action-menu-after-the-licence", true);
+    ASSERT_TRUE (driver.moveTo ("menu.item:Cleanup", 2000) && driver.click ("menu.item:Uninstall", 2000))
+        << driver.last.describe();
+    ASSERT_TRUE (driver.waitFor ([] (const Map& m) { return m.text ("alert") == "Uninstall Confirmation"; }))
+        << driver.last.describe();
+    ASSERT_TRUE (driver.click ("alert.button:OK"));
+    ASSERT_TRUE (
+        driver.waitFor ([] (const Map& m) { return ! m.has ("alert") && m.has ("row:" + lumen + ".install"); }, 60000))
+        << driver.last.describe();
+    EXPECT_FALSE (anyBundleOf (lumen));
+
     // "My Plugins - Not installed": what the account owns and the free products.
     ASSERT_TRUE (selectFilter ("My Plugins - Not installed"));
     EXPECT_EQ (listedRows(), juce::StringArray (ferrule, "Marrow Saturator", "Lumen Tuner"));
@@ -295,8 +367,8 @@ TEST_F (UserJourney, FromAFirstLaunchToASavedSystemReport)
     ASSERT_TRUE (driver.waitFor ([] (const Map& m) { return ! m.has ("row:" + ferrule); }, 60000))
         << driver.last.describe();
     EXPECT_EQ (installedVersion (ferrule), "2.1.0");
-    ASSERT_EQ (requestsTo ("/api/download.php").size(), 1u);
-    EXPECT_EQ (field (requestsTo ("/api/download.php")[0], "version"), "2.1.0");
+    ASSERT_EQ (requestsTo ("/api/download.php").size(), 2u) << "the free product's, then this one's";
+    EXPECT_EQ (field (requestsTo ("/api/download.php")[1], "version"), "2.1.0");
     EXPECT_EQ (listedRows(), juce::StringArray ("Marrow Saturator", "Lumen Tuner"));
 
     ASSERT_TRUE (selectFilter ("My Plugins - Installed"));
@@ -314,8 +386,8 @@ TEST_F (UserJourney, FromAFirstLaunchToASavedSystemReport)
         60000))
         << driver.last.describe();
     EXPECT_EQ (installedVersion (ferrule), "2.0.0");
-    ASSERT_EQ (requestsTo ("/api/download.php").size(), 2u);
-    EXPECT_EQ (field (requestsTo ("/api/download.php")[1], "version"), "2.0.0");
+    ASSERT_EQ (requestsTo ("/api/download.php").size(), 3u);
+    EXPECT_EQ (field (requestsTo ("/api/download.php")[2], "version"), "2.0.0");
     screenshot ("installed-previous-version");
 
     // The shop: one product into the cart; its price button turns to the cart's colour.
@@ -377,8 +449,9 @@ TEST_F (UserJourney, FromAFirstLaunchToASavedSystemReport)
     EXPECT_FALSE (driver.last.has ("library.checkout"));
     screenshot ("shop-after-the-rescan");
 
-    // Uninstall from the row's action menu, after the confirmation.
-    ASSERT_TRUE (selectFilter ("My Plugins - Installed"));
+    // Uninstall from the row's action menu, after the confirmation. The filter box opens at the
+    // first click after a pause that followed the checkout.
+    ASSERT_TRUE (selectFilter ("My Plugins - Installed", true));
     ASSERT_TRUE (chooseFromSubMenu ("row:" + ferrule + ".menu", "Cleanup", "Uninstall"));
     ASSERT_TRUE (driver.waitFor ([] (const Map& m) { return m.text ("alert") == "Uninstall Confirmation"; }))
         << driver.last.describe();
@@ -404,7 +477,8 @@ TEST_F (UserJourney, FromAFirstLaunchToASavedSystemReport)
     ASSERT_TRUE (driver.click ("page.close"));
     ASSERT_TRUE (showsPage (1));
 
-    ASSERT_TRUE (driver.openMenu ("header.menu", "menu.item:About QVX Stackard"));
+    // The main menu opens at the first click after a pause that followed closing the page.
+    ASSERT_TRUE (menuOpensAfterAPause ("header.menu", "menu.item:About QVX Stackard"));
     ASSERT_TRUE (driver.click ("menu.item:About QVX Stackard"));
     ASSERT_TRUE (driver.click ("about.systemReport"));
     ASSERT_TRUE (showsPage (11));

@@ -108,8 +108,66 @@ void ChildProgram::kill()
     }
 }
 
+juce::File findOnPath (const juce::String& name)
+{
+    for (auto& folder : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
+        if (juce::File::isAbsolutePath (folder) && juce::File (folder).getChildFile (name).existsAsFile())
+            return juce::File (folder).getChildFile (name);
+
+    return {};
+}
+
 namespace
 {
+/** The window's title (JUCE names its windows with a UTF-8 WM_NAME, which XFetchName does not
+    return); false when it has none. */
+bool getTitle (Display* display, Window window, juce::String& title)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, remaining = 0;
+    unsigned char* name = nullptr;
+
+    if (XGetWindowProperty (display, window, XA_WM_NAME, 0, 1024, False, AnyPropertyType, &type, &format, &items,
+                            &remaining, &name)
+            != Success
+        || name == nullptr)
+        return false;
+
+    if (format == 8)
+        title = juce::String::fromUTF8 (reinterpret_cast<const char*> (name), (int) items);
+
+    XFree (name);
+    return format == 8;
+}
+
+/** The first window with a title in the tree below window, looked for a few levels down: a window
+    manager puts each program's window into a frame of its own (in frames of its own). */
+bool findTitledWindow (Display* display, Window window, int levels, Window& found, juce::String& title)
+{
+    if (getTitle (display, window, title))
+    {
+        found = window;
+        return true;
+    }
+
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+
+    if (levels == 0 || XQueryTree (display, window, &root, &parent, &children, &count) == 0)
+        return false;
+
+    bool isFound = false;
+
+    for (unsigned int i = 0; i < count && ! isFound; ++i)
+        isFound = findTitledWindow (display, children[i], levels - 1, found, title);
+
+    if (children != nullptr)
+        XFree (children);
+
+    return isFound;
+}
+
 template <typename Visitor>
 void visitTopLevelWindows (Display* display, Visitor&& visit)
 {
@@ -125,22 +183,11 @@ void visitTopLevelWindows (Display* display, Visitor&& visit)
         if (XGetWindowAttributes (display, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
             continue;
 
-        // JUCE names its windows with a UTF-8 WM_NAME, which XFetchName does not return.
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, remaining = 0;
-        unsigned char* name = nullptr;
+        Window window = 0;
+        juce::String title;
 
-        if (XGetWindowProperty (display, children[i], XA_WM_NAME, 0, 1024, False, AnyPropertyType, &type, &format,
-                                &items, &remaining, &name)
-                == Success
-            && name != nullptr)
-        {
-            if (format == 8)
-                visit (children[i], juce::String::fromUTF8 (reinterpret_cast<const char*> (name), (int) items));
-
-            XFree (name);
-        }
+        if (findTitledWindow (display, children[i], 2, window, title))
+            visit (window, title);
     }
 
     if (children != nullptr)

@@ -32,6 +32,9 @@ private:
     bool ended = false;
 };
 
+/** The program of that name in a folder of PATH; a file that does not exist when there is none. */
+juce::File findOnPath (const juce::String& name);
+
 /** The X windows, by title, that the display shows now (one entry per top-level window). */
 juce::StringArray listWindowTitles();
 

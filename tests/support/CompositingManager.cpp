@@ -27,52 +27,20 @@ public:
 
     JUCE_DECLARE_NON_COPYABLE (DisplayConnection)
 };
-
-juce::File findProgram (const juce::String& name)
-{
-    for (auto& folder : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
-        if (auto file = juce::File::getCurrentWorkingDirectory().getChildFile (folder).getChildFile (name);
-            file.existsAsFile())
-            return file;
-
-    return {};
-}
 } // namespace
 
+// -n: plain compositing; the shadows it would draw of its own would darken the pixels the tests
+// look at around a window.
 CompositingManager::CompositingManager (int timeoutMs)
+    : manager ("xcompmgr", { "-n" }, "_NET_WM_CM_S0", {}, timeoutMs)
 {
-    if (isRunning())
-        return;
-
-    const auto xcompmgr = findProgram ("xcompmgr");
-
-    // -n: plain compositing; the shadows it would draw of its own would darken the pixels the
-    // tests look at around a window.
-    if (xcompmgr != juce::File())
-        program = std::make_unique<ChildProgram> (juce::StringArray { xcompmgr.getFullPathName(), "-n" },
-                                                  juce::StringArray());
-
-    pumpUntil (isRunning, timeoutMs);
 }
 
-CompositingManager::~CompositingManager()
-{
-    if (program == nullptr)
-        return;
-
-    program = nullptr;
-    pumpUntil ([] { return ! isRunning(); });
-}
+CompositingManager::~CompositingManager() = default;
 
 bool CompositingManager::isRunning()
 {
-    DisplayConnection connection;
-
-    if (connection.display == nullptr)
-        return false;
-
-    const auto selection = XInternAtom (connection.display, "_NET_WM_CM_S0", False);
-    return XGetSelectionOwner (connection.display, selection) != None;
+    return DisplayManager::hasOwner ("_NET_WM_CM_S0");
 }
 
 juce::Colour readScreenPixel (juce::Point<int> screenPosition)

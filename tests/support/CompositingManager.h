@@ -1,10 +1,8 @@
 #pragma once
 
-#include "support/ChildProgram.h"
+#include "support/DisplayManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
-
-#include <memory>
 
 namespace qvxtest
 {
@@ -25,7 +23,7 @@ public:
     static bool isRunning();
 
 private:
-    std::unique_ptr<ChildProgram> program;
+    DisplayManager manager;
 
     JUCE_DECLARE_NON_COPYABLE (CompositingManager)
 };

@@ -1,6 +1,7 @@
 #include "support/WindowDriver.h"
 
 #include "support/TestSupport.h"
+#include "support/WindowManager.h"
 
 #include <X11/Xlib.h>
 
@@ -140,21 +141,34 @@ bool WindowDriver::giveFocusToProgram (int timeoutMs)
 {
     const auto isForeground = [] (const WindowMap& map) { return map.text ("window.main").contains (" foreground"); };
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    const auto windowManagerRuns = WindowManager::isRunning();
 
-    // The X server hands the focus to the root window when a focused menu or dialog of the program
-    // closes; a desktop's window manager would give it back to the program's window at once. Until
-    // the program hears of it, a menu it opens closes again, as if the user had switched away.
-    // The focus goes by way of the root window: when the X focus is on the program's window
-    // already, setting it there again tells the program nothing.
     while (! isForeground (read()))
     {
-        const auto window = last.text ("window.main").upToFirstOccurrenceOf (" ", false, false);
+        const auto* window = last.find ("window.main");
 
-        if (window.isEmpty() || juce::Time::getMillisecondCounter() > deadline)
+        if (window == nullptr || juce::Time::getMillisecondCounter() > deadline)
             return false;
 
-        focusWindow ("root");
-        focusWindow (window);
+        if (windowManagerRuns)
+        {
+            // The title bar lies above the window's content, in the window manager's frame.
+            const auto titleBar = window->bounds.getTopLeft().translated (window->bounds.getWidth() / 2, -8);
+            xdotool ({ "mousemove", juce::String (titleBar.x), juce::String (titleBar.y), "click", "1" });
+        }
+        else
+        {
+            // The X server hands the focus to the root window when a focused menu or dialog of
+            // the program closes; a desktop's window manager would give it back to the program's
+            // window at once. Until the program hears of it, a menu it opens closes again, as if
+            // the user had switched away. The focus goes by way of the root window: when the X
+            // focus is on the program's window already, setting it there again tells the program
+            // nothing.
+            const auto id = window->text.upToFirstOccurrenceOf (" ", false, false);
+            focusWindow ("root");
+            focusWindow (id);
+        }
+
         waitFor (isForeground, 1000);
     }
 
@@ -169,7 +183,8 @@ bool WindowDriver::click (const juce::String& name, int timeoutMs)
     if (name.startsWith ("menu.item:"))
         return clickMenuItem (name);
 
-    if (isInMainWindow (name) && ! giveFocusToProgram (timeoutMs))
+    // Under a window manager the click itself gives the program the focus, as it does for a user.
+    if (isInMainWindow (name) && ! WindowManager::isRunning() && ! giveFocusToProgram (timeoutMs))
         return false;
 
     // One xdotool run: the pointer's move and the click reach the X server in that order. (Its
@@ -180,7 +195,9 @@ bool WindowDriver::click (const juce::String& name, int timeoutMs)
 
 bool WindowDriver::clickMenuItem (const juce::String& name)
 {
-    for (int attempt = 0; attempt < 3; ++attempt)
+    const auto attempts = WindowManager::isRunning() ? 1 : 3;
+
+    for (int attempt = 0; attempt < attempts; ++attempt)
     {
         const auto* item = last.find (name);
 
@@ -203,7 +220,7 @@ bool WindowDriver::clickMenuItem (const juce::String& name)
         // A chosen item closes its menu, or asks a question while the menu still shows. On an X
         // server without a window manager the press moves the X focus to the menu's window, and a
         // release that JUCE sees before it hears of the focus is dropped: the menu stays open with
-        // the item highlighted, and the user clicks again.
+        // the item highlighted, and the user clicks again (a window manager gives the focus back).
         if (waitFor ([&] (const WindowMap& map) { return ! map.has (name) || map.has ("alert"); }, 1500))
             return true;
     }
@@ -213,6 +230,9 @@ bool WindowDriver::clickMenuItem (const juce::String& name)
 
 bool WindowDriver::openMenu (const juce::String& name, const juce::String& item, int attempts)
 {
+    if (WindowManager::isRunning())
+        attempts = 1;
+
     for (int attempt = 0; attempt < attempts; ++attempt)
     {
         if (! click (name))

@@ -57,19 +57,20 @@ public:
         last map read. */
     bool waitFor (const std::function<bool (const WindowMap&)>& condition, int timeoutMs = 20000);
 
-    /** Waits until the widget shows, then clicks the middle of it with the first button. A widget
-        of the main window is clicked once the program has the keyboard focus (giveFocusToProgram),
-        a menu's item as clickMenuItem says. */
+    /** Waits until the widget shows, then clicks the middle of it with the first button. Without a
+        window manager a widget of the main window is clicked once the program has the keyboard
+        focus (giveFocusToProgram); a menu's item is clicked as clickMenuItem says. */
     bool click (const juce::String& name, int timeoutMs = 20000);
 
-    /** Clicks a menu's item of the last map after the pointer rested on it for menuSettleMs, and
-        again (up to three times) while the menu still shows the item and asks nothing. */
+    /** Clicks a menu's item of the last map after the pointer rested on it for menuSettleMs. Under a
+        window manager the item must be chosen at the first click; without one the click is repeated
+        (up to three times) while the menu still shows the item and asks nothing. */
     bool clickMenuItem (const juce::String& name);
 
-    /** Clicks the widget that opens a menu and waits until the menu shows item. A JUCE menu that
-        opens while the X focus moves between the program's windows can close at once on an X
-        server without a window manager; the user would click again, and so does this, up to
-        attempts times. */
+    /** Clicks the widget that opens a menu and waits until the menu shows item. Under a window
+        manager the menu must open at the first click. Without one, a JUCE menu that opens while
+        the X focus moves between the program's windows can close at once, as nothing gives the
+        focus back; the user would click again, and so does this, up to attempts times. */
     bool openMenu (const juce::String& name, const juce::String& item, int attempts = 4);
 
     /** Waits until the widget shows, then moves the pointer to the middle of it. */
@@ -81,8 +82,10 @@ public:
     /** Presses and releases a key (an X key name such as "Return" or "ctrl+a"). */
     static bool pressKey (const juce::String& key);
 
-    /** Gives the program's main window the keyboard focus unless the program has it already, as a
-        window manager does when a menu or dialog closes, and waits until the program knows. */
+    /** Gives the program's main window the keyboard focus unless the program has it already, and
+        waits until the program knows. Under a window manager it clicks the window's title bar, as
+        a user coming back from another window does; without one it does what a window manager does
+        when a menu or dialog closes. */
     bool giveFocusToProgram (int timeoutMs = 5000);
 
     /** Whether the map's name is a widget of the main window (not of a menu, alert, chooser,
