@@ -289,7 +289,7 @@ ClientUpdateDecision decideClientUpdate (const ClientUpdateState& state)
 
     if (decision.required)
         decision.step = Step::askToDownloadRequired;
-    else if (state.online && ! state.targetExists && ! state.downloading && ! state.latestDiscarded)
+    else if (state.online && ! state.targetExists && ! state.downloading && ! state.latestGivenUp)
         decision.step = Step::download;
 
     return decision;

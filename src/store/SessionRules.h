@@ -152,9 +152,9 @@ struct ClientUpdateState
     bool offerAnswered = false; // the user answered an offer during this run
     bool notificationsMuted = false;
     bool online = false;
-    bool targetExists = false;    // the package of latestVersion is already at its place
-    bool downloading = false;     // the update transfer runs
-    bool latestDiscarded = false; // latestVersion's download in this run was no update package
+    bool targetExists = false;  // the package of latestVersion is already at its place
+    bool downloading = false;   // the update transfer runs
+    bool latestGivenUp = false; // latestVersion's download failed in this run, or was no update package
 };
 
 struct ClientUpdateDecision
@@ -164,7 +164,7 @@ struct ClientUpdateDecision
         nothing,
         offerCachedUpdate,    // "Yes" / "No" / "Don't show this again"
         insistOnCachedUpdate, // "Ok" installs and quits, the other answer quits
-        download,             // fetch the newest package in the background (once per run when it is no package)
+        download,             // fetch the newest package in the background (at most once per run and version)
         askToDownloadRequired // "API minimum version error"
     };
 

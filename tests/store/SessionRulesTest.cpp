@@ -500,7 +500,7 @@ TEST (SessionRules, ClientUpdateDecisions)
     discarded.latestVersion = "1.0.4";
     discarded.cachedVersion = "0.0.0";
     discarded.online = true;
-    discarded.latestDiscarded = true;
+    discarded.latestGivenUp = true;
     EXPECT_EQ ((int) decideClientUpdate (discarded).step, (int) Step::nothing);
     EXPECT_TRUE (decideClientUpdate (discarded).updateAvailable);
 
