@@ -213,8 +213,8 @@ void LibraryPage::openCheckout()
                                               account != nullptr ? getMachineIdentifier() : juce::String());
 
     // The return from the browser asks about a checkout only when the browser showed it.
-    openWebPage (address, [safe = juce::Component::SafePointer<LibraryPage> (this)] {
+    openWebPage (address, [safe = juce::Component::SafePointer<LibraryPage> (this)] (bool opened) {
         if (safe != nullptr)
-            safe->checkoutPending = true;
+            safe->checkoutPending = opened;
     });
 }

@@ -256,30 +256,43 @@ TEST_F (ReturnFromBrowserGui, WhatNoBrowserCouldOpenIsShownAndTheReturnAsksNothi
           makerFolder.getFullPathName(), "File Manager Not Available" },
     };
 
-    for (const auto& opener : openers)
+    // Each fails at once, and late: after it had counted as started, as a slowed-down xdg-open does.
+    for (auto late : { false, true })
     {
-        SCOPED_TRACE (opener.name);
-        dialogs.asked.clear();
-        desktop.failedLaunches.clear();
+        for (const auto& opener : openers)
+        {
+            SCOPED_TRACE (juce::String (opener.name) + (late ? ", late" : ""));
+            dialogs.asked.clear();
+            desktop.failedLaunches.clear();
+            desktop.failsLate = late;
 
-        opener.open();
-        ASSERT_EQ (desktop.failedLaunches.size(), 1);
-        EXPECT_TRUE (desktop.failedLaunches[0].startsWith (opener.shownStart)) << desktop.failedLaunches[0];
+            opener.open();
 
-        // The whole address, so that the user can open it by hand; "Copy" puts it on the clipboard.
-        ASSERT_EQ (dialogs.asked.size(), 1u);
-        EXPECT_EQ (dialogs.asked[0].kind, "message");
-        EXPECT_EQ (dialogs.asked[0].title, opener.title);
-        EXPECT_EQ (dialogs.asked[0].text, desktop.failedLaunches[0]);
-        ASSERT_TRUE (dialogs.asked[0].copyText != nullptr);
-        desktop.clipboard.clear();
-        dialogs.asked[0].copyText (dialogs.asked[0].text);
-        EXPECT_EQ (desktop.clipboard, desktop.failedLaunches[0]);
+            // A late failure: the page counted as open until the opener failed.
+            if (late && (&opener == &openers[0] || &opener == &openers[1]))
+            {
+                EXPECT_FALSE (nothingPending (m));
+            }
 
-        // Nothing was bought or redeemed: coming back asks nothing.
-        EXPECT_TRUE (nothingPending (m));
-        comeBack (m);
-        EXPECT_EQ (dialogs.asked.size(), 1u);
+            ASSERT_TRUE (qvxtest::pumpUntil ([this] { return ! dialogs.asked.empty(); }));
+            ASSERT_EQ (desktop.failedLaunches.size(), 1);
+            EXPECT_TRUE (desktop.failedLaunches[0].startsWith (opener.shownStart)) << desktop.failedLaunches[0];
+
+            // The whole address, so that the user can open it by hand; "Copy" puts it on the clipboard.
+            ASSERT_EQ (dialogs.asked.size(), 1u);
+            EXPECT_EQ (dialogs.asked[0].kind, "message");
+            EXPECT_EQ (dialogs.asked[0].title, opener.title);
+            EXPECT_EQ (dialogs.asked[0].text, desktop.failedLaunches[0]);
+            ASSERT_TRUE (dialogs.asked[0].copyText != nullptr);
+            desktop.clipboard.clear();
+            dialogs.asked[0].copyText (dialogs.asked[0].text);
+            EXPECT_EQ (desktop.clipboard, desktop.failedLaunches[0]);
+
+            // Nothing was bought or redeemed: coming back asks nothing.
+            EXPECT_TRUE (nothingPending (m));
+            comeBack (m);
+            EXPECT_EQ (dialogs.asked.size(), 1u);
+        }
     }
 
     // A rescan the user asks for from the menu is the only one, and nothing is asked about it.
@@ -294,6 +307,7 @@ TEST_F (ReturnFromBrowserGui, WhatNoBrowserCouldOpenIsShownAndTheReturnAsksNothi
 
     // With a browser the checkout counts again, and its return asks once.
     desktop.launcherFails = false;
+    desktop.failsLate = false;
     dialogs.asked.clear();
     checkout.leave (m);
     comeBack (m);
