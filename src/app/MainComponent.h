@@ -180,8 +180,9 @@ public:
     void checkClientVersion (const juce::var& cacheCopy);
 
     /** Downloads the newest client's package that the catalog answer names ("latestClientVersion",
-        "clientDownload") into its version folder of the installer cache. */
-    void downloadClientUpdate (const juce::var& answer);
+        "clientDownload") into its version folder of the installer cache; askedFor: the user asked
+        for it (a required update), rather than the program in the background. */
+    void downloadClientUpdate (const juce::var& answer, bool askedFor = false);
 
     /** "API minimum version error": download the update the catalog answer names, or work offline. */
     void askToDownloadRequiredUpdate (const juce::var& answer);
@@ -283,7 +284,11 @@ public:
     juce::int64 keepAliveDueTime = 0;
     bool clientUpdateAvailable = false;
     bool updateOfferAnswered = false;
-    juce::StringArray discardedClientVersions; // downloaded in this run and found to be no update package
+    // Versions whose download in this run failed or was no update package: not fetched again
+    // unasked until the program starts again (the store would answer the same way).
+    juce::StringArray givenUpClientVersions;
+    bool clientUpdateAskedFor = false;    // the download under way is the required update the user asked for
+    bool clientUpdateFailureTold = false; // a failed download ran unasked and the user was told, once a run
 
     /** Ends the program (after an update was installed, or when the user refuses a required one).
         The application's quit unless a test put something else here. */
@@ -326,7 +331,9 @@ private:
     void handleKeepAliveFailure();
     void handleLoginFailure (const juce::String& message, bool loginGoesAhead = false);
 
-    /** The download of the program's update failed (the transfer left no file): says so. */
+    /** The download of the program's update failed (the transfer left no file): its version is
+        given up for this run, and the user is told, unless it ran unasked and a failure was told
+        before in this run or "muteClientUpdateNotifications" is "true". */
     void handleClientUpdateFailure (const juce::String& message);
 
     /** The online mode toggle was clicked: on, the session opens again (login or catalog); off, the

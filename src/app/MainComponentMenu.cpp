@@ -24,9 +24,9 @@ void addMenuItem (juce::PopupMenu& menu, int id, const juce::String& text, juce:
     menu.addItem (id, text, true, false, menuIcon (glyph));
 }
 
-void openPage (const juce::URL& address, std::function<void()> whenStarted = {})
+void openPage (const juce::URL& address, std::function<void (bool opened)> whenOpened = {})
 {
-    openWebPage (address.toString (true), std::move (whenStarted));
+    openWebPage (address.toString (true), std::move (whenOpened));
 }
 
 /** What the return from one of the store's pages asks, and the preference that makes the rescan
@@ -151,10 +151,11 @@ void MainComponent::menuItemChosen (int result, MainComponent* component)
             case MainMenuId::pluginDirectories: component->showPage (PageIndex::pluginDirPage); break;
             case MainMenuId::redeemDownloadCode:
                 // The return asks about a visit only when the browser showed the page.
-                openPage (DownloadCodePageUrl, [safe = juce::Component::SafePointer<MainComponent> (component)] {
-                    if (safe != nullptr)
-                        safe->downloadCodePending = true;
-                });
+                openPage (DownloadCodePageUrl,
+                          [safe = juce::Component::SafePointer<MainComponent> (component)] (bool opened) {
+                              if (safe != nullptr)
+                                  safe->downloadCodePending = opened;
+                          });
                 break;
             case MainMenuId::website: openPage (MakerHomePageUrl); break;
             case MainMenuId::facebook: openPage (FacebookPageUrl); break;

@@ -37,7 +37,7 @@ void MainComponent::checkClientVersion (const juce::var& cacheCopy)
         state.cachedVersion = "0.0.0";
 
     state.targetExists = SessionRules::getClientUpdateTarget (state.latestVersion).existsAsFile();
-    state.latestDiscarded = discardedClientVersions.contains (state.latestVersion);
+    state.latestGivenUp = givenUpClientVersions.contains (state.latestVersion);
 
     const auto decision = SessionRules::decideClientUpdate (state);
     clientUpdateAvailable = decision.updateAvailable;
@@ -110,7 +110,7 @@ void MainComponent::askToDownloadRequiredUpdate (const juce::var& answer)
                                      "Press Ok to download the latest version of "
                                          + juce::String (ProgramInfo::name) + "."))
     {
-        downloadClientUpdate (answer);
+        downloadClientUpdate (answer, true);
         return;
     }
 
@@ -124,7 +124,7 @@ void MainComponent::askToDownloadRequiredUpdate (const juce::var& answer)
     rescanCatalog();
 }
 
-void MainComponent::downloadClientUpdate (const juce::var& answer)
+void MainComponent::downloadClientUpdate (const juce::var& answer, bool askedFor)
 {
     // The version and the address come from the answer that named the update: an answer without
     // products leaves the catalog in hand (and its client keys) as it was.
@@ -143,20 +143,40 @@ void MainComponent::downloadClientUpdate (const juce::var& answer)
         return;
     }
 
+    // A download under way goes on (a start meanwhile is ignored); once the user asked, its failure
+    // is the answer to that request.
+    clientUpdateAskedFor = clientUpdateAskedFor || askedFor;
     clientUpdateTransfer.download (juce::URL (address), target);
 }
 
 void MainComponent::handleClientUpdateFailure (const juce::String& message)
 {
-    // The download runs unasked, in the background: a failure (the store stalled, an answer under
-    // the floor, one cut short, an HTTP error) would otherwise go unseen, and the version button
-    // would simply stop showing it. The transfer has removed what it received; the next catalog
-    // answer starts the download again.
+    // The transfer has removed what it received. The store would most likely fail the same way at
+    // every catalog answer, so the version is not fetched again unasked until the next start.
     const auto version = clientUpdateTransfer.getTargetFile().getParentDirectory().getFileName();
+    const auto askedFor = std::exchange (clientUpdateAskedFor, false);
+    givenUpClientVersions.addIfNotAlreadyThere (version);
+    const juce::String name (ProgramInfo::name);
+
+    juce::Logger::writeToLog (juce::String (ProgramInfo::updateDialogTitle) + ": the download of version " + version
+                              + " failed: " + message.trim());
+
+    // The download runs unasked, in the background: without a word the version button would simply
+    // stop showing it. It is told once a run, and not to a user who muted the update's notices; a
+    // download the user asked for (a required update) is always answered.
+    if (! askedFor)
+    {
+        if (clientUpdateFailureTold || isPreferenceOn ("muteClientUpdateNotifications"))
+            return;
+
+        clientUpdateFailureTold = true;
+    }
+
     Dialogs::get().showMessageAsync (Dialogs::Icon::warning, ProgramInfo::updateDialogTitle,
-                                     "The download of " + juce::String (ProgramInfo::name) + " version " + version
-                                         + " failed: " + message.trim()
-                                         + "\n\nIt starts again the next time the catalog is fetched.");
+                                     "The download of " + name + " version " + version + " failed: " + message.trim()
+                                         + (askedFor
+                                                ? "\n\nIt can be started again the next time the catalog is fetched."
+                                                : "\n\nIt is tried again the next time " + name + " starts."));
 }
 
 void MainComponent::downloadFinished (AsyncUrl* transfer)
@@ -172,7 +192,7 @@ void MainComponent::downloadFinished (AsyncUrl* transfer)
     const auto discard = [this] (const juce::File& archive) {
         juce::Logger::writeToLog (juce::String (ProgramInfo::updateDialogTitle)
                                   + " discarded: the download is no update package: " + archive.getFullPathName());
-        discardedClientVersions.addIfNotAlreadyThere (archive.getParentDirectory().getFileName());
+        givenUpClientVersions.addIfNotAlreadyThere (archive.getParentDirectory().getFileName());
         discardClientUpdate (archive);
     };
 

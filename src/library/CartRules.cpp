@@ -1,7 +1,7 @@
 #include "library/CartRules.h"
 
-#include "library/LeadingNumber.h"
 #include "library/LibraryItemContent.h"
+#include "library/PriceRules.h"
 #include "records/RecordKeys.h"
 
 namespace CartRules
@@ -22,8 +22,37 @@ const Row* findFirstRow (const juce::String& productId, const Rows& rows)
     return nullptr;
 }
 
-// Prices beyond this many euros are not prices; the sum stays far from overflowing.
-constexpr juce::int64 largestEuros = 1'000'000'000'000LL;
+/** Adds the price of the first row with productId to total, when that product can be bought and
+    the sum stays within an int64; otherwise false, and total stays as it was. */
+bool addPrice (juce::int64& total, const juce::String& productId, const Rows& rows)
+{
+    const auto* row = findFirstRow (productId, rows);
+
+    if (row == nullptr || ! isForSale (row->record, row->isBundle))
+        return false;
+
+    const auto cents = PriceRules::readCents (row->record["price"]);
+    juce::int64 sum = 0;
+
+    if (! cents.has_value() || __builtin_add_overflow (total, *cents, &sum))
+        return false;
+
+    total = sum;
+    return true;
+}
+
+/** What cleanUp keeps of cart, and the sum of its prices. */
+juce::StringArray keepWhatAddsUp (const juce::StringArray& cart, const Rows& rows, juce::int64& total)
+{
+    juce::StringArray kept;
+    total = 0;
+
+    for (auto& id : cart)
+        if (! kept.contains (id) && addPrice (total, id, rows))
+            kept.add (id);
+
+    return kept;
+}
 } // namespace
 
 juce::StringArray splitCart (const juce::String& text)
@@ -43,11 +72,16 @@ bool isExclusive (const juce::var& record)
     return record.getProperty ("exclusive", "false").toString() == "true";
 }
 
-bool canBeBought (const juce::var& record, bool isBundle)
+bool isForSale (const juce::var& record, bool isBundle)
 {
     const auto& freeware = record[RecordKeys::isFreeware()];
     const auto notFree = isBundle ? ! isRecordTrue (freeware) : isRecordFalse (freeware);
     return isRecordFalse (record[RecordKeys::hasLicense()]) && notFree;
+}
+
+bool canBeBought (const juce::var& record, bool isBundle)
+{
+    return isForSale (record, isBundle) && PriceRules::readCents (record["price"]).has_value();
 }
 
 bool isPurchasable (const juce::String& productId, const Rows& rows)
@@ -67,87 +101,40 @@ Toggled toggle (juce::StringArray& cart, const juce::String& productId, const Ro
     if (! isPurchasable (productId, rows))
         return Toggled::nothing;
 
+    auto toggled = cart;
+
     if (isExclusive (findFirstRow (productId, rows)->record))
     {
-        cart.clear();
+        toggled.clear();
     }
     else
     {
         for (auto& other : rows)
             if (isExclusive (other.record) && other.record.hasProperty ("productId"))
-                cart.removeString (other.record["productId"].toString());
+                toggled.removeString (other.record["productId"].toString());
     }
 
-    cart.add (productId);
+    auto total = getTotalCents (toggled, rows);
+
+    if (! addPrice (total, productId, rows))
+        return Toggled::nothing;
+
+    toggled.add (productId);
+    cart = toggled;
     return Toggled::added;
 }
 
 juce::StringArray cleanUp (const juce::StringArray& cart, const Rows& rows)
 {
-    juce::StringArray kept;
-
-    for (auto& id : cart)
-        kept.addIfNotAlreadyThere (id);
-
-    for (int i = kept.size(); --i >= 0;)
-        if (! isPurchasable (kept[i], rows))
-            kept.remove (i);
-
-    return kept;
-}
-
-juce::int64 parsePriceCents (const juce::var& price)
-{
-    const LeadingNumber number (getPriceText (price), largestEuros);
-    auto p = number.position;
-
-    // Two decimals are cents; the third rounds them.
-    juce::int64 cents = 0;
-
-    if (*p == '.')
-    {
-        ++p;
-
-        for (int place = 0; place < 3 && *p >= '0' && *p <= '9'; ++place, ++p)
-        {
-            const auto digit = static_cast<juce::int64> (*p - '0');
-
-            if (place == 0)
-                cents += digit * 10;
-            else if (place == 1)
-                cents += digit;
-            else if (digit >= 5)
-                ++cents;
-        }
-    }
-
-    return number.getSigned (number.whole * 100 + cents);
+    juce::int64 total = 0;
+    return keepWhatAddsUp (cart, rows, total);
 }
 
 juce::int64 getTotalCents (const juce::StringArray& cart, const Rows& rows)
 {
-    juce::StringArray counted;
     juce::int64 total = 0;
-
-    for (auto& id : cart)
-    {
-        if (counted.contains (id))
-            continue;
-
-        counted.add (id);
-
-        if (const auto* row = findFirstRow (id, rows))
-            total += parsePriceCents (row->record["price"]);
-    }
-
+    keepWhatAddsUp (cart, rows, total);
     return total;
-}
-
-juce::String formatPrice (juce::int64 cents)
-{
-    const auto magnitude = std::abs (cents);
-    return juce::String (juce::CharPointer_UTF8 ("\xe2\x82\xac")) + (cents < 0 ? "-" : "")
-        + juce::String (magnitude / 100) + "." + juce::String (magnitude % 100).paddedLeft ('0', 2);
 }
 
 juce::String makeCartButtonText (int count)

@@ -12,12 +12,17 @@
     without "productId" matches none. */
 namespace CartRules
 {
+/** Whether the store sells the product of record to this user: the rule behind the shop's list of
+    products and the licence notes of a row. The store says the user does not own it ("hasLicense"
+    false) and it is not free ("isFreeware" false); a key that is missing or neither true nor false
+    (isRecordTrue, isRecordFalse) says neither, so such a product is not for sale. A bundle
+    (isBundle) carries no "isFreeware" (bundles are never free): it is for sale when "hasLicense" is
+    false, unless it says it is free. */
+bool isForSale (const juce::var& record, bool isBundle);
+
 /** Whether the product of record can be bought: the one rule behind a row's price button, its
-    action menu's cart entry, the shop's list of products and what the cart keeps. The store says
-    the user does not own it ("hasLicense" false) and it is not free ("isFreeware" false); a key
-    that is missing or neither true nor false (isRecordTrue, isRecordFalse) says neither, so such a
-    product cannot be bought. A bundle (isBundle) carries no "isFreeware" (bundles are never free):
-    it can be bought when "hasLicense" is false, unless it says it is free. */
+    action menu's cart entry and what the cart keeps. It is for sale (isForSale) and its "price" is
+    an amount the program can add exactly (PriceRules::readCents). */
 bool canBeBought (const juce::var& record, bool isBundle);
 
 /** A row of the library as the cart reads it: its record and whether it is a bundle's. */
@@ -53,26 +58,20 @@ enum class Toggled
 };
 
 /** Removes every occurrence of productId from cart when it is there, or else adds it when it can
-    be bought (isPurchasable); an id that cannot be bought is left out, as the clean-up would drop
-    it at once. An exclusive product empties the cart before it goes in; any other product takes
-    every exclusive one out. */
+    be bought (isPurchasable) and its price fits into the cart's total (getTotalCents); an id that
+    cannot go in is left out, as the clean-up would drop it at once. An exclusive product empties
+    the cart before it goes in; any other product takes every exclusive one out. */
 Toggled toggle (juce::StringArray& cart, const juce::String& productId, const Rows& rows);
 
-/** The cart without repeats (the first of each stays, in order) and without ids that cannot be
-    bought. */
+/** The cart without repeats (the first of each stays, in order), without ids that cannot be
+    bought, and without those whose price would take the total, added in order, past what whole
+    cents in an int64 hold. */
 juce::StringArray cleanUp (const juce::StringArray& cart, const Rows& rows);
 
-/** A price in cents: the record's "price" read as text (getPriceText: a value that is neither a
-    number nor a text is 0), its leading decimal number (white space and a sign may come first)
-    rounded to whole cents; 0 when the text does not begin with one. */
-juce::int64 parsePriceCents (const juce::var& price);
-
-/** The sum of the cart's prices in cents: each product once, at the price of the first row with
-    its id (a product listed as a bundle and as software is bought once). */
+/** The checkout's total in cents: the exact sum of the prices of what cleanUp keeps of cart, each
+    at the price of the first row with its id (a product listed as a bundle and as software is
+    bought once). */
 juce::int64 getTotalCents (const juce::StringArray& cart, const Rows& rows);
-
-/** An amount as the checkout button shows it: "€", the whole euros and two decimals ("€49.90"). */
-juce::String formatPrice (juce::int64 cents);
 
 /** The cart button's text: "1 item in cart", otherwise the count and " items in cart". */
 juce::String makeCartButtonText (int count);

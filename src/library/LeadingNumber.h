@@ -4,7 +4,7 @@
 
 #include <limits>
 
-/** The number a text begins with, as the stored filter and the catalog's prices are read: white
+/** The number a text begins with, as the stored filter and scroll step are read: white
     space, then one optional sign, then decimal digits (none give 0). The whole part stops growing at
     limit, so no text can overflow it; position is where the digits end. It keeps its own copy of
     the text: position points into it, and callers pass temporaries (a var's toString()). */

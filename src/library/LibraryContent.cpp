@@ -1,7 +1,7 @@
 #include "library/LibraryContent.h"
 
 #include "library/CartRules.h"
-#include "library/LibraryItemContent.h"
+#include "library/PriceRules.h"
 #include "settings/PreferenceStore.h"
 #include "theme/FontResource.h"
 
@@ -121,7 +121,7 @@ private:
     static bool keepsWhatItShows (const LibraryItem& row, const juce::var& record)
     {
         return row.product["productImage"].toString() == record["productImage"].toString()
-            && getPriceText (row.product["price"]) == getPriceText (record["price"]);
+            && PriceRules::readCents (row.product["price"]) == PriceRules::readCents (record["price"]);
     }
 
     std::vector<std::unique_ptr<LibraryItem>> owned;

@@ -28,7 +28,7 @@ bool isListed (const juce::var& record, bool isBundle, int filterId)
         case myPluginsAll: return (! isBundle && isRecordTrue (installed)) || owned || free;
         case myPluginsInstalled: return ! isBundle && isRecordTrue (installed);
         case myPluginsNotInstalled: return ! isBundle && isRecordFalse (installed) && (owned || free);
-        case shop: return isBundle || CartRules::canBeBought (record, false);
+        case shop: return isBundle || CartRules::isForSale (record, false);
         default: return false;
     }
 }

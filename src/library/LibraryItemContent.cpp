@@ -4,6 +4,7 @@
 #include "core/VersionTexts.h"
 #include "library/CartRules.h"
 #include "library/LibraryItem.h"
+#include "library/PriceRules.h"
 #include "settings/PreferenceStore.h"
 #include "store/AccountRecord.h"
 #include "theme/IconGlyphs.h"
@@ -17,33 +18,6 @@ bool isRecordTrue (const juce::var& value)
 bool isRecordFalse (const juce::var& value)
 {
     return value == juce::var (false);
-}
-
-juce::String getPriceText (const juce::var& price)
-{
-    return price.isString() || price.isInt() || price.isInt64() || price.isDouble() ? price.toString()
-                                                                                    : juce::String ("0");
-}
-
-juce::String formatPriceText (const juce::var& price)
-{
-    const auto text = getPriceText (price);
-    const auto whole = text.upToFirstOccurrenceOf (".", false, false);
-    const auto fraction = text.fromFirstOccurrenceOf (".", false, false);
-    const auto isDigits = [] (const juce::String& s) { return s.isNotEmpty() && s.containsOnly ("0123456789"); };
-
-    if (! isDigits (whole) || (text.containsChar ('.') && ! isDigits (fraction)) || whole.length() > 15)
-        return juce::String (juce::CharPointer_UTF8 ("\xe2\x82\xac")) + text;
-
-    // Whole cents from the text itself (no floating point), the third decimal rounding.
-    const auto padded = fraction + "000";
-    auto cents = whole.getLargeIntValue() * 100 + padded.substring (0, 2).getIntValue();
-
-    if (padded[2] >= '5')
-        ++cents;
-
-    return juce::String (juce::CharPointer_UTF8 ("\xe2\x82\xac")) + juce::String (cents / 100) + "."
-        + juce::String (cents % 100).paddedLeft ('0', 2);
 }
 
 namespace
@@ -172,11 +146,14 @@ void LibraryItem::showPrice (bool shouldShow, const juce::StringArray& cartIds)
 {
     showButton (priceButton, shouldShow);
 
-    // A price of 0 (or one that is no price) leaves the button's text and colour as they were.
-    if (priceButton == nullptr || getPriceText (product["price"]) == "0")
+    // A price of 0 leaves the button's text and colour as they were; a price that cannot be added
+    // shows no button (the product cannot be bought).
+    const auto cents = PriceRules::readCents (product["price"]);
+
+    if (priceButton == nullptr || ! cents.has_value() || *cents == 0)
         return;
 
-    priceButton->setButtonText (formatPriceText (product["price"]));
+    priceButton->setButtonText (PriceRules::format (*cents));
 
     const auto inCart = cartIds.contains (product["productId"].toString());
     const juce::Colour face (inCart ? 0xff2e7f9a : 0xff505050);
@@ -237,7 +214,7 @@ void LibraryItem::updateVersionAndUpdateNotice (bool complete, bool& updateAvail
         if (isRecordFalse (product["hasLicense"]) && ! isRecordTrue (product["isFreeware"]))
             suffix = "\n\r(Log into your account to enable this feature)";
     }
-    else if (CartRules::canBeBought (product, false))
+    else if (CartRules::isForSale (product, false))
     {
         suffix = "\n\r(Acquire a license to enable this feature)";
     }

@@ -5,6 +5,7 @@
 #include "library/LibraryItem.h"
 #include "library/LibraryItemContent.h"
 #include "library/MenuState.h"
+#include "library/PriceRules.h"
 #include "platform/DesktopServices.h"
 #include "settings/PreferenceStore.h"
 #include "theme/IconGlyphs.h"
@@ -69,7 +70,7 @@ juce::PopupMenu LibraryItem::createActionMenu()
         juce::StringArray cartIds;
         cartIds.addTokens (PreferenceStore::getInstance()->getPreference ("cart"), ",", "");
         const auto inCart = cartIds.contains (product["productId"].toString());
-        const auto price = formatPriceText (product["price"]);
+        const auto price = PriceRules::format (PriceRules::readCents (product["price"]).value_or (0));
 
         menu.addColouredItem (cartId, (inCart ? "Remove license from cart (" : "Add license to cart (") + price + ")",
                               juce::Colour (0xff4dd2ff), online, false,

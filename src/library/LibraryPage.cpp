@@ -3,6 +3,7 @@
 #include "library/CartRules.h"
 #include "library/CheckoutAddress.h"
 #include "library/MenuState.h"
+#include "library/PriceRules.h"
 #include "platform/DesktopServices.h"
 #include "settings/PreferenceStore.h"
 #include "store/AccountRecord.h"
@@ -181,8 +182,7 @@ void LibraryPage::updateCartSummary()
     }
 
     checkoutBar.setVisible (filterComboBox.getSelectedId() == LibraryFilter::shop && count > 0);
-    checkoutBar.checkoutButton.setButtonText (
-        CartRules::formatPrice (CartRules::getTotalCents (cart, content.getRows())));
+    checkoutBar.checkoutButton.setButtonText (PriceRules::format (CartRules::getTotalCents (cart, content.getRows())));
 
     resized();
 }
@@ -213,8 +213,8 @@ void LibraryPage::openCheckout()
                                               account != nullptr ? getMachineIdentifier() : juce::String());
 
     // The return from the browser asks about a checkout only when the browser showed it.
-    openWebPage (address, [safe = juce::Component::SafePointer<LibraryPage> (this)] {
+    openWebPage (address, [safe = juce::Component::SafePointer<LibraryPage> (this)] (bool opened) {
         if (safe != nullptr)
-            safe->checkoutPending = true;
+            safe->checkoutPending = opened;
     });
 }

@@ -77,23 +77,27 @@ bool isOpenableWebAddress (const juce::String& address)
     return host.isNotEmpty() && ! host.startsWithChar (':');
 }
 
-void openWebPage (const juce::String& address, std::function<void()> whenStarted)
+void openWebPage (const juce::String& address, std::function<void (bool opened)> whenOpened)
 {
-    DesktopServices::get().openWebAddress (address, [address, whenStarted = std::move (whenStarted)] (bool started) {
-        if (started)
-        {
-            if (whenStarted)
-                whenStarted();
-        }
+    auto toldStarted = std::make_shared<bool> (false);
+
+    auto tell = [address, toldStarted, whenOpened = std::move (whenOpened)] (bool started) {
+        // Whoever waits for the page hears first that it did not open after all, then the box
+        // comes (a box that closes gives the window its focus back).
+        if (whenOpened && (started || *toldStarted))
+            whenOpened (started);
+
+        *toldStarted = started;
+
         // A refused address is no failure of the browser: there is nothing to open by hand.
-        else if (isOpenableWebAddress (address))
-        {
+        if (! started && isOpenableWebAddress (address))
             Dialogs::get().showMessageWithText (Dialogs::Icon::warning, "Web Browser Not Available",
                                                 "No web browser could be started. Please open this address in "
                                                 "your web browser:",
                                                 address, copyToClipboard);
-        }
-    });
+    };
+
+    DesktopServices::get().openWebAddress (address, std::move (tell));
 }
 
 void showFolder (const juce::File& folder)
@@ -107,8 +111,9 @@ void showFolder (const juce::File& folder)
 }
 
 //==============================================================================
-SystemDesktopServices::SystemDesktopServices (int failureWindowMsToUse)
+SystemDesktopServices::SystemDesktopServices (int failureWindowMsToUse, int lateFailureMsToUse)
     : failureWindowMs (failureWindowMsToUse)
+    , lateFailureMs (lateFailureMsToUse)
 {
 }
 
@@ -149,28 +154,47 @@ void SystemDesktopServices::startOpener (const juce::String& argument, LaunchRes
         return;
     }
 
-    // xdg-open ends as soon as the desktop's own opener has the page, and fails within a moment when
-    // it finds none; on a desktop it does not know it runs the browser itself and ends only with it,
-    // hours later. So only what it reports within the failure window counts: an opener still running
-    // then has started a browser, and its later exit status is the browser's. Nothing here waits on
-    // the message thread: a thread of its own reaps the opener (no zombie stays behind) and posts
-    // its status back.
-    auto pending = std::make_shared<LaunchResult> (std::move (result));
-    auto tell = [pending] (bool started) {
-        if (auto once = std::exchange (*pending, nullptr))
-            once (started);
+    // xdg-open ends as soon as the desktop's own opener has the page, and fails when it finds none;
+    // on a desktop it does not know it runs the browser itself and ends only with it, hours later.
+    // An opener still running after the failure window counts as started, so that the return from
+    // the browser can be awaited. Its search for a browser is a shell script, which a loaded
+    // machine slows down to seconds: a failure that comes later still, but within the late
+    // window, is its own and is told as well; after that its exit status is a browser's. Nothing
+    // here waits on the message thread: a thread of its own reaps the opener (no zombie stays
+    // behind) and posts its status back.
+    struct Attempt
+    {
+        LaunchResult result;
+        bool toldStarted = false, ended = false;
     };
 
-    OneShotTimer::start (failureWindowMs, [tell] { tell (true); });
+    auto attempt = std::make_shared<Attempt>();
+    attempt->result = std::move (result);
 
-    std::thread ([pid, tell] {
+    OneShotTimer::start (failureWindowMs, [attempt] {
+        if (! attempt->ended && ! std::exchange (attempt->toldStarted, true))
+            attempt->result (true);
+    });
+
+    std::thread ([pid, attempt, lateFailureMsToUse = lateFailureMs] {
+        const auto started = juce::Time::getMillisecondCounterHiRes();
         int status = 0;
+
         while (::waitpid (pid, &status, 0) < 0 && errno == EINTR)
         {
         }
 
         const auto succeeded = WIFEXITED (status) && WEXITSTATUS (status) == 0;
-        juce::MessageManager::callAsync ([tell, succeeded] { tell (succeeded); });
+        const auto late = juce::Time::getMillisecondCounterHiRes() - started > lateFailureMsToUse;
+
+        juce::MessageManager::callAsync ([attempt, succeeded, late] {
+            attempt->ended = true;
+
+            if (! attempt->toldStarted)
+                attempt->result (succeeded);
+            else if (! succeeded && ! late)
+                attempt->result (false);
+        });
     }).detach();
 }
 

@@ -17,8 +17,10 @@ class DesktopServices
 public:
     virtual ~DesktopServices() = default;
 
-    /** Told once, on the message thread, whether the opener started (false: nothing was opened).
-        It may be told before the call that asked returns. */
+    /** Told on the message thread whether the opener started: true once, when it did, and false
+        when nothing was opened, also after true when the opener turned out to have failed after
+        all (see SystemDesktopServices); never anything after false. It may be told before the call
+        that asked returns. */
     using LaunchResult = std::function<void (bool started)>;
 
     /** Opens an http or https address (isOpenableWebAddress) in the web browser; anything else is
@@ -55,9 +57,10 @@ bool isOpenableWebAddress (const juce::String& address);
 
 /** Opens a web page in the browser. When no browser could be started, the address is shown in a
     message box so that the user can open it by hand; an address that is no web page's opens
-    nothing and shows nothing. whenStarted runs on the message thread once the browser has
-    started, and never when it has not. */
-void openWebPage (const juce::String& address, std::function<void()> whenStarted = {});
+    nothing and shows nothing. whenOpened is told, on the message thread, true once the browser
+    has started, and false when it turns out after that that it had not (a late failure, see
+    LaunchResult); it is never told false first. */
+void openWebPage (const juce::String& address, std::function<void (bool opened)> whenOpened = {});
 
 /** Shows an existing folder in the file manager; when none could be started, the folder's path is
     shown in a message box instead. */
@@ -67,8 +70,10 @@ void showFolder (const juce::File& folder);
 class SystemDesktopServices final : public DesktopServices
 {
 public:
-    /** failureWindowMs: how long the opener has to report a failure (see startOpener). */
-    explicit SystemDesktopServices (int failureWindowMs = defaultFailureWindowMs);
+    /** failureWindowMs: how long the opener has before it counts as started; lateFailureMs: how
+        long a failure of it still counts as its own (see startOpener). */
+    explicit SystemDesktopServices (int failureWindowMs = defaultFailureWindowMs,
+                                    int lateFailureMs = defaultLateFailureMs);
 
     void openWebAddress (const juce::String& address, LaunchResult result) override;
     void openFolder (const juce::File& folder, LaunchResult result) override;
@@ -79,9 +84,10 @@ public:
     juce::String getTextFromClipboard() override;
 
     static constexpr int defaultFailureWindowMs = 3000;
+    static constexpr int defaultLateFailureMs = 60000;
 
 private:
     void startOpener (const juce::String& argument, LaunchResult result);
 
-    const int failureWindowMs;
+    const int failureWindowMs, lateFailureMs;
 };

@@ -13,6 +13,9 @@
 #include "store/CatalogData.h"
 #include "store/StoreEndpoints.h"
 
+#include <cmath>
+#include <limits>
+
 namespace SessionRules
 {
 namespace
@@ -231,18 +234,65 @@ juce::String getCatalogFailureText (const juce::String& message)
 bool isDiscountBadgeWanted (const juce::var& catalog, bool libraryShown)
 {
     return isJsonObject (catalog) && catalog.hasProperty ("discount") && catalog["discount"].toString().isNotEmpty()
-        && libraryShown && catalog["ownsAllProducts"] == juce::var (false);
+        && makeDiscountText (catalog["discountRate"]).has_value() && libraryShown
+        && catalog["ownsAllProducts"] == juce::var (false);
+}
+
+std::optional<juce::String> makeDiscountText (const juce::var& rate)
+{
+    double value = 0.0;
+
+    if (rate.isInt() || rate.isInt64() || rate.isDouble())
+    {
+        value = rate;
+    }
+    else if (rate.isString())
+    {
+        const auto text = rate.toString().trim();
+        auto p = text.getCharPointer();
+
+        if (*p == '-' || *p == '+')
+            ++p;
+
+        const auto digitAt = [] (juce::juce_wchar c) { return c >= '0' && c <= '9'; };
+
+        if (! digitAt (*p) && ! (*p == '.' && digitAt (p[1])))
+            return std::nullopt;
+
+        const DecimalText number (p.getAddress());
+
+        if (*number.end != 0 || number.exponentOverflows)
+            return std::nullopt;
+
+        value = text.getDoubleValue();
+    }
+    else
+    {
+        return std::nullopt;
+    }
+
+    if (! std::isfinite (value) || std::abs (value) > (double) std::numeric_limits<float>::max())
+        return std::nullopt;
+
+    // JUCE writes a number without decimal places as C++ streams do by default: six significant
+    // digits, in exponent form from a million on (and for the tiny percentages of rates a hair
+    // under 1), which is no percentage a reader takes in.
+    const juce::String percentage ((1.0 - (float) value) * 100.0, 0);
+
+    if (percentage.containsAnyOf ("eE"))
+        return std::nullopt;
+
+    return percentage + "% OFF";
 }
 
 DiscountBadgeContent makeDiscountBadgeContent (const juce::var& catalog)
 {
     DiscountBadgeContent content;
     const auto discount = catalog["discount"].toString();
-    const auto rate = (float) readFiniteDouble (catalog["discountRate"].toString());
 
     content.tooltip = "It's " + discount + " SALE, " + catalog["discountTime"].toString() + "!";
     content.upperText = discount;
-    content.lowerText = juce::String ((1.0 - rate) * 100.0, 0) + "% OFF";
+    content.lowerText = makeDiscountText (catalog["discountRate"]).value_or (juce::String());
     content.colour = juce::Colour ((juce::uint32) catalog["discountColour"].toString().getHexValue32());
     return content;
 }
@@ -289,7 +339,7 @@ ClientUpdateDecision decideClientUpdate (const ClientUpdateState& state)
 
     if (decision.required)
         decision.step = Step::askToDownloadRequired;
-    else if (state.online && ! state.targetExists && ! state.downloading && ! state.latestDiscarded)
+    else if (state.online && ! state.targetExists && ! state.downloading && ! state.latestGivenUp)
         decision.step = Step::download;
 
     return decision;

@@ -4,6 +4,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <optional>
+
 // The rules of the store session that need no component, no transfer and no thread: the form
 // fields of each request, how an answer is read, the texts of the questions and of the sale badge,
 // the version button's text and what to do about an update of the program itself. The main
@@ -124,9 +126,18 @@ juce::String getCatalogFailureText (const juce::String& message);
 //==============================================================================
 // Main timer
 
-/** True when the sale badge belongs on the screen: the catalog names a sale, the library page is
-    shown (libraryShown), and the scan found that the user does not own every product. */
+/** True when the sale badge belongs on the screen: the catalog names a sale whose rate shows as a
+    percentage (makeDiscountText), the library page is shown (libraryShown), and the scan found that
+    the user does not own every product. */
 bool isDiscountBadgeWanted (const juce::var& catalog, bool libraryShown);
+
+/** The badge's percentage for a "discountRate" r: (1 - r) x 100 as juce::String writes it without
+    decimal places, and "% OFF" (0.8 gives "20% OFF"), r taken in single precision. Nothing for a
+    rate that is no number (a JSON number, or a text that holds one and nothing else but white space
+    at either end), none a float holds (not finite, or beyond its range: converting such a double
+    to float is undefined), and one whose percentage would be written in exponent form ("1e+06",
+    "1.19209e-05"). */
+std::optional<juce::String> makeDiscountText (const juce::var& rate);
 
 struct DiscountBadgeContent
 {
@@ -134,6 +145,7 @@ struct DiscountBadgeContent
     juce::Colour colour;
 };
 
+/** The badge of a catalog whose sale isDiscountBadgeWanted. */
 DiscountBadgeContent makeDiscountBadgeContent (const juce::var& catalog);
 
 /** The version button's text: the version, or the progress of the program's update download. */
@@ -152,9 +164,9 @@ struct ClientUpdateState
     bool offerAnswered = false; // the user answered an offer during this run
     bool notificationsMuted = false;
     bool online = false;
-    bool targetExists = false;    // the package of latestVersion is already at its place
-    bool downloading = false;     // the update transfer runs
-    bool latestDiscarded = false; // latestVersion's download in this run was no update package
+    bool targetExists = false;  // the package of latestVersion is already at its place
+    bool downloading = false;   // the update transfer runs
+    bool latestGivenUp = false; // latestVersion's download failed in this run, or was no update package
 };
 
 struct ClientUpdateDecision
@@ -164,7 +176,7 @@ struct ClientUpdateDecision
         nothing,
         offerCachedUpdate,    // "Yes" / "No" / "Don't show this again"
         insistOnCachedUpdate, // "Ok" installs and quits, the other answer quits
-        download,             // fetch the newest package in the background (once per run when it is no package)
+        download,             // fetch the newest package in the background (at most once per run and version)
         askToDownloadRequired // "API minimum version error"
     };
 

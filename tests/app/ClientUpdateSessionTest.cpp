@@ -86,7 +86,7 @@ TEST_F (ClientUpdateSessionGui, UpdateDownloadsIntoItsVersionFolderAndIsOfferedW
     EXPECT_EQ (quits, 0);
 }
 
-TEST_F (ClientUpdateSessionGui, AnUpdateDownloadThatFailsSaysSoAndLeavesNothing)
+TEST_F (ClientUpdateSessionGui, AnUpdateDownloadThatFailsSaysSoOnceAndIsNotFetchedAgainInTheRun)
 {
     // A package of some 60 kB, under a floor of 1000 bytes a second for a second: one that stalls
     // half-way, one that drips a byte every half second after its first kilobyte, one cut short,
@@ -107,37 +107,103 @@ TEST_F (ClientUpdateSessionGui, AnUpdateDownloadThatFailsSaysSoAndLeavesNothing)
         Reply reply;
     } cases[] = { { "stalls", stalls }, { "drips", drips }, { "cut short", cut }, { "404", Reply::notFound() } };
 
-    auto& m = start();
-    ASSERT_TRUE (waitForIdle (m));
-    AsyncUrl::Limits quick;
-    quick.floorBytesPerSecond = 1000;
-    quick.floorSeconds = 1;
-    m.clientUpdateTransfer.setLimits (quick);
-    store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.0.0", "1.0.4")));
     const auto versionFolder = updateFolder().getChildFile ("1.0.4");
+    const auto startWithQuickFloor = [this] {
+        auto& m = start();
+        AsyncUrl::Limits quick;
+        quick.floorBytesPerSecond = 1000;
+        quick.floorSeconds = 1;
+        m.clientUpdateTransfer.setLimits (quick);
+        return &m;
+    };
 
-    // Each catalog answer tries again.
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.what);
+        store.setReply ("/api/library.php", Reply::json (catalog()));
         store.setReply ("/files/update.zip", c.reply);
         store.clearRequests();
         dialogs.asked.clear();
+        auto& m = *startWithQuickFloor();
+        ASSERT_TRUE (waitForIdle (m));
 
+        store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.0.0", "1.0.4")));
         m.refreshLibrary();
         ASSERT_TRUE (waitForRequests ("/files/update.zip", 1));
         ASSERT_TRUE (qvxtest::pumpUntil ([this] { return ! dialogs.asked.empty(); }, 20000));
         ASSERT_EQ (dialogs.asked.size(), 1u);
         expectQuestion (dialogs.asked[0], "message", Dialogs::Icon::warning, "QVX Stackard update",
                         "The download of QVX Stackard version 1.0.4 failed: Network Error, failed to download "
-                        "file.\n\nIt starts again the next time the catalog is fetched.",
+                        "file.\n\nIt is tried again the next time QVX Stackard starts.",
                         juce::StringArray (""));
 
         EXPECT_TRUE (versionFolder.findChildFiles (juce::File::findFilesAndDirectories, true).isEmpty());
         EXPECT_TRUE (qvxtest::pumpUntil ([&m] { return m.versionButton.getButtonText() == "Version 1.0.3"; }))
             << m.versionButton.getButtonText();
-        ASSERT_TRUE (waitForIdle (m));
         store.releaseStalls();
+
+        // Later answers fetch nothing more and say nothing more in this run.
+        for (size_t answer = 3; answer <= 4; ++answer)
+        {
+            m.refreshLibrary();
+            ASSERT_TRUE (waitForRequests ("/api/library.php", answer));
+            ASSERT_TRUE (waitForIdle (m));
+            ASSERT_TRUE (waitForTimerTick (m));
+            EXPECT_FALSE (m.clientUpdateTransfer.isThreadRunning());
+        }
+
+        EXPECT_EQ (requestsTo ("/files/update.zip").size(), 1u);
+        EXPECT_EQ (dialogs.asked.size(), 1u);
+        main = nullptr;
+    }
+
+    // A newer version is tried afresh, and its failure is not told again in the same run.
+    auto& m = *startWithQuickFloor();
+    store.clearRequests();
+    dialogs.asked.clear();
+    store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.0.0", "1.0.4")));
+    m.refreshLibrary();
+    ASSERT_TRUE (waitForRequests ("/files/update.zip", 1));
+    ASSERT_TRUE (qvxtest::pumpUntil ([this] { return ! dialogs.asked.empty(); }, 20000));
+
+    store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.0.0", "1.0.5")));
+    m.refreshLibrary();
+    ASSERT_TRUE (waitForRequests ("/files/update.zip", 2));
+    ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return ! m.clientUpdateTransfer.isThreadRunning(); }));
+    ASSERT_TRUE (waitForTimerTick (m)); // the failure has been delivered
+    EXPECT_EQ (dialogs.asked.size(), 1u);
+    EXPECT_EQ (quits, 0);
+}
+
+TEST_F (ClientUpdateSessionGui, AFailedDownloadIsToldToNoOneWhoMutedUpdatesButAlwaysWhenTheUserAskedForIt)
+{
+    store.setReply ("/files/update.zip", Reply::notFound());
+    preferences().setPreference ("muteClientUpdateNotifications", "true");
+    store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.0.0", "1.0.4")));
+
+    // In the background: fetched once, told to nobody.
+    auto& m = start();
+    ASSERT_TRUE (waitForRequests ("/files/update.zip", 1));
+    ASSERT_TRUE (qvxtest::pumpUntil ([&m] { return ! m.clientUpdateTransfer.isThreadRunning(); }));
+    ASSERT_TRUE (waitForTimerTick (m));
+    EXPECT_TRUE (dialogs.asked.empty());
+
+    // Required: each OK fetches it, and each failure answers that OK, muted or not.
+    store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.0.4", "1.0.4")));
+
+    for (size_t attempt = 2; attempt <= 3; ++attempt)
+    {
+        SCOPED_TRACE (attempt);
+        dialogs.asked.clear();
+        dialogs.answer ({ 1 });
+        m.refreshLibrary();
+        ASSERT_TRUE (waitForRequests ("/files/update.zip", attempt));
+        ASSERT_TRUE (qvxtest::pumpUntil ([this] { return dialogs.asked.size() == 2; }));
+        EXPECT_EQ (dialogs.asked[0].title, "API minimum version error");
+        expectQuestion (dialogs.asked[1], "message", Dialogs::Icon::warning, "QVX Stackard update",
+                        "The download of QVX Stackard version 1.0.4 failed: Network Error, failed to download "
+                        "file.\n\nIt can be started again the next time the catalog is fetched.",
+                        juce::StringArray (""));
     }
 
     EXPECT_EQ (quits, 0);

@@ -232,54 +232,98 @@ TEST_F (ReturnFromBrowserGui, AReturnPendingWhenTheWindowClosesAsksNothing)
     EXPECT_TRUE (dialogs.asked.empty());
 }
 
-TEST_F (ReturnFromBrowserGui, WhatNoBrowserCouldOpenIsShownAndTheReturnAsksNothing)
+TEST_F (ReturnFromBrowserGui, EveryAddressOrFolderNoOpenerCouldOpenIsShownAndTheReturnAsksNothing)
 {
     auto& m = startSignedIn();
     const juce::File makerFolder (getMakerFolder());
     ASSERT_TRUE (makerFolder.createDirectory());
     desktop.launcherFails = true;
 
-    const struct
+    struct Opener
     {
-        const char* name;
+        juce::String name;
         std::function<void()> open;
         juce::String shownStart; // how the address or folder in the message starts
         const char* title;
-    } openers[] = {
+    };
+
+    const Opener openers[] = {
         { "checkout", [&] { checkout.leave (m); },
           store.getOrigin() + "/api/checkout.php?t=tok-1&s=", "Web Browser Not Available" },
         { "download code", [&] { downloadCode.leave (m); }, DownloadCodePageUrl.toString (true),
           "Web Browser Not Available" },
-        { "manual", [&] { MainComponent::menuItemChosen (MainMenuId::manual, &m); }, ManualPageUrl.toString (true),
-          "Web Browser Not Available" },
         { "maker folder", [&] { m.preferencesPage.buttonClicked (&m.preferencesPage.openFolderButton); },
           makerFolder.getFullPathName(), "File Manager Not Available" },
+        // The pages' links, clicked as a user clicks them.
+        { "lost password", [&] { m.loginPage.forgotPasswordLink.triggerClick(); }, LostPasswordPageUrl.toString (true),
+          "Web Browser Not Available" },
+        { "about: website", [&] { m.aboutPage.websiteLink.triggerClick(); }, MakerHomePageUrl.toString (true),
+          "Web Browser Not Available" },
+        { "about: support", [&] { m.aboutPage.supportLink.triggerClick(); }, ContactPageUrl.toString (true),
+          "Web Browser Not Available" },
+        { "edit profile",
+          [&] {
+              m.showPage (PageIndex::userPage);
+              m.userPage.editProfileLink.triggerClick();
+          },
+          StoreLoginPageUrl.toString (true) + "?t=tok-1&s=", "Web Browser Not Available" },
     };
 
-    for (const auto& opener : openers)
+    // And every page of the main menu.
+    const std::pair<int, const juce::URL*> menuPages[] = {
+        { MainMenuId::website, &MakerHomePageUrl },
+        { MainMenuId::facebook, &FacebookPageUrl },
+        { MainMenuId::twitter, &TwitterPageUrl },
+        { MainMenuId::youtube, &YoutubePlaylistUrl },
+        { MainMenuId::knowledgeBase, &KnowledgeBasePageUrl },
+        { MainMenuId::manual, &ManualPageUrl },
+        { MainMenuId::bugReport, &BugReportPageUrl },
+        { MainMenuId::supportRequest, &ContactPageUrl },
+    };
+    std::vector<Opener> allOpeners (std::begin (openers), std::end (openers));
+
+    for (auto& [id, page] : menuPages)
+        allOpeners.push_back ({ "menu item " + juce::String (id),
+                                [&m, id = id] { MainComponent::menuItemChosen (id, &m); }, page->toString (true),
+                                "Web Browser Not Available" });
+
+    // Each fails at once, and late: after it had counted as started, as a slowed-down xdg-open does.
+    for (auto late : { false, true })
     {
-        SCOPED_TRACE (opener.name);
-        dialogs.asked.clear();
-        desktop.failedLaunches.clear();
+        for (const auto& opener : allOpeners)
+        {
+            SCOPED_TRACE (opener.name + (late ? ", late" : ""));
+            dialogs.asked.clear();
+            desktop.failedLaunches.clear();
+            desktop.failsLate = late;
 
-        opener.open();
-        ASSERT_EQ (desktop.failedLaunches.size(), 1);
-        EXPECT_TRUE (desktop.failedLaunches[0].startsWith (opener.shownStart)) << desktop.failedLaunches[0];
+            opener.open();
 
-        // The whole address, so that the user can open it by hand; "Copy" puts it on the clipboard.
-        ASSERT_EQ (dialogs.asked.size(), 1u);
-        EXPECT_EQ (dialogs.asked[0].kind, "message");
-        EXPECT_EQ (dialogs.asked[0].title, opener.title);
-        EXPECT_EQ (dialogs.asked[0].text, desktop.failedLaunches[0]);
-        ASSERT_TRUE (dialogs.asked[0].copyText != nullptr);
-        desktop.clipboard.clear();
-        dialogs.asked[0].copyText (dialogs.asked[0].text);
-        EXPECT_EQ (desktop.clipboard, desktop.failedLaunches[0]);
+            // A late failure: the page counted as open until the opener failed.
+            if (late && (opener.name == "checkout" || opener.name == "download code"))
+            {
+                EXPECT_FALSE (nothingPending (m));
+            }
 
-        // Nothing was bought or redeemed: coming back asks nothing.
-        EXPECT_TRUE (nothingPending (m));
-        comeBack (m);
-        EXPECT_EQ (dialogs.asked.size(), 1u);
+            ASSERT_TRUE (qvxtest::pumpUntil ([this] { return ! dialogs.asked.empty(); }));
+            ASSERT_EQ (desktop.failedLaunches.size(), 1);
+            EXPECT_TRUE (desktop.failedLaunches[0].startsWith (opener.shownStart)) << desktop.failedLaunches[0];
+
+            // The whole address, so that the user can open it by hand; "Copy" puts it on the clipboard.
+            ASSERT_EQ (dialogs.asked.size(), 1u);
+            EXPECT_EQ (dialogs.asked[0].kind, "message");
+            EXPECT_EQ (dialogs.asked[0].title, opener.title);
+            EXPECT_EQ (dialogs.asked[0].text, desktop.failedLaunches[0]);
+            ASSERT_TRUE (dialogs.asked[0].copyText != nullptr);
+            desktop.clipboard.clear();
+            dialogs.asked[0].copyText (dialogs.asked[0].text);
+            EXPECT_EQ (desktop.clipboard, desktop.failedLaunches[0]);
+
+            // Nothing was bought or redeemed: coming back asks nothing.
+            EXPECT_TRUE (nothingPending (m));
+            comeBack (m);
+            EXPECT_EQ (dialogs.asked.size(), 1u);
+        }
     }
 
     // A rescan the user asks for from the menu is the only one, and nothing is asked about it.
@@ -294,6 +338,7 @@ TEST_F (ReturnFromBrowserGui, WhatNoBrowserCouldOpenIsShownAndTheReturnAsksNothi
 
     // With a browser the checkout counts again, and its return asks once.
     desktop.launcherFails = false;
+    desktop.failsLate = false;
     dialogs.asked.clear();
     checkout.leave (m);
     comeBack (m);

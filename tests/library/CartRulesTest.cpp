@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <tuple>
+
 using namespace CartRules;
 
 namespace
 {
 /** Rows in order, from "id:key=value;key=value" texts ("-" for no "productId"; a leading "*" makes
-    the row a bundle's). */
+    the row a bundle's). A row without "price" costs 49. */
 Rows rows (std::initializer_list<const char*> specs)
 {
     Rows records;
@@ -23,6 +26,8 @@ Rows rows (std::initializer_list<const char*> specs)
 
         if (id != "-")
             object->setProperty ("productId", id);
+
+        object->setProperty ("price", 49);
 
         for (auto& pair : juce::StringArray::fromTokens (spec.fromFirstOccurrenceOf (":", false, false), ";", ""))
         {
@@ -62,6 +67,7 @@ TEST (CartRules, WhatCanBeBoughtByOwnershipFreenessAndKind)
         for (int freeware = 0; freeware < 3; ++freeware)
         {
             auto* object = new juce::DynamicObject();
+            object->setProperty ("price", "49.90");
 
             if (! values[license].isVoid())
                 object->setProperty ("hasLicense", values[license]);
@@ -74,13 +80,26 @@ TEST (CartRules, WhatCanBeBoughtByOwnershipFreenessAndKind)
 
             EXPECT_EQ (canBeBought (record, false), software[license][freeware] == '1') << "software " << what;
             EXPECT_EQ (canBeBought (record, true), bundle[license][freeware] == '1') << "bundle " << what;
+
+            // For sale or not, nobody can buy at a price the program cannot add.
+            EXPECT_EQ (isForSale (record, false), canBeBought (record, false)) << "software " << what;
+            EXPECT_EQ (isForSale (record, true), canBeBought (record, true)) << "bundle " << what;
+
+            for (const auto& price : { juce::var ("NaN"), juce::var ("1.7e308"), juce::var(), juce::var (-5) })
+            {
+                object->setProperty ("price", price);
+                EXPECT_FALSE (canBeBought (record, false)) << what << price.toString();
+                EXPECT_FALSE (canBeBought (record, true)) << what << price.toString();
+                EXPECT_EQ (isForSale (record, false), software[license][freeware] == '1') << what;
+            }
         }
     }
 
     // The store's texts and numbers count as its booleans; words count as nothing.
-    EXPECT_TRUE (canBeBought (juce::JSON::parse (R"({ "hasLicense": "0", "isFreeware": 0 })"), false));
-    EXPECT_FALSE (canBeBought (juce::JSON::parse (R"({ "hasLicense": "false", "isFreeware": false })"), false));
-    EXPECT_FALSE (canBeBought (juce::JSON::parse (R"({ "hasLicense": false, "isFreeware": "1" })"), true));
+    EXPECT_TRUE (canBeBought (juce::JSON::parse (R"({ "hasLicense": "0", "isFreeware": 0, "price": 1 })"), false));
+    EXPECT_FALSE (
+        canBeBought (juce::JSON::parse (R"({ "hasLicense": "false", "isFreeware": false, "price": 1 })"), false));
+    EXPECT_FALSE (canBeBought (juce::JSON::parse (R"({ "hasLicense": false, "isFreeware": "1", "price": 1 })"), true));
     EXPECT_FALSE (canBeBought (juce::var(), true));
 }
 
@@ -154,94 +173,105 @@ TEST (CartRules, CleanUpKeepsEachPurchasableProductOnceInOrder)
         EXPECT_EQ (joinCart (cleanUp (splitCart (cart), records)), kept) << cart;
 }
 
-TEST (CartRules, PricesInCents)
+TEST (CartRules, APriceTheProgramCannotAddCannotBeBoughtAndTheRestOfTheCatalogStays)
 {
-    const std::pair<juce::var, juce::int64> cases[] = {
-        { 49, 4900 },
-        { "49", 4900 },
-        { "49.90", 4990 },
-        { "49.9", 4990 },
-        { 49.9, 4990 },
-        { "0.05", 5 },
-        { "12.344", 1234 },
-        { "12.345", 1235 },
-        { "12.999", 1300 },
-        { " 12", 1200 },
-        { "+3", 300 },
-        { "-5", -500 },
-        { "7.", 700 },
-        { "1e3", 100 },
-        { "abc", 0 },
-        { juce::String (juce::CharPointer_UTF8 ("\xe2\x82\xac"
-                                                "49")),
-          0 },
-        { "", 0 },
-        // Neither a number nor a text: no price at all (true must not read "1", an array "[Array]").
-        { juce::var(), 0 },
-        { juce::var::undefined(), 0 },
-        { true, 0 },
-        { false, 0 },
-        { juce::var (juce::Array<juce::var> { 49 }), 0 },
-        { juce::JSON::parse (R"({"amount": 49})"), 0 },
-        { juce::JSON::parse (R"({"price": [49]})")["price"], 0 },
-    };
-
-    for (auto& [price, cents] : cases)
-        EXPECT_EQ (parsePriceCents (price), cents) << juce::JSON::toString (price, true);
-
-    const std::pair<juce::int64, const char*> shown[] = {
-        { 4900, "49.00" }, { 4990, "49.90" }, { 5, "0.05" }, { 0, "0.00" }, { 123456, "1234.56" }, { -500, "-5.00" },
-    };
-
-    for (auto& [cents, text] : shown)
-        EXPECT_EQ (formatPrice (cents), juce::String (juce::CharPointer_UTF8 ("\xe2\x82\xac")) + text) << cents;
-}
-
-TEST (CartRules, APriceTheProgramCannotHoldReadsZeroAndTheRestOfTheCatalogStays)
-{
-    // JUCE's own parser overflows on such prices (9223372036854775808 comes out negative).
+    // JUCE's own parser overflows on such prices (9223372036854775808 comes out negative); the
+    // largest int64 is more euros than whole cents in an int64 hold; texts of the same amounts, and
+    // of no amount at all, count alike.
     const auto answer = SessionRules::readCatalogAnswer (R"({"software": [
-        {"productId": "1", "title": "Twenty digits", "price": 99999999999999999999, "hasLicense": false},
-        {"productId": "2", "title": "Past int64", "price": 9223372036854775808, "hasLicense": false},
-        {"productId": "3", "title": "Below int64", "price": -9223372036854775809, "hasLicense": false},
-        {"productId": "4", "title": "Huge exponent", "price": 1e2147483648, "hasLicense": false},
-        {"productId": "5", "title": "Infinite", "price": 1e999, "hasLicense": false},
-        {"productId": "6", "title": "Plain", "price": 49.9, "hasLicense": false},
-        {"productId": "7", "title": "Largest", "price": 9223372036854775807, "hasLicense": false}],
-        "bundles": [{"productId": "8", "title": "Bundle", "price": "99999999999999999999"}]})");
+        {"productId": "1", "title": "Twenty digits", "price": 99999999999999999999},
+        {"productId": "2", "title": "Past int64", "price": 9223372036854775808},
+        {"productId": "3", "title": "Below int64", "price": -9223372036854775809},
+        {"productId": "4", "title": "Huge exponent", "price": 1e2147483648},
+        {"productId": "5", "title": "Infinite", "price": 1e999},
+        {"productId": "6", "title": "Largest", "price": 9223372036854775807},
+        {"productId": "7", "title": "Past a double's digits", "price": 1.7e308},
+        {"productId": "8", "title": "As text", "price": "1.7e308"},
+        {"productId": "9", "title": "Not a number", "price": "NaN"},
+        {"productId": "10", "title": "Infinity", "price": "Infinity"},
+        {"productId": "11", "title": "Plain", "price": 49.9},
+        {"productId": "12", "title": "Exponent form", "price": 1500000.5}],
+        "bundles": [{"productId": "13", "title": "Bundle", "price": "99999999999999999999"}]})");
 
     ASSERT_EQ (answer.failure, "");
-    const auto& software = *answer.catalog["software"].getArray();
-    ASSERT_EQ (software.size(), 7);
+    Rows records;
 
-    for (int i = 0; i < 5; ++i)
+    for (auto* list : { answer.catalog["software"].getArray(), answer.catalog["bundles"].getArray() })
     {
-        SCOPED_TRACE (software[i]["title"].toString());
-        EXPECT_EQ (software[i]["productId"], juce::var (juce::String (i + 1)));
-        EXPECT_EQ (getPriceText (software[i]["price"]), "0");
-        EXPECT_EQ (formatPriceText (software[i]["price"]),
-                   juce::String (juce::CharPointer_UTF8 ("\xe2\x82\xac"
-                                                         "0.00")));
-        EXPECT_EQ (parsePriceCents (software[i]["price"]), 0);
-        EXPECT_TRUE (isRecordFalse (software[i]["hasLicense"]));
+        ASSERT_NE (list, nullptr);
+
+        for (auto& record : *list)
+        {
+            record.getDynamicObject()->setProperty ("hasLicense", false);
+            record.getDynamicObject()->setProperty ("isFreeware", false);
+            records.push_back ({ record, list == answer.catalog["bundles"].getArray() });
+        }
     }
 
-    EXPECT_EQ (parsePriceCents (software[5]["price"]), 4990);
-    EXPECT_EQ (getPriceText (software[6]["price"]), "9223372036854775807");
-    // A text is the store's own: shown as written, its leading number read up to the largest amount.
-    EXPECT_EQ (getPriceText (answer.catalog["bundles"][0]["price"]), "99999999999999999999");
-    EXPECT_EQ (parsePriceCents (software[6]["price"]), parsePriceCents (answer.catalog["bundles"][0]["price"]));
+    ASSERT_EQ (records.size(), 13u);
+
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        const auto id = records[i].record["productId"].toString();
+        const auto buyable = (id == "11" || id == "12");
+        EXPECT_EQ (canBeBought (records[i].record, records[i].isBundle), buyable) << id;
+        EXPECT_EQ (isForSale (records[i].record, records[i].isBundle), true) << id;
+    }
+
+    // The cart keeps only the two, and its total is their exact sum.
+    const auto cart = splitCart ("1,2,3,4,5,6,7,8,9,10,11,12,13");
+    EXPECT_EQ (joinCart (cleanUp (cart, records)), "11,12");
+    EXPECT_EQ (getTotalCents (cart, records), 4990 + 150000050);
+
+    for (auto* id : { "7", "8", "9" })
+    {
+        auto toggled = splitCart ("11");
+        EXPECT_EQ (toggle (toggled, id, records), Toggled::nothing) << id;
+        EXPECT_EQ (joinCart (toggled), "11");
+    }
 }
 
-TEST (CartRules, TotalCountsEachProductOnceAtItsFirstRowsPrice)
+TEST (CartRules, TotalIsTheExactSumOfEachProductOnceAtItsFirstRowsPrice)
 {
-    const auto records = rows ({ "B1:price='119'", "A:price='49.90'", "B:price=49", "B1:price='99'", "Z:price='x'" });
+    // Each for sale at its price, but for the owned one.
+    const auto records =
+        rows ({ "B1:price='119';hasLicense=false;isFreeware=false", "A:price='49.90';hasLicense=false;isFreeware=false",
+                "B:price='49';hasLicense=false;isFreeware=false", "B1:price='99';hasLicense=false;isFreeware=false",
+                "Z:price='x';hasLicense=false;isFreeware=false", "O:price='0.01';hasLicense=false;isFreeware=false",
+                "H:price='92233720368547758.07';hasLicense=false;isFreeware=false",
+                "G:price='46116860184273879';hasLicense=false;isFreeware=false",
+                "K:price='46116860184273880';hasLicense=false;isFreeware=false",
+                "M:price='1';hasLicense=true;isFreeware=false" });
 
-    EXPECT_EQ (getTotalCents (splitCart ("A,B"), records), 9890);
-    EXPECT_EQ (getTotalCents (splitCart ("B1"), records), 11900) << "listed as a bundle and as software: bought once";
-    EXPECT_EQ (getTotalCents (splitCart ("A,A"), records), 4990);
-    EXPECT_EQ (getTotalCents (splitCart ("Z,Q"), records), 0) << "an unreadable price and an unknown id count 0";
-    EXPECT_EQ (getTotalCents ({}, records), 0);
+    const std::tuple<const char*, juce::int64, const char*> cases[] = {
+        { "A,B", 9890, "A,B" },
+        { "B1", 11900, "B1" }, // listed as a bundle and as software: bought once, at the first row's price
+        { "A,A", 4990, "A" },
+        { "Z,Q,M", 0, "" }, // an unreadable price, an unknown id and an owned product count nothing
+        { "", 0, "" },
+        // Up to the most cents an int64 holds: what would take the total past it, in order, goes.
+        { "H", std::numeric_limits<juce::int64>::max(), "H" },
+        { "H,O", std::numeric_limits<juce::int64>::max(), "H" },
+        { "O,H,A", 4991, "O,A" },
+        { "G,G,G", 4611686018427387900, "G" },
+        { "G,A,O", 4611686018427387900 + 4991, "G,A,O" },
+        { "G,K,A", 4611686018427387900 + 4990, "G,A" },
+        { "K,G,A", 4611686018427388000 + 4990, "K,A" },
+    };
+
+    for (auto& [cart, total, kept] : cases)
+    {
+        EXPECT_EQ (getTotalCents (splitCart (cart), records), total) << cart;
+        EXPECT_EQ (joinCart (cleanUp (splitCart (cart), records)), kept) << cart;
+    }
+
+    // A product whose price would not fit into the total does not go in.
+    auto cart = splitCart ("H");
+    EXPECT_EQ (toggle (cart, "O", records), Toggled::nothing);
+    EXPECT_EQ (joinCart (cart), "H");
+    EXPECT_EQ (toggle (cart, "H", records), Toggled::removed);
+    EXPECT_EQ (toggle (cart, "O", records), Toggled::added);
+    EXPECT_EQ (joinCart (cart), "O");
 }
 
 TEST (CartRules, CartTextsAndButtonTexts)

@@ -155,6 +155,18 @@ TEST_F (LibraryItemMenus, ActionMenuOffersWhatTheProductAllows)
           "",
           { "0 Install previous version [cloud] (off)", "4 Changelog [list]" } },
         { "neither owned, free nor for sale", R"({"title":"X","hasAnyInstallation":true})", true, "", {} },
+        // The price in plain decimals; one that cannot be added cannot be bought.
+        { "to buy at 1500000.5",
+          R"({"productId":"12","price":1500000.5,"hasLicense":false,"isFreeware":false})",
+          true,
+          "",
+          { juce::String::fromUTF8 ("3 Add license to cart (€1500000.50) [cart+] #dd4dd2ff text #ff4dd2ff") } },
+        { "to buy at 1.7e308",
+          R"({"productId":"12","price":1.7e308,"hasLicense":false,"isFreeware":false})",
+          true,
+          "",
+          {} },
+        { "to buy at NaN", R"({"productId":"12","price":"NaN","hasLicense":false,"isFreeware":false})", true, "", {} },
     };
 
     for (const auto& c : cases)

@@ -1,5 +1,6 @@
 #include "library/LibraryItem.h"
 #include "core/DisplayText.h"
+#include "core/JsonText.h"
 #include "library/LibraryItemContent.h"
 #include "settings/PreferenceStore.h"
 #include "store/AccountRecord.h"
@@ -494,30 +495,60 @@ TEST_F (LibraryItemTest, UpdateNoticeAndVersionWarnings)
                "\nPlease reinstall to solve the issue.");
 }
 
-TEST_F (LibraryItemTest, PricesShowTwoDecimalsAndTheCartColour)
+TEST_F (LibraryItemTest, PricesShowAsPlainDecimalsWithTheCartColour)
 {
-    const std::pair<juce::var, const char*> prices[] {
-        { 49, "49.00" },
+    // The price as the store's JSON sends it, and what the row's price button shows (nullptr: no
+    // button, the product cannot be bought at that price).
+    const std::pair<const char*, const char*> prices[] {
         { "49", "49.00" },
-        { 49.9, "49.90" },
-        { "49.5", "49.50" },
-        { "49.90", "49.90" },
-        { 19.99, "19.99" },
-        { 0.1 + 0.2, "0.30" },
-        { "0.005", "0.01" },
-        { "9.999", "10.00" },
-        { "1234567.89", "1234567.89" },
-        // Not a plain amount: shown as the store wrote it.
-        { "", "" },
-        { "free", "free" },
-        { "-5", "-5" },
-        { "1e3", "1e3" },
-        { "4.", "4." },
-        { ".5", ".5" },
+        { "\"49\"", "49.00" },
+        { "49.9", "49.90" },
+        { "\"49.5\"", "49.50" },
+        { "\"49.90\"", "49.90" },
+        { "19.99", "19.99" },
+        { "\"0.005\"", "0.01" },
+        { "\"9.999\"", "10.00" },
+        { "\"1234567.89\"", "1234567.89" },
+        { "1500000.5", "1500000.50" },
+        { "2e6", "2000000.00" },
+        { "\"1e3\"", "1000.00" },
+        { "\"4.\"", "4.00" },
+        { "\".5\"", "0.50" },
+        { "1.7e308", nullptr },
+        { "\"1.7e308\"", nullptr },
+        { "\"NaN\"", nullptr },
+        { "\"Infinity\"", nullptr },
+        { "\"\"", nullptr },
+        { "\"free\"", nullptr },
+        { "\"-5\"", nullptr },
+        { "{\"amount\": 49}", nullptr },
+        { "[49]", nullptr },
+        { "true", nullptr },
+        { "null", nullptr },
     };
 
-    for (auto& [price, shown] : prices)
-        EXPECT_EQ (formatPriceText (price), euro (shown)) << price.toString();
+    for (auto& [json, shown] : prices)
+    {
+        auto record = parse (paid);
+        juce::var price;
+        ASSERT_TRUE (parseJsonText (juce::String ("{\"price\": ") + json + "}", price).wasOk()) << json;
+        record.getDynamicObject()->setProperty ("price", price["price"]);
+
+        for (auto isBundle : { false, true })
+        {
+            auto row = makeRow (record, isBundle);
+
+            if (shown == nullptr)
+            {
+                EXPECT_FALSE (qvxtest::isMadeAndVisible (row->priceButton)) << json;
+            }
+            else
+            {
+                ASSERT_TRUE (qvxtest::isMadeAndVisible (row->priceButton)) << json;
+                EXPECT_EQ (row->priceButton->getButtonText(), euro (shown)) << json;
+            }
+        }
+    }
 
     // In the cart when an id of "cart" is the product's id exactly.
     struct CartCase
@@ -541,49 +572,15 @@ TEST_F (LibraryItemTest, PricesShowTwoDecimalsAndTheCartColour)
     row->product = parse (freeware);
     row->updateContent();
     EXPECT_EQ (row->priceButton->getButtonText(), euro ("49.00"));
-}
 
-TEST_F (LibraryItemTest, PriceThatIsNeitherANumberNorATextIsTakenAsZero)
-{
-    const std::pair<const char*, juce::var> unreadable[] {
-        { "object", juce::JSON::parse (R"({"amount": 49})") },
-        { "empty object", juce::var (new juce::DynamicObject()) },
-        { "array", juce::JSON::parse ("[49]") },
-        { "true", true },
-        { "false", false },
-        { "null", juce::JSON::parse (R"({"price": null})")["price"] },
-        { "void", juce::var() },
-        { "undefined", juce::var::undefined() },
-    };
-
-    const auto withPrice = [] (const juce::var& price) {
-        auto record = parse (paid);
-        record.getDynamicObject()->setProperty ("price", price);
-        return record;
-    };
-
-    for (auto& [name, price] : unreadable)
-    {
-        // The menu's cart entry shows it as the price 0; the button is left as a price of "0" leaves
-        // it: a new row's as it was made, a shown row's with its last price and cart colour.
-        EXPECT_EQ (formatPriceText (price), euro ("0.00")) << name;
-
-        setPreference ("cart", "");
-        auto fresh = makeRow (withPrice (price));
-        auto zero = makeRow (withPrice ("0"));
-        ASSERT_TRUE (qvxtest::isMadeAndVisible (fresh->priceButton)) << name;
-        EXPECT_EQ (fresh->priceButton->getButtonText(), zero->priceButton->getButtonText()) << name;
-        EXPECT_EQ (fresh->priceButton->findColour (juce::TextButton::buttonColourId),
-                   zero->priceButton->findColour (juce::TextButton::buttonColourId))
-            << name;
-
-        auto shown = makeRow (parse (paid));
-        setPreference ("cart", "12");
-        shown->product = withPrice (price);
-        shown->updateContent();
-        EXPECT_EQ (shown->priceButton->getButtonText(), euro ("49.00")) << name;
-        EXPECT_EQ (shown->priceButton->findColour (juce::TextButton::buttonColourId).getARGB(), 0xff505050u) << name;
-    }
+    // A shown price that becomes one that cannot be added takes its button away.
+    setPreference ("cart", "12");
+    row->product = parse (paid);
+    row->updateContent();
+    ASSERT_TRUE (qvxtest::isMadeAndVisible (row->priceButton));
+    row->product.getDynamicObject()->setProperty ("price", "NaN");
+    row->updateContent();
+    EXPECT_FALSE (qvxtest::isMadeAndVisible (row->priceButton));
 }
 
 TEST_F (LibraryItemTest, LongStoreTextsAreShortenedForDisplay)

@@ -269,10 +269,10 @@ TEST_F (LibraryPageGui, CartToggleKeepsExclusiveBundlesAloneAndConfirmsInTheBubb
 TEST_F (LibraryPageGui, PriceButtonMenuEntryShopListAndCartAgreeOnWhatCanBeBought)
 {
     // Every mix of "hasLicense" and "isFreeware" (true, false, missing), as a bundle and as a
-    // product, each with an id and a price of its own.
+    // product, each with an id of its own and a price of 10 or one that cannot be added.
     const char* const values[] = { "true", "false", nullptr };
     juce::Array<juce::var> bundles, software;
-    juce::StringArray allIds, buyableIds;
+    juce::StringArray allIds, buyableIds, forSaleIds;
 
     for (auto* license : values)
     {
@@ -280,26 +280,34 @@ TEST_F (LibraryPageGui, PriceButtonMenuEntryShopListAndCartAgreeOnWhatCanBeBough
         {
             for (auto isBundle : { true, false })
             {
-                const auto id = juce::String (isBundle ? "b" : "s") + juce::String (allIds.size());
-                juce::String json = R"({"productId":")" + id + R"(","title":")" + id + R"(","price":"10")";
+                for (auto* price : { "10", "NaN" })
+                {
+                    const auto id = juce::String (isBundle ? "b" : "s") + juce::String (allIds.size());
+                    juce::String json =
+                        R"({"productId":")" + id + R"(","title":")" + id + R"(","price":")" + price + "\"";
 
-                if (license != nullptr)
-                    json << R"(,"hasLicense":)" << license;
+                    if (license != nullptr)
+                        json << R"(,"hasLicense":)" << license;
 
-                if (freeware != nullptr)
-                    json << R"(,"isFreeware":)" << freeware;
+                    if (freeware != nullptr)
+                        json << R"(,"isFreeware":)" << freeware;
 
-                const auto record = juce::JSON::parse (json + "}");
-                (isBundle ? bundles : software).add (record);
-                allIds.add (id);
+                    const auto record = juce::JSON::parse (json + "}");
+                    (isBundle ? bundles : software).add (record);
+                    allIds.add (id);
 
-                if (CartRules::canBeBought (record, isBundle))
-                    buyableIds.add (id);
+                    if (CartRules::canBeBought (record, isBundle))
+                        buyableIds.add (id);
+
+                    if (CartRules::isForSale (record, isBundle))
+                        forSaleIds.add (id);
+                }
             }
         }
     }
 
-    ASSERT_EQ (buyableIds.joinIntoString (","), "b8,s9,b10") << "the rule itself, pinned in CartRules' tests";
+    ASSERT_EQ (buyableIds.joinIntoString (","), "b16,s18,b20") << "the rule itself, pinned in CartRules' tests";
+    ASSERT_EQ (forSaleIds.joinIntoString (","), "b16,b17,s18,s19,b20,b21");
 
     auto* catalog = new juce::DynamicObject();
     catalog->setProperty ("bundles", bundles);
@@ -314,7 +322,8 @@ TEST_F (LibraryPageGui, PriceButtonMenuEntryShopListAndCartAgreeOnWhatCanBeBough
         const auto buyable = buyableIds.contains (id);
 
         EXPECT_EQ (qvxtest::isMadeAndVisible (row->priceButton), buyable) << id << ": price button";
-        EXPECT_EQ (row->isVisible(), row->isBundle || buyable) << id << ": listed in the shop (every bundle is)";
+        EXPECT_EQ (row->isVisible(), row->isBundle || forSaleIds.contains (id))
+            << id << ": listed in the shop (every bundle is, and what is for sale at a price that cannot be added)";
 
         if (! row->isBundle)
         {
@@ -336,6 +345,7 @@ TEST_F (LibraryPageGui, PriceButtonMenuEntryShopListAndCartAgreeOnWhatCanBeBough
     preferences().setPreference ("cart", allIds.joinIntoString (","));
     p.updateCartSummary();
     EXPECT_EQ (cart(), buyableIds.joinIntoString (","));
+    EXPECT_EQ (p.checkoutBar.checkoutButton.getButtonText(), juce::String::fromUTF8 ("€30.00"));
 }
 
 TEST_F (LibraryPageGui, CartSummaryAndCheckoutBarOnlyUnderShopWithSomethingInTheCart)

@@ -156,31 +156,48 @@ TEST (DesktopServices, AnOpenerThatFailsIsToldAsNotStarted)
     }
 }
 
-TEST (DesktopServices, AnOpenerStillRunningAfterTheFailureWindowHasStartedTheBrowser)
+TEST (DesktopServices, AnOpenerStillRunningAfterTheFailureWindowHasStartedTheBrowserUnlessItFailsSoonAfter)
 {
-    // On a desktop xdg-open does not know, it runs the browser itself and ends with it: this one
-    // runs until the test lets it go, then fails as a browser that closed with an error would.
-    StandInOpener opener;
-    const auto release = opener / "release";
-    const auto ended = opener / "ended";
-    opener.write ("while [ ! -e " + StandInOpener::quoted (release) + " ]; do sleep 0.05; done\ntouch "
-                  + StandInOpener::quoted (ended) + "\nexit 1\n");
+    // On a desktop xdg-open does not know, it runs the browser itself and ends with it; on a loaded
+    // machine its search for a browser may also outlast the failure window. Each opener here runs
+    // until the test lets it go, then fails.
+    const struct
+    {
+        const char* name;
+        int lateFailureMs;
+        std::vector<bool> told;
+    } cases[] = {
+        // Within the late window: a search that found no browser after all.
+        { "fails soon after", 60000, { true, false } },
+        // After it (the failure window already outlasts it): the status of a browser that closed
+        // with an error, not the opener's.
+        { "fails late", 100, { true } },
+    };
 
-    SystemDesktopServices desktop (300);
-    Told browser, next;
-    desktop.openWebAddress ("https://store.example/", browser.callback());
-    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ! browser.results.empty(); }));
-    EXPECT_EQ (browser.results, std::vector<bool> { true });
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        StandInOpener opener;
+        const auto release = opener / "release";
+        const auto ended = opener / "ended";
+        opener.write ("while [ ! -e " + StandInOpener::quoted (release) + " ]; do sleep 0.05; done\ntouch "
+                      + StandInOpener::quoted (ended) + "\nexit 3\n");
 
-    // The browser's own exit status is not the opener's: nothing more is told. The next opener is
-    // started once the first has ended, so its report comes after anything the first could send;
-    // its failure window is far longer than the test, so that a loaded machine's slow start cannot
-    // make it count as started.
-    ASSERT_TRUE (release.create());
-    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ended.exists(); }));
-    SystemDesktopServices patient (60000);
-    patient.openFolder (opener.scratch.getFolder(), next.callback());
-    ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ! next.results.empty(); }));
-    EXPECT_EQ (next.results, std::vector<bool> { false });
-    EXPECT_EQ (browser.results, std::vector<bool> { true });
+        SystemDesktopServices desktop (300, c.lateFailureMs);
+        Told browser, next;
+        desktop.openWebAddress ("https://store.example/", browser.callback());
+        ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ! browser.results.empty(); }));
+        EXPECT_EQ (browser.results, std::vector<bool> { true });
+
+        // The next opener is started once the first has ended, so its report comes after anything
+        // the first could send; its failure window is far longer than the test, so that a loaded
+        // machine's slow start cannot make it count as started.
+        ASSERT_TRUE (release.create());
+        ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ended.exists(); }));
+        SystemDesktopServices patient (60000);
+        patient.openFolder (opener.scratch.getFolder(), next.callback());
+        ASSERT_TRUE (qvxtest::pumpUntil ([&] { return ! next.results.empty(); }));
+        EXPECT_EQ (next.results, std::vector<bool> { false });
+        EXPECT_EQ (browser.results, c.told);
+    }
 }

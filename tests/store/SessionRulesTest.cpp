@@ -398,17 +398,49 @@ TEST (SessionRules, DiscountBadge)
     EXPECT_EQ (other.colour.getAlpha(), 0) << "six digits leave the alpha at 0";
     EXPECT_EQ (other.tooltip, "It's Spring SALE, !");
 
-    // A rate that is no number, one whose reading JUCE overflows (its exponent) and one beyond a
-    // double all read as no rate at all.
-    for (const auto* rate :
-         { "\"abc\"", "\"1e2147483648\"", "\"1e-2147483649\"", "\"1e999\"", "\"-inf\"", "\"nan\"", "1e999", "[0.8]" })
+    // The percentage of a rate as the store sends it; "" when it cannot be shown as one (no number,
+    // one whose reading JUCE overflows, one no float holds), and then there is no badge.
+    const std::pair<const char*, const char*> rates[] = {
+        { "0.8", "20% OFF" },
+        { "\" 0.8 \"", "20% OFF" },
+        { "0", "100% OFF" },
+        { "1", "0% OFF" },
+        { "\".5\"", "50% OFF" },
+        { "\"7.5e-1\"", "25% OFF" },
+        { "-1", "200% OFF" },
+        { "0.875", "12.5% OFF" },
+        { "-9998", "999900% OFF" },
+        { "-9999", "" },     // 1e+06
+        { "0.9999999", "" }, // 1.19209e-05
+        { "3e38", "" },
+        { "1e300", "" },
+        { "-1e300", "" },
+        { "\"1e300\"", "" },
+        { "3.5e38", "" },
+        { "\"abc\"", "" },
+        { "\"0.8abc\"", "" },
+        { "\"\"", "" },
+        { "\"1e2147483648\"", "" },
+        { "\"1e999\"", "" },
+        { "\"-inf\"", "" },
+        { "\"nan\"", "" },
+        { "\"Infinity\"", "" },
+        { "1e999", "" }, // beyond a double: JSON reading makes it null
+        { "null", "" },
+        { "true", "" },
+        { "[0.8]", "" },
+    };
+
+    for (auto& [rate, shown] : rates)
     {
-        EXPECT_EQ (makeDiscountBadgeContent (
-                       parse (juce::String (R"({"discount": "Sale", "discountRate": )") + rate + "}"))
-                       .lowerText,
-                   "100% OFF")
-            << rate;
+        const auto catalog =
+            parse (juce::String (R"({"discount": "Sale", "ownsAllProducts": false, "discountRate": )") + rate + "}");
+        EXPECT_EQ (makeDiscountText (catalog["discountRate"]).value_or ("").toStdString(), shown) << rate;
+        EXPECT_EQ (isDiscountBadgeWanted (catalog, true), juce::String (shown).isNotEmpty()) << rate;
     }
+
+    EXPECT_FALSE (isDiscountBadgeWanted (parse (R"({"discount": "Sale", "ownsAllProducts": false})"), true))
+        << "a sale without a rate";
 
     EXPECT_EQ (makeDiscountBadgeContent (parse (R"({"discountColour": "#ff-00-80-00"})")).colour,
                juce::Colour (0xff008000))
@@ -500,7 +532,7 @@ TEST (SessionRules, ClientUpdateDecisions)
     discarded.latestVersion = "1.0.4";
     discarded.cachedVersion = "0.0.0";
     discarded.online = true;
-    discarded.latestDiscarded = true;
+    discarded.latestGivenUp = true;
     EXPECT_EQ ((int) decideClientUpdate (discarded).step, (int) Step::nothing);
     EXPECT_TRUE (decideClientUpdate (discarded).updateAvailable);
 

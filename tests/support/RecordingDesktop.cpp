@@ -1,5 +1,7 @@
 #include "support/RecordingDesktop.h"
 
+#include <juce_events/juce_events.h>
+
 namespace qvxtest
 {
 RecordingDesktop::RecordingDesktop()
@@ -21,12 +23,10 @@ void RecordingDesktop::openWebAddress (const juce::String& address, LaunchResult
         return;
     }
 
-    if (launcherFails)
-        failedLaunches.add (address);
-    else
+    if (! launcherFails)
         openedAddresses.add (address);
 
-    result (! launcherFails);
+    launch (address, std::move (result));
 }
 
 void RecordingDesktop::openFolder (const juce::File& folder, LaunchResult result)
@@ -37,12 +37,30 @@ void RecordingDesktop::openFolder (const juce::File& folder, LaunchResult result
         return;
     }
 
-    if (launcherFails)
-        failedLaunches.add (folder.getFullPathName());
-    else
+    if (! launcherFails)
         openedFolders.add (folder);
 
-    result (! launcherFails);
+    launch (folder.getFullPathName(), std::move (result));
+}
+
+void RecordingDesktop::launch (const juce::String& what, LaunchResult result)
+{
+    if (! launcherFails)
+    {
+        result (true);
+        return;
+    }
+
+    failedLaunches.add (what);
+
+    if (! failsLate)
+    {
+        result (false);
+        return;
+    }
+
+    result (true);
+    juce::MessageManager::callAsync ([result = std::move (result)] { result (false); });
 }
 
 juce::File RecordingDesktop::chooseFolder (const juce::String& title, const juce::File& initialFolder)

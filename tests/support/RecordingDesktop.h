@@ -12,7 +12,8 @@ namespace qvxtest
     object's lifetime. Addresses are checked as the real services check them (a refused address is
     recorded in refusedAddresses instead). The launcher starts at once unless launcherFails: then
     it opens nothing, records the attempt in failedLaunches and says so, as an xdg-open that finds
-    no browser does. */
+    no browser does; with failsLate as well it first says it started, and that it failed only on a
+    later turn of the message loop, as a slowed-down xdg-open past its failure window does. */
 class RecordingDesktop final : public DesktopServices
 {
 public:
@@ -22,7 +23,7 @@ public:
     juce::StringArray openedAddresses, refusedAddresses;
     juce::Array<juce::File> openedFolders;
 
-    bool launcherFails = false;
+    bool launcherFails = false, failsLate = false;
     juce::StringArray failedLaunches; // addresses and folder paths
 
     /** Answers of the next choosers in order (juce::File() means cancelled); unscripted ones cancel. */
@@ -43,6 +44,9 @@ public:
     juce::String getTextFromClipboard() override { return clipboard; }
 
 private:
+    /** Tells result what the launcher does with what (an address or a folder path). */
+    void launch (const juce::String& what, LaunchResult result);
+
     juce::File nextChooserAnswer (const juce::String& title, const juce::File& start);
 };
 } // namespace qvxtest
