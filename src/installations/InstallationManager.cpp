@@ -1,6 +1,8 @@
 #include "installations/InstallationManager.h"
 
 #include "core/FileStatus.h"
+#include "core/FolderListing.h"
+#include "core/ProgramEnding.h"
 #include "core/SafePaths.h"
 #include "installations/InstallFormatPreferences.h"
 #include "installations/InstallerScripts.h"
@@ -36,6 +38,20 @@ juce::StringArray findMissingBundles (const juce::File& volume, const juce::Stri
     }
 
     return missing;
+}
+
+/** The one item at the top of folder; none when it holds none or more than one. Listed only as far
+    as the second: an archive of sixty thousand files at its top is no installer either. */
+juce::File findOnlyItem (const juce::File& folder)
+{
+    FolderListing listing (folder);
+    const auto* first = listing.next();
+
+    if (first == nullptr)
+        return {};
+
+    const auto only = getLiteralChildFile (folder, juce::String::fromUTF8 (first->d_name));
+    return listing.next() == nullptr ? only : juce::File();
 }
 } // namespace
 
@@ -99,19 +115,24 @@ bool InstallationManager::installFromZip()
         return false;
     }
 
-    const auto items = temporary.getFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*");
+    const auto package = findOnlyItem (temporary.getFolder());
 
-    if (items.size() != 1 || ! items[0].existsAsFile())
+    if (! package.existsAsFile())
     {
         errorMessage = decompressionError;
         return false;
     }
 
-    const auto& package = items[0];
-
     if (package.getFileExtension() != ".pkg")
     {
         errorMessage = "Unexpected file types found in installer package.";
+        return false;
+    }
+
+    // A script that has started is waited for; one that has not starts no more once the program ends.
+    if (ProgramEnding::hasBegun())
+    {
+        errorMessage = "The installation was stopped: the program is ending.";
         return false;
     }
 

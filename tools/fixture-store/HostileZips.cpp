@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include <zlib.h>
+
 namespace qvxfixture
 {
 namespace HostileStore
@@ -138,32 +140,23 @@ std::string invertEntryBytes (std::string zip, const juce::String& nameEnd, size
 
 std::string writeZipOfRawNames (const std::vector<RawEntry>& entries)
 {
-    // Written with placeholder names of the same lengths, which then give way to the real bytes in
-    // the local headers and the directory alike.
-    std::vector<std::pair<juce::String, juce::MemoryBlock>> placeholders;
+    std::vector<ZipRecord> records;
+    records.reserve (entries.size());
 
     for (auto& entry : entries)
-        placeholders.emplace_back (juce::String::repeatedString ("x", (int) entry.name.size()),
-                                   juce::MemoryBlock (entry.bytes.data(), entry.bytes.size()));
+    {
+        ZipRecord record;
+        record.name = entry.name;
+        record.data = entry.bytes;
+        record.crc = (juce::uint32) crc32 (crc32 (0, nullptr, 0), reinterpret_cast<const Bytef*> (entry.bytes.data()),
+                                           (uInt) entry.bytes.size());
+        record.size = (juce::uint32) entry.bytes.size();
+        record.utf8Flag = entry.utf8Flag;
+        record.claimedSize = entry.claimedSize;
+        records.push_back (std::move (record));
+    }
 
-    auto zip = writeStoredZip (placeholders);
-    size_t index = 0;
-
-    forEachDirectoryEntry (zip, [&] (size_t at) {
-        const auto& entry = entries[index++];
-        const auto local = (size_t) read32 (zip, at + 42);
-
-        for (auto [name, flags] : { std::pair (at + 46, at + 8), std::pair (local + 30, local + 6) })
-        {
-            zip.replace (name, entry.name.size(), entry.name);
-            write16 (zip, flags, entry.utf8Flag ? 0x800u : 0u);
-        }
-
-        if (entry.claimedSize >= 0)
-            write32 (zip, at + 24, (juce::uint32) entry.claimedSize);
-    });
-
-    return zip;
+    return writeZipRecords (records);
 }
 
 std::string addHostileEntryName (const std::string& zip, int which, bool whole)

@@ -60,7 +60,8 @@ struct RawEntry
 };
 
 /** A zip of the entries, stored, each name exactly as given: bytes that are no UTF-8, "..", "\\"
-    and all (juce::ZipFile::Builder writes only UTF-8 names, and flags them so). */
+    and all (juce::ZipFile::Builder writes only UTF-8 names, and flags them so). Quick for many
+    entries; past 65,535 its end record's count wraps. */
 std::string writeZipOfRawNames (const std::vector<RawEntry>& entries);
 
 /** The hostile entry names of "zip-names", in turn. */
