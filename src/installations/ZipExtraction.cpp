@@ -11,8 +11,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -53,8 +55,54 @@ std::vector<std::string> splitPath (const std::string& path)
     return parts;
 }
 
+/** A path's text where "\\" counts as "/", as a zip's names have it. */
+struct PathHash
+{
+    size_t operator() (std::string_view path) const noexcept
+    {
+        size_t hash = 14695981039346656037ull;
+
+        for (auto c : path)
+            hash = (hash ^ (unsigned char) (c == '\\' ? '/' : c)) * 1099511628211ull;
+
+        return hash;
+    }
+};
+
+struct SamePath
+{
+    bool operator() (std::string_view a, std::string_view b) const noexcept
+    {
+        return a.size() == b.size() && std::equal (a.begin(), a.end(), b.begin(), [] (char x, char y) {
+                   return x == y || ((x == '/' || x == '\\') && (y == '/' || y == '\\'));
+               });
+    }
+};
+
+/** How many files and folders the chosen entries make: the files, and every folder their paths lead
+    through, once each ("a/b/c.txt" and "a/b/d.txt" make three). */
+juce::int64 countItems (const ZipReader& zip, const std::vector<int>& indices)
+{
+    std::unordered_set<std::string_view, PathHash, SamePath> folders;
+    juce::int64 files = 0;
+
+    for (auto index : indices)
+    {
+        const std::string_view path (zip.getEntries()[(size_t) index].name.toRawUTF8());
+
+        for (size_t at = 0; (at = path.find_first_of ("/\\", at)) != std::string_view::npos; ++at)
+            folders.insert (path.substr (0, at));
+
+        if (! path.empty() && path.back() != '/' && path.back() != '\\')
+            ++files;
+    }
+
+    return files + (juce::int64) folders.size();
+}
+
 /** Refuses, before anything is written, an archive whose chosen entries hold a link, lead through
-    more folders than the cap, or unpack to more than the cap or the disk's free space. */
+    more folders than the cap, make more files and folders than the cap, or unpack to more than the
+    cap or the disk's free space. */
 juce::Result checkEntries (const ZipReader& zip, const std::vector<int>& indices, const juce::File& targetFolder)
 {
     juce::int64 total = 0, onDisk = 0, folders = 0;
@@ -75,6 +123,11 @@ juce::Result checkEntries (const ZipReader& zip, const std::vector<int>& indices
         return juce::Result::fail ("The archive's entries lead through " + juce::String (folders)
                                    + " folders, more than the " + juce::String (maxArchivePathFolders)
                                    + " an installer may.");
+
+    // Counted once the walk is known to be bounded: the names it hashes are the folders above.
+    if (const auto items = countItems (zip, indices); items > maxArchiveItems)
+        return juce::Result::fail ("The archive makes " + juce::String (items) + " files and folders, more than the "
+                                   + juce::String (maxArchiveItems) + " an installer may.");
 
     if (total > maxArchiveUnpackedBytes)
         return juce::Result::fail ("The archive claims to unpack to " + juce::File::descriptionOfSizeInBytes (total)

@@ -127,7 +127,9 @@ TEST (TemporaryFolder, WhatNoPathReachesGoesAndAnEndingProgramLeavesTheRestForTh
     ASSERT_TRUE (left.setLastModificationTime (hourAgo));
 
     // At the next start: a removal the program's end stops leaves it again, the next one takes it all.
-    EXPECT_EQ (TemporaryFolder::removeLeftOvers ("qvx-install", scratch.getFolder(), 0, [] { return true; }), 0);
+    ProgramEnding::begin();
+    EXPECT_EQ (TemporaryFolder::removeLeftOvers ("qvx-install", scratch.getFolder(), 0), 0);
+    ProgramEnding::reset();
     EXPECT_TRUE (left.isDirectory());
     EXPECT_EQ (TemporaryFolder::removeLeftOvers ("qvx-install", scratch.getFolder(), 0), 1);
     EXPECT_FALSE (left.exists());
