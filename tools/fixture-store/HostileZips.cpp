@@ -100,6 +100,57 @@ std::string damageInstaller (const std::string& installer, std::atomic<int>& num
                           damagedZipBytes);
     return writeStoredZip ({ { entries.front().first, juce::MemoryBlock (damaged.data(), damaged.size()) } });
 }
+/** The entries of zip as writeZipOfRawNames takes them. */
+std::vector<RawEntry> toRawEntries (const std::string& zip)
+{
+    std::vector<RawEntry> entries;
+
+    for (auto& [name, data] : readEntries (zip))
+        entries.push_back (
+            { name.toStdString(), std::string (static_cast<const char*> (data.getData()), data.getSize()) });
+
+    return entries;
+}
+
+/** numChains chains of chainLength folders each, below prefix. */
+void addChains (std::vector<RawEntry>& entries, const std::string& prefix, int numChains, int chainLength)
+{
+    std::string chain;
+
+    for (int i = 0; i < chainLength - 1; ++i)
+        chain += "a/";
+
+    for (int i = 0; i < numChains; ++i)
+        entries.push_back ({ prefix + "chain" + std::to_string (i) + "/" + chain, {} });
+}
+
+/** installer whose one package's payload holds, in the bundle it installs for a format, chains of
+    folders up to some 4,000 files and folders in all: within the bounds, installed and uninstalled
+    whole. A disk image gets them in its volume. */
+std::string addFoldersWithinBounds (const std::string& installer)
+{
+    auto entries = toRawEntries (installer);
+
+    if (entries.size() != 1 || ! juce::String (entries.front().name).endsWith (".pkg"))
+    {
+        addChains (entries,
+                   entries.empty() ? std::string()
+                                   : entries.front().name.substr (0, entries.front().name.find ('/') + 1),
+                   9, 400);
+        return writeZipOfRawNames (entries);
+    }
+
+    auto payload = toRawEntries (entries.front().bytes);
+    std::string bundle;
+
+    for (auto& entry : payload)
+        if (const auto at = entry.name.find (".vst3/"); at != std::string::npos)
+            bundle = entry.name.substr (0, at + 6);
+
+    addChains (payload, bundle + "Contents/Resources/", 9, 400);
+    entries.front().bytes = writeZipOfRawNames (payload);
+    return writeZipOfRawNames (entries);
+}
 } // namespace
 
 SplitZip misplaceDirectory (const std::string& zip)
@@ -161,11 +212,7 @@ std::string writeZipOfRawNames (const std::vector<RawEntry>& entries)
 
 std::string addHostileEntryName (const std::string& zip, int which, bool whole)
 {
-    std::vector<RawEntry> entries;
-
-    for (auto& [name, data] : readEntries (zip))
-        entries.push_back (
-            { name.toStdString(), std::string (static_cast<const char*> (data.getData()), data.getSize()) });
+    auto entries = toRawEntries (zip);
 
     const std::string manyA (200, 'A');
 
@@ -272,6 +319,61 @@ void alterForDamagedZips (const LoggedRequest& request, Reply& reply, std::atomi
         reply = Reply::bytes (invertEntryBytes (getClientUpdate(), ".pkg", damagedZipBytes), "application/zip");
     else if (request.path == "/api/download.php" && reply.status == 200)
         reply.body = damageInstaller (reply.body, numZipInstallers);
+}
+std::string addFolders (const std::string& zip, int numFoldersOfAFile, int numChains)
+{
+    auto entries = toRawEntries (zip);
+
+    for (int i = 0; i < numFoldersOfAFile; ++i)
+        entries.push_back ({ "folder" + std::to_string (i) + "/file", "x" });
+
+    addChains (entries, {}, numChains, 500);
+    return writeZipOfRawNames (entries);
+}
+
+std::string padToEntryCount (const std::string& zip, int numEntries)
+{
+    auto entries = toRawEntries (zip);
+
+    for (auto i = (int) entries.size(); i < numEntries; ++i)
+        entries.push_back ({ "f" + std::to_string (i), {} });
+
+    return writeZipOfRawNames (entries);
+}
+
+void alterForUpdateFolders (const LoggedRequest& request, Reply& reply)
+{
+    nameClientUpdate (request, reply);
+
+    if (request.path == clientUpdatePath)
+    {
+        static const auto update = addFolders (getClientUpdate(), 8000, 128);
+        reply = Reply::bytes (update, "application/zip");
+    }
+}
+
+void alterForInstallerFolders (const LoggedRequest& request, Reply& reply, std::atomic<int>& numInstallers)
+{
+    if (request.path == "/api/download.php" && reply.status == 200)
+        reply.body =
+            numInstallers++ % 2 == 0 ? addFolders (reply.body, 3000, 128) : addFoldersWithinBounds (reply.body);
+}
+
+void alterForWrappedCounts (const LoggedRequest& request, Reply& reply, std::atomic<int>& numArchives)
+{
+    nameClientUpdate (request, reply);
+    const auto numEntries = numArchives % 2 == 0 ? 65536 : 70000;
+
+    if (request.path == clientUpdatePath)
+    {
+        ++numArchives;
+        reply = Reply::bytes (padToEntryCount (getClientUpdate(), numEntries), "application/zip");
+    }
+    else if (request.path == "/api/download.php" && reply.status == 200)
+    {
+        ++numArchives;
+        reply.body = padToEntryCount (reply.body, numEntries);
+    }
 }
 } // namespace HostileStore
 } // namespace qvxfixture
