@@ -21,7 +21,7 @@ constexpr int maxArchivePathFolders = 65536;
     its removal again, which frees its block on the disk: a plug-in's package holds a few hundred,
     a disk image a few bundles. The bound keeps the costliest archive within it to about two
     seconds to extract and two to remove (bench/README.md, ZipExtractionBench). */
-constexpr int maxArchiveItems = 4096;
+constexpr int maxArchiveItems = 2048;
 
 /** Extracts every entry of a zip archive into a folder, or fails.
 

@@ -122,8 +122,8 @@ TEST_F (ZipExtraction, ArchivesThatClaimTooMuchWriteNothing)
         << folders.getErrorMessage();
     EXPECT_TRUE (target.findChildFiles (juce::File::findFilesAndDirectories, true, "*").isEmpty());
 
-    // Files and folders made, each folder once however many entries lead through it: 4,095 files in
-    // one folder are the most; one file more, or nine chains of 500 folders in nine entries, are
+    // Files and folders made, each folder once however many entries lead through it: 2,047 files in
+    // one folder are the most; one file more, or five chains of 500 folders in five entries, are
     // too many.
     using Entries = std::vector<qvxfixture::HostileStore::RawEntry>;
     Entries atTheBound, oneMore, chains;
@@ -138,7 +138,7 @@ TEST_F (ZipExtraction, ArchivesThatClaimTooMuchWriteNothing)
     for (int i = 0; i < 499; ++i)
         chain += "a\\";
 
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < 5; ++i)
         chains.push_back ({ std::to_string (i) + "/" + chain, {} });
 
     const struct
@@ -148,8 +148,8 @@ TEST_F (ZipExtraction, ArchivesThatClaimTooMuchWriteNothing)
         const char* error;
     } cases[] = {
         { "at the bound", atTheBound, "" },
-        { "one file more", oneMore, "makes 4097 files and folders, more than the 4096" },
-        { "nine chains", chains, "makes 4500 files and folders, more than the 4096" },
+        { "one file more", oneMore, "makes 2049 files and folders, more than the 2048" },
+        { "five chains", chains, "makes 2500 files and folders, more than the 2048" },
     };
 
     for (auto& c : cases)

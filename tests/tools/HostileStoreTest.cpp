@@ -454,7 +454,7 @@ TEST (HostileStore, FolderAndCountKindsHandOutTheShapesThatCostAWholeUnpackingMi
     const auto payload = scratch / "payload";
     const auto unpacked = extractZipArchive (packages[0], payload, numEntries);
     ASSERT_TRUE (unpacked.wasOk()) << unpacked.getErrorMessage();
-    EXPECT_GT (payload.findChildFiles (juce::File::findFilesAndDirectories, true).size(), 3500);
+    EXPECT_GT (payload.findChildFiles (juce::File::findFilesAndDirectories, true).size(), 1600);
 
     // "wrapped-counts": 65,536 entries counted as 0, then 70,000 counted as 4,464, every archive.
     const auto wrapped = HostileStore::makeReplyFilter ("wrapped-counts");

@@ -125,7 +125,7 @@ void addChains (std::vector<RawEntry>& entries, const std::string& prefix, int n
 }
 
 /** installer whose one package's payload holds, in the bundle it installs for a format, chains of
-    folders up to some 4,000 files and folders in all: within the bounds, installed and uninstalled
+    folders up to some 1,600 files and folders in all: within the bounds, installed and uninstalled
     whole. A disk image gets them in its volume. */
 std::string addFoldersWithinBounds (const std::string& installer)
 {
@@ -136,7 +136,7 @@ std::string addFoldersWithinBounds (const std::string& installer)
         addChains (entries,
                    entries.empty() ? std::string()
                                    : entries.front().name.substr (0, entries.front().name.find ('/') + 1),
-                   9, 400);
+                   4, 400);
         return writeZipOfRawNames (entries);
     }
 
@@ -147,7 +147,7 @@ std::string addFoldersWithinBounds (const std::string& installer)
         if (const auto at = entry.name.find (".vst3/"); at != std::string::npos)
             bundle = entry.name.substr (0, at + 6);
 
-    addChains (payload, bundle + "Contents/Resources/", 9, 400);
+    addChains (payload, bundle + "Contents/Resources/", 4, 400);
     entries.front().bytes = writeZipOfRawNames (payload);
     return writeZipOfRawNames (entries);
 }

@@ -108,7 +108,7 @@ void alterForUpdateFolders (const LoggedRequest& request, Reply& reply);
 /** What "folder-installers" does to an answer: installer downloads (the demo's own), in turn as
     counted by numInstallers, hold 3,000 folders of a file and 128 chains of 500 folders beside
     their package (no installer: refused), or chains of folders in their package's bundle up to
-    some 4,000 files and folders (within the bounds: installed and uninstalled whole). */
+    some 1,600 files and folders (within the bounds: installed and uninstalled whole). */
 void alterForInstallerFolders (const LoggedRequest& request, Reply& reply, std::atomic<int>& numInstallers);
 
 /** What "wrapped-counts" does to an answer: the catalog names client 1.0.4; its update archive and
