@@ -3,6 +3,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "core/FolderTree.h"
 #include "settings/PreferenceStore.h"
 #include "settings/TextResource.h"
 #include "theme/FontResource.h"
@@ -102,6 +103,6 @@ int main (int argc, char** argv)
     if (atomsConnection != nullptr)
         XCloseDisplay (atomsConnection);
 
-    juce::File (home).deleteRecursively();
+    removeTree (juce::File (home), [] { return false; });
     return result;
 }

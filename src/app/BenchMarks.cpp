@@ -30,11 +30,15 @@ std::unique_ptr<BenchMarks> BenchMarks::createIfAsked (juce::DocumentWindow& win
 BenchMarks::BenchMarks (juce::DocumentWindow& observedWindow)
     : window (observedWindow)
 {
+    int signalPipe[2];
+
     if (::pipe2 (signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
 
-    rescanSignalFd = signalPipe[1];
-    juce::LinuxEventLoop::registerFdCallback (signalPipe[0], [this] (int) { rescanSignalled(); });
+    signalReadEnd.reset (signalPipe[0]);
+    signalWriteEnd.reset (signalPipe[1]);
+    rescanSignalFd = signalWriteEnd.get();
+    juce::LinuxEventLoop::registerFdCallback (signalReadEnd.get(), [this] (int) { rescanSignalled(); });
 
     struct sigaction action
     {
@@ -47,14 +51,12 @@ BenchMarks::BenchMarks (juce::DocumentWindow& observedWindow)
 
 BenchMarks::~BenchMarks()
 {
-    if (signalPipe[0] < 0)
+    if (! signalReadEnd.isValid())
         return;
 
     ::signal (SIGUSR1, SIG_DFL);
     rescanSignalFd = -1;
-    juce::LinuxEventLoop::unregisterFdCallback (signalPipe[0]);
-    ::close (signalPipe[0]);
-    ::close (signalPipe[1]);
+    juce::LinuxEventLoop::unregisterFdCallback (signalReadEnd.get());
 }
 
 MainComponent* BenchMarks::getMainComponent() const
@@ -118,7 +120,7 @@ void BenchMarks::rescanSignalled()
 {
     char bytes[16];
 
-    while (::read (signalPipe[0], bytes, sizeof (bytes)) > 0)
+    while (::read (signalReadEnd.get(), bytes, sizeof (bytes)) > 0)
     {
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FileDescriptor.h"
 #include "installations/InstallationAnalyzer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -48,7 +49,7 @@ private:
     MainComponent* observedComponent = nullptr;
     bool firstPaintSeen = false, libraryPaintSeen = false;
     bool rescanPending = false, rescanDelivered = false;
-    int signalPipe[2] = { -1, -1 };
+    FileDescriptor signalReadEnd, signalWriteEnd;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BenchMarks)
 };

@@ -6,6 +6,7 @@
 #include "app/ProgressOverlay.h"
 #include "core/LatestTextThrottle.h"
 #include "installations/ClientUpdateCheck.h"
+#include "installations/ClientUpdateInstaller.h"
 #include "installations/InstallationAnalyzer.h"
 #include "library/LibraryPage.h"
 #include "net/AsyncUrl.h"
@@ -187,6 +188,11 @@ public:
     /** "API minimum version error": download the update the catalog answer names, or work offline. */
     void askToDownloadRequiredUpdate (const juce::var& answer);
 
+    /** Installs the cached update archive of version: its package is taken out on a thread while the
+        progress overlay says so, then the system installer runs (the one wait of the window). A
+        success ends the program; after a failure, its warning shown, onFailure runs. */
+    void installClientUpdate (const juce::File& archive, const juce::String& version, std::function<void()> onFailure);
+
     /** Sets the user button's text and refreshes the texts of the login, about and user pages. */
     void updateUserButtonText();
 
@@ -235,6 +241,10 @@ public:
     /** Reads a downloaded update package through, off the message thread; until its verdict the
         package is not offered. */
     ClientUpdateCheck clientUpdateCheck;
+
+    /** Installs a cached update; its package is taken out off the message thread. */
+    ClientUpdateInstaller clientUpdateInstaller;
+    juce::String clientUpdateInstallDetail; // what the overlay says while the update installs
 
     juce::TextButton mainMenuButton;
     juce::TextButton userButton;
@@ -309,6 +319,10 @@ private:
 
     /** Adds the progress overlay as the topmost child when it is not showing, then sets its texts. */
     void showProgress (const juce::String& text, const juce::String& detail = {});
+
+    /** Takes the progress overlay away, unless the program's update is being installed: then the
+        overlay says so, over the dimmed page, until it is done. */
+    void hideProgress();
 
     /** Dims the shown page to alpha 0.1 while long work runs. */
     void dimShownPage();

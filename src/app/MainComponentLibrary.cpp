@@ -112,9 +112,7 @@ void MainComponent::installationAnalysisCompleted (InstallationAnalyzer* analyze
         loginPage.setAlpha (0.0f);
 
     showPage (PageIndex::libraryPage);
-
-    if (progressOverlay.getParentComponent() == this)
-        removeChildComponent (&progressOverlay);
+    hideProgress();
 
     libraryPage.content.cleanUpCart();
     freedMemoryToReturn = true;

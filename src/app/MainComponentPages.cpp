@@ -63,6 +63,9 @@ void MainComponent::showPage (int index)
 
     currentPage = index;
     updateHeaderState();
+
+    if (clientUpdateInstaller.isInstalling())
+        hideProgress();
 }
 
 void MainComponent::switchToPage (PageView* current, PageView* next)
@@ -115,6 +118,20 @@ void MainComponent::showProgress (const juce::String& text, const juce::String& 
         addAndMakeVisible (progressOverlay);
 
     progressOverlay.setText (text, detail);
+}
+
+void MainComponent::hideProgress()
+{
+    if (clientUpdateInstaller.isInstalling())
+    {
+        showProgress ("Installing update...", clientUpdateInstallDetail);
+        progressOverlay.toFront (false);
+        dimShownPage();
+        return;
+    }
+
+    if (progressOverlay.getParentComponent() == this)
+        removeChildComponent (&progressOverlay);
 }
 
 void MainComponent::dimShownPage()

@@ -329,8 +329,7 @@ void MainComponent::handleLoginFailure (const juce::String& message, bool loginG
         if (page->getAlpha() != 1.0f)
             page->setAlpha (1.0f);
 
-    if (progressOverlay.getParentComponent() == this)
-        removeChildComponent (&progressOverlay);
+    hideProgress();
 
     // A login of the session start that failed for good would leave the empty initial page: go on
     // without an account, with the store's catalog when the store answered, else the one in hand.

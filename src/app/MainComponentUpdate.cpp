@@ -13,6 +13,10 @@ void MainComponent::checkClientVersion (const juce::var& cacheCopy)
 {
     using Step = SessionRules::ClientUpdateDecision::Step;
 
+    // The update that installs now is the answer to every offer until it is done.
+    if (clientUpdateInstaller.isInstalling())
+        return;
+
     SessionRules::ClientUpdateState state;
     state.minVersion = cacheCopy["minClientVersion"].toString();
     state.latestVersion = cacheCopy["latestClientVersion"].toString();
@@ -61,9 +65,10 @@ void MainComponent::checkClientVersion (const juce::var& cacheCopy)
             if (answer == Dialogs::dismissed)
                 break;
 
-            if (answer == 1 && installClientUpdate (archive))
+            // An installation that fails is the answer for this run; one that succeeds ends it.
+            if (answer == 1)
             {
-                quitApplication();
+                installClientUpdate (archive, state.cachedVersion, [this] { updateOfferAnswered = true; });
                 break;
             }
 
@@ -83,17 +88,19 @@ void MainComponent::checkClientVersion (const juce::var& cacheCopy)
                                                  + state.cachedVersion,
                                              "Ok", "Cancel and quit application");
 
-            if (! install || installClientUpdate (archive))
+            if (! install)
             {
                 quitApplication();
                 break;
             }
 
-            // The package did not install (the installer's message is shown). Kept, it would be
+            // A package that did not install (the installer's message is shown), kept, would be
             // insisted on at every start and lock the user out: it goes, and the required update
             // is treated as not cached (download it again, or work offline).
-            archive.deleteFile();
-            askToDownloadRequiredUpdate (cacheCopy);
+            installClientUpdate (archive, state.cachedVersion, [this, archive, cacheCopy] {
+                archive.deleteFile();
+                askToDownloadRequiredUpdate (cacheCopy);
+            });
             break;
         }
 
@@ -101,6 +108,26 @@ void MainComponent::checkClientVersion (const juce::var& cacheCopy)
 
         case Step::askToDownloadRequired: askToDownloadRequiredUpdate (cacheCopy); break;
     }
+}
+
+void MainComponent::installClientUpdate (const juce::File& archive, const juce::String& version,
+                                         std::function<void()> onFailure)
+{
+    clientUpdateInstallDetail = juce::String (ProgramInfo::name) + " version " + version;
+    clientUpdateInstaller.install (archive, [this, onFailure] (bool installed) {
+        hideProgress();
+
+        if (auto* page = getShownPage())
+            if (page->getAlpha() != 1.0f)
+                page->setAlpha (1.0f);
+
+        if (installed)
+            quitApplication();
+        else if (onFailure != nullptr)
+            onFailure();
+    });
+
+    hideProgress();
 }
 
 void MainComponent::askToDownloadRequiredUpdate (const juce::var& answer)

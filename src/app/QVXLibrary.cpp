@@ -3,6 +3,7 @@
 #include "app/BenchMarks.h"
 #include "app/MainComponent.h"
 #include "core/AtomicFile.h"
+#include "core/ProgramEnding.h"
 #include "installations/ClientUpdate.h"
 #include "installations/InstallationManager.h"
 #include "installations/TemporaryFolder.h"
@@ -120,6 +121,11 @@ void QVXLibrary::initialise (const juce::String&)
 
 void QVXLibrary::shutdown()
 {
+    // Work the program runs by itself (unpacking, the start's clean-up, folder walks) stops at its
+    // next entry and leaves the rest for the next start, so the program ends within a second of its
+    // window closing. A running installer script is not such work: it is waited for.
+    ProgramEnding::begin();
+
     // A start from now on waits for this copy instead of ending.
     if (instanceLock != nullptr)
         instanceLock->markClosing();
@@ -147,7 +153,7 @@ void QVXLibrary::shutdown()
     FontResource::deleteInstance();
     PreferenceStore::deleteInstance();
 
-    // Released last, once the clean-up is over: the next copy may start as soon as this one let
+    // Released last, once the clean-up has stopped: the next copy may start as soon as this one let
     // go of its files.
     if (staleFileCleanup.valid())
         staleFileCleanup.wait();

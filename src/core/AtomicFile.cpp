@@ -1,7 +1,10 @@
 #include "core/AtomicFile.h"
 
+#include "core/FileDescriptor.h"
 #include "core/FileStatus.h"
+#include "core/FolderTree.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,39 +18,54 @@ constexpr const char* temporaryMarker = ".tmp-";
 constexpr int numRandomCharacters = 6; // mkstemp's XXXXXX
 } // namespace
 
-bool isAtomicWriteTemporaryName (const juce::String& name)
+bool isAtomicWriteTemporaryName (std::string_view name)
 {
-    const auto marker = name.lastIndexOf (temporaryMarker);
+    const auto marker = name.rfind (temporaryMarker);
+    const auto isLetterOrDigit = [] (char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    };
 
     // A dot, at least one character of the target's name, the marker, six letters or digits.
-    return name.startsWithChar ('.') && marker > 1
-        && name.length() == marker + (int) std::strlen (temporaryMarker) + numRandomCharacters
-        && name.substring (name.length() - numRandomCharacters)
-               .containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+    return ! name.empty() && name.front() == '.' && marker != std::string_view::npos && marker > 1
+        && name.size() == marker + std::strlen (temporaryMarker) + numRandomCharacters
+        && std::all_of (name.end() - numRandomCharacters, name.end(), isLetterOrDigit);
 }
 
-int removeStaleTemporaryFiles (const juce::File& folder, juce::int64 olderThanMs)
+int removeStaleTemporaryFiles (const juce::File& folder, juce::int64 olderThanMs, const StopCheck& shouldStop)
 {
-    const auto now = juce::Time::currentTimeMillis();
-    int removed = 0;
-
-    for (const auto& entry :
-         juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles, juce::File::FollowSymlinks::no))
+    // Relative to each open folder and by the names' bytes: the data folder holds whatever names
+    // the cache was given, and a link is an entry, never a way out of it.
+    struct StaleFileRemoval final : FolderTreeVisitor
     {
-        const auto file = entry.getFile();
+        bool visitEntry (int folderFd, const char* name) override
+        {
+            if (! isAtomicWriteTemporaryName (name))
+                return true;
 
-        if (! isAtomicWriteTemporaryName (file.getFileName()))
-            continue;
+            const auto status = FileStatus::at (folderFd, name);
 
-        // Not following links: a link of that name is not ours to follow, only a regular file is.
-        const auto status = FileStatus::of (file, false);
+            if (status.kind == FileStatus::Kind::file && now - status.modifiedMs >= olderThanMs
+                && ::unlinkat (folderFd, name, 0) == 0)
+                ++removed;
 
-        if (status.kind == FileStatus::Kind::file && now - status.modifiedMs >= olderThanMs
-            && ::unlink (file.getFullPathName().toRawUTF8()) == 0)
-            ++removed;
-    }
+            return true;
+        }
 
-    return removed;
+        juce::int64 now = 0, olderThanMs = 0;
+        int removed = 0;
+    };
+
+    FileDescriptor folderFd (
+        ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+
+    if (! folderFd.isValid())
+        return 0;
+
+    StaleFileRemoval removal;
+    removal.now = juce::Time::currentTimeMillis();
+    removal.olderThanMs = olderThanMs;
+    walkFolderTree (folderFd.get(), removal, shouldStop);
+    return removal.removed;
 }
 
 bool replaceFileAtomically (const juce::File& source, const juce::File& target)
@@ -87,17 +105,17 @@ bool writeFileAtomically (const juce::File& target, const void* data, size_t num
         return false;
 
     auto pattern = folder.getChildFile ("." + target.getFileName() + ".tmp-XXXXXX").getFullPathName().toStdString();
-    const int fd = ::mkstemp (pattern.data());
+    FileDescriptor fd (::mkstemp (pattern.data()));
 
-    if (fd < 0)
+    if (! fd.isValid())
         return false;
 
     const juce::File temporary (juce::String (pattern.c_str()));
-    bool ok = ::fchmod (fd, (mode_t) permissions) == 0;
+    bool ok = ::fchmod (fd.get(), (mode_t) permissions) == 0;
 
-    ok = ok && writeFully (fd, data, numBytes);
-    ok = ok && ::fsync (fd) == 0;
-    ok = (::close (fd) == 0) && ok;
+    ok = ok && writeFully (fd.get(), data, numBytes);
+    ok = ok && ::fsync (fd.get()) == 0;
+    ok = fd.close() && ok;
     ok = ok && replaceFileAtomically (temporary, target);
 
     if (! ok)

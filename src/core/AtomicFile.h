@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/ProgramEnding.h"
+
 #include <juce_core/juce_core.h>
+
+#include <string_view>
 
 /** Writes a file that the program owns so that a crash or a full disk never leaves half a file.
 
@@ -14,9 +18,10 @@ bool writeFileAtomically (const juce::File& target, const void* data, size_t num
 
 bool writeFileAtomically (const juce::File& target, const juce::String& text, int permissions = 0644);
 
-/** True when name is that of a temporary file of writeFileAtomically: "." + the target's name +
-    ".tmp-" + the six letters or digits that mkstemp puts there. */
-bool isAtomicWriteTemporaryName (const juce::String& name);
+/** True when name (its bytes, as a folder lists them) is that of a temporary file of
+    writeFileAtomically: "." + the target's name + ".tmp-" + the six letters or digits that mkstemp
+    puts there. */
+bool isAtomicWriteTemporaryName (std::string_view name);
 
 /** How long a temporary file of ours stays untouched before it counts as left behind: a write under
     way keeps its file fresh and renames it within moments. */
@@ -26,8 +31,10 @@ constexpr juce::int64 staleTemporaryFileAgeMs = 10 * 60 * 1000;
     in the middle: in folder and every folder below it (symbolic links are not followed), only
     regular files whose name isAtomicWriteTemporaryName, and only those not modified for olderThanMs
     (another write under way, of another thread or another copy of the program, keeps its file
-    fresh). Returns how many were removed. */
-int removeStaleTemporaryFiles (const juce::File& folder, juce::int64 olderThanMs = staleTemporaryFileAgeMs);
+    fresh). Stops between entries when shouldStop says so; the next start finds the rest. Returns
+    how many were removed. */
+int removeStaleTemporaryFiles (const juce::File& folder, juce::int64 olderThanMs = staleTemporaryFileAgeMs,
+                               const StopCheck& shouldStop = shouldWorkStop);
 
 /** Writes all numBytes to the open file fd, again after an interruption or a short write; false
     (with errno telling why) when the disk refuses. */

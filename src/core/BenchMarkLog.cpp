@@ -1,5 +1,7 @@
 #include "core/BenchMarkLog.h"
 
+#include "core/FileDescriptor.h"
+
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
@@ -38,13 +40,12 @@ void mark (const char* name, const juce::String& details)
     line << "\n";
 
     // One write of the whole line with O_APPEND, so a reader never sees half of it.
-    const auto fd = ::open (path.toRawUTF8(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const FileDescriptor fd (::open (path.toRawUTF8(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
 
-    if (fd < 0)
+    if (! fd.isValid())
         return;
 
     const auto* text = line.toRawUTF8();
-    [[maybe_unused]] const auto written = ::write (fd, text, std::strlen (text));
-    ::close (fd);
+    [[maybe_unused]] const auto written = ::write (fd.get(), text, std::strlen (text));
 }
 } // namespace BenchMarkLog

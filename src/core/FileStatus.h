@@ -21,6 +21,10 @@ struct FileStatus
         link (lstat, for a name that is not ours to follow). */
     static FileStatus of (const juce::File& file, bool followLinks);
 
+    /** The status of the entry name of the open folder folderFd, the entry itself (a link as a
+        link): for a walk relative to open folders. */
+    static FileStatus at (int folderFd, const char* name);
+
     /** True when both paths lead to one and the same file or folder (links followed): the same
         device and inode, however differently the paths are spelt. False when either is missing. */
     static bool isSameFile (const juce::File& a, const juce::File& b);

@@ -1,5 +1,6 @@
 #include "installations/CachedInstallers.h"
 
+#include "core/FileDescriptor.h"
 #include "core/SafePaths.h"
 #include "records/RecordKeys.h"
 #include "settings/DataFolders.h"
@@ -39,15 +40,15 @@ void findCachedInstallers (const juce::var& record, const juce::String& installe
     // The product's folder is opened once and each version is looked up in it by name: by its
     // whole path, the system would walk every folder above it again for each of the product's
     // versions. A folder that is there but cannot be opened is looked into by whole paths.
-    const auto folder = ::open (productPath.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const FileDescriptor folder (::open (productPath.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 
-    if (folder < 0 && (errno == ENOENT || errno == ENOTDIR || ! productFolder.exists()))
+    if (! folder.isValid() && (errno == ENOENT || errno == ENOTDIR || ! productFolder.exists()))
         return;
 
     struct stat info;
     const auto lookUp = [&] (const juce::String& name) {
-        return (folder >= 0 ? ::fstatat (folder, name.toRawUTF8(), &info, 0)
-                            : ::stat ((productPath + "/" + name).toRawUTF8(), &info))
+        return (folder.isValid() ? ::fstatat (folder.get(), name.toRawUTF8(), &info, 0)
+                                 : ::stat ((productPath + "/" + name).toRawUTF8(), &info))
             == 0;
     };
 
@@ -66,7 +67,4 @@ void findCachedInstallers (const juce::var& record, const juce::String& installe
             object->setProperty (getCachedInstallerKey (version),
                                  fileOfAbsolutePath (productPath + "/" + installer).getFullPathName());
     }
-
-    if (folder >= 0)
-        ::close (folder);
 }

@@ -18,11 +18,6 @@ juce::File getClientUpdateCacheFolder()
     return juce::File (getClientUpdateFolder());
 }
 
-void showUpdateWarning (const juce::String& text)
-{
-    Dialogs::get().showMessageAsync (Dialogs::Icon::warning, ProgramInfo::updateDialogTitle, text);
-}
-
 juce::int64 getClaimedTotal (const ZipReader& zip)
 {
     juce::int64 total = 0;
@@ -46,6 +41,11 @@ bool isUpdateDirectory (const juce::File& archive, const ZipReader& zip)
         && getClaimedTotal (zip) <= maxClientUpdateBytes;
 }
 } // namespace
+
+void showClientUpdateWarning (const juce::String& text)
+{
+    Dialogs::get().showMessageAsync (Dialogs::Icon::warning, ProgramInfo::updateDialogTitle, text);
+}
 
 juce::String findNewestCachedClientUpdate()
 {
@@ -114,52 +114,61 @@ void discardClientUpdate (const juce::File& archive)
         folder.deleteFile();
 }
 
-bool installClientUpdate (const juce::File& archive)
+UnpackedClientUpdate unpackClientUpdate (const juce::File& archive, const StopCheck& shouldStop)
 {
+    UnpackedClientUpdate unpacked;
+
     if (archive.getFileExtension() != ".zip" || ! archive.existsAsFile())
-        return false;
+        return unpacked;
 
-    // Unpacked on the message thread: an archive that claims more than an update may hold is not
-    // unpacked at all.
-    if (const auto claimed = getClaimedTotal (ZipReader (archive)); claimed > maxClientUpdateBytes)
+    ZipReader zip (archive);
+
+    // An archive that claims more than an update may hold is not unpacked at all.
+    if (const auto claimed = getClaimedTotal (zip); claimed > maxClientUpdateBytes)
     {
-        showUpdateWarning ("The update archive unpacks to " + juce::File::descriptionOfSizeInBytes (claimed)
-                           + ", more than the " + juce::String (maxClientUpdateBytes >> 20) + " MB"
-                           + " an update may take.");
-        return false;
+        unpacked.warning = "The update archive unpacks to " + juce::File::descriptionOfSizeInBytes (claimed)
+            + ", more than the " + juce::String (maxClientUpdateBytes >> 20) + " MB" + " an update may take.";
+        return unpacked;
     }
 
-    // Removed with everything in it on every way out of this function.
-    const TemporaryFolder temporary (clientUpdateFolderPrefix);
-
-    if (! temporary.exists())
+    if (zip.getStatus().failed() || zip.getNumEntries() == 0)
     {
-        showUpdateWarning ("No temporary folder could be made for the update.");
-        return false;
+        unpacked.warning =
+            zip.getStatus().failed() ? zip.getStatus().getErrorMessage() : "The update archive is empty or damaged.";
+        return unpacked;
     }
 
-    int numEntries = 0;
-    const auto extraction = extractZipArchive (archive, temporary.getFolder(), numEntries);
+    const auto index = zip.indexOf (ProgramInfo::updatePackageName);
 
-    if (extraction.failed() || numEntries == 0)
+    if (index < 0)
+        return unpacked;
+
+    unpacked.folder = std::make_unique<TemporaryFolder> (clientUpdateFolderPrefix);
+
+    if (! unpacked.folder->exists())
     {
-        showUpdateWarning (extraction.failed() ? extraction.getErrorMessage()
-                                               : "The update archive is empty or damaged.");
-        return false;
+        unpacked.warning = "No temporary folder could be made for the update.";
+        return unpacked;
     }
 
-    const auto packages =
-        temporary.getFolder().findChildFiles (juce::File::findFiles, false, ProgramInfo::updatePackageName);
+    const auto extraction = extractZipEntry (zip, index, unpacked.folder->getFolder(), shouldStop);
 
-    if (packages.size() != 1 || ! packages[0].existsAsFile())
-        return false;
+    if (extraction.failed())
+        unpacked.warning = extraction.getErrorMessage();
+    else
+        unpacked.package = unpacked.folder->getFolder().getChildFile (ProgramInfo::updatePackageName);
 
-    const auto script = buildPackageInstallScript (InstallerPlatform::getScriptEnv(), packages[0]);
+    return unpacked;
+}
+
+bool installClientUpdatePackage (const juce::File& package)
+{
+    const auto script = buildPackageInstallScript (InstallerPlatform::getScriptEnv(), package);
     juce::String result;
 
     if (! script.wasBuilt() || ! runAppleScript (script.text, result))
     {
-        showUpdateWarning ("Failed to run installer: " + (script.wasBuilt() ? result : script.error));
+        showClientUpdateWarning ("Failed to run installer: " + (script.wasBuilt() ? result : script.error));
         return false;
     }
 

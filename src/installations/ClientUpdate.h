@@ -1,12 +1,18 @@
 #pragma once
 
+#include "core/ProgramEnding.h"
+#include "installations/TemporaryFolder.h"
+
 #include <juce_core/juce_core.h>
+
+#include <memory>
 
 // The program's own update: "QVX Stackard Mac.zip" in the installer cache's folder "QVX Stackard",
 // one folder per downloaded version, holding the package "QVX Stackard.pkg". Everything here runs
-// on the message thread, but isClientUpdatePackage.
+// on the message thread, but isClientUpdatePackage and unpackClientUpdate (ClientUpdateInstaller
+// runs them on threads of their own).
 
-/** The name of the temporary folders that installClientUpdate unpacks into starts with this. */
+/** The name of the temporary folders that unpackClientUpdate unpacks into starts with this. */
 inline constexpr const char* clientUpdateFolderPrefix = "qvx-update";
 
 /** The highest version among the cached update folders that hold exactly one file whose name
@@ -18,8 +24,7 @@ juce::String findNewestCachedClientUpdate();
 juce::File getCachedClientUpdateFile();
 
 /** The most an update archive may unpack to, all its entries together. The program's own package
-    is tens of MB; one that claims more is taken for a zip bomb and never unpacked, since the
-    installation unpacks it on the message thread. */
+    is tens of MB; one that claims more is taken for a zip bomb and never unpacked. */
 constexpr juce::int64 maxClientUpdateBytes = (juce::int64) 256 << 20;
 
 /** True when archive looks like an update package by the zip's directory alone: a ".zip" file
@@ -40,10 +45,28 @@ bool isClientUpdatePackage (const juce::File& archive);
     empty, so that it is neither offered nor taken for a finished download. */
 void discardClientUpdate (const juce::File& archive);
 
-/** Unpacks the archive into a temporary folder of its own and installs its "QVX Stackard.pkg" with
-    administrator rights; the folder is removed afterwards. True when the installer succeeded.
-    An archive that claims more than maxClientUpdateBytes (refused before anything is unpacked),
-    one that is empty or cannot be extracted, and an installer that failed (also a refused
-    password), are shown in a warning "QVX Stackard update"; a file that is no ".zip", a missing
-    archive and an archive without the package at its top fail without a message. */
-bool installClientUpdate (const juce::File& archive);
+/** What unpacking an update archive came to: its package in a temporary folder of its own, or why
+    not. */
+struct UnpackedClientUpdate
+{
+    std::unique_ptr<TemporaryFolder> folder; // removed with everything in it when it goes
+    juce::File package;                      // none when unpacking failed
+    juce::String warning;                    // why it failed, for the user; "" for a failure told nobody
+};
+
+/** Takes the package "QVX Stackard.pkg" out of the archive's top into a temporary folder of its own,
+    and nothing else: whatever else the archive holds (thousands of folders, chains of them) costs
+    only its place in the directory. A file that is no ".zip", a missing archive and one without the
+    package at its top fail without a warning; an archive that claims more than
+    maxClientUpdateBytes (nothing is unpacked then), one that is empty or refused by ZipReader, and a
+    package that cannot be extracted fail with one. Work for a thread: it stops when shouldStop says
+    so, within one step of the package's bytes. */
+UnpackedClientUpdate unpackClientUpdate (const juce::File& archive, const StopCheck& shouldStop = shouldWorkStop);
+
+/** Installs the unpacked package with administrator rights; true when the installer succeeded. A
+    failure (also a refused password) is shown in a warning "QVX Stackard update". Blocks the calling
+    thread for the system installer's whole run, its password prompt included. */
+bool installClientUpdatePackage (const juce::File& package);
+
+/** Shows text in a warning "QVX Stackard update", after the caller has returned. */
+void showClientUpdateWarning (const juce::String& text);

@@ -9,7 +9,6 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-#include <utility>
 
 FormatPreferences FormatPreferences::read (const juce::String& formatKey)
 {
@@ -36,40 +35,16 @@ OpenFormatFolder::OpenFormatFolder (const juce::String& root, const FormatPrefer
     const auto folderPath = root + preferences.folder + "/";
 
     if (preferences.active && juce::File::isAbsolutePath (folderPath))
-        descriptor = ::open (folderPath.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-}
-
-OpenFormatFolder::~OpenFormatFolder()
-{
-    if (descriptor >= 0)
-        ::close (descriptor);
-}
-
-OpenFormatFolder::OpenFormatFolder (OpenFormatFolder&& other) noexcept
-    : descriptor (std::exchange (other.descriptor, -1))
-{
-}
-
-OpenFormatFolder& OpenFormatFolder::operator= (OpenFormatFolder&& other) noexcept
-{
-    if (this != &other)
-    {
-        if (descriptor >= 0)
-            ::close (descriptor);
-
-        descriptor = std::exchange (other.descriptor, -1);
-    }
-
-    return *this;
+        descriptor.reset (::open (folderPath.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 int OpenFormatFolder::contains (const char* name) const
 {
-    if (descriptor < 0)
+    if (! descriptor.isValid())
         return -1;
 
     // As access (F_OK) of the whole path, which juce::File::exists asks.
-    return ::faccessat (descriptor, name, F_OK, 0) == 0 ? 1 : 0;
+    return ::faccessat (descriptor.get(), name, F_OK, 0) == 0 ? 1 : 0;
 }
 
 bool scanFormatInstallation (const juce::var& record, const juce::String& formatKey, const juce::String& extension,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FileDescriptor.h"
+
 #include <juce_core/juce_core.h>
 
 // Finding a product's plug-in bundle for one format. Every function takes the product record as a
@@ -39,17 +41,16 @@ class OpenFormatFolder
 public:
     OpenFormatFolder() = default;
     OpenFormatFolder (const juce::String& root, const FormatPreferences& preferences);
-    ~OpenFormatFolder();
 
-    OpenFormatFolder (OpenFormatFolder&& other) noexcept;
-    OpenFormatFolder& operator= (OpenFormatFolder&& other) noexcept;
+    OpenFormatFolder (OpenFormatFolder&& other) noexcept = default;
+    OpenFormatFolder& operator= (OpenFormatFolder&& other) noexcept = default;
 
     /** 1 when name exists in the folder (a bundle folder, a file, a link to one), 0 when it does
         not, -1 when the folder is not open. Any thread. */
     int contains (const char* name) const;
 
 private:
-    int descriptor = -1;
+    FileDescriptor descriptor;
 
     JUCE_DECLARE_NON_COPYABLE (OpenFormatFolder)
 };

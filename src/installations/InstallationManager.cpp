@@ -1,11 +1,13 @@
 #include "installations/InstallationManager.h"
 
 #include "core/FileStatus.h"
+#include "core/ProgramEnding.h"
 #include "core/SafePaths.h"
 #include "installations/InstallFormatPreferences.h"
 #include "installations/InstallerScripts.h"
 #include "installations/TemporaryFolder.h"
 #include "installations/ZipExtraction.h"
+#include "installations/ZipReader.h"
 #include "platform/AppleScriptRunner.h"
 #include "platform/InstallerPlatform.h"
 
@@ -88,30 +90,38 @@ bool InstallationManager::perform()
 
 bool InstallationManager::installFromZip()
 {
-    // Removed with everything in it on every way out of this function.
-    const TemporaryFolder temporary (temporaryFolderPrefix);
-    int numEntries = 0;
+    // An installer holds one package at its top, and nothing else: that its directory tells, so an
+    // archive of anything more is refused before a byte of it is written.
+    ZipReader zip (packageFile);
+    const auto& entries = zip.getEntries();
 
-    if (! temporary.exists() || extractZipArchive (packageFile, temporary.getFolder(), numEntries).failed()
-        || numEntries == 0)
+    if (zip.getStatus().failed() || entries.size() != 1 || entries[0].name.containsAnyOf ("/\\"))
     {
         errorMessage = decompressionError;
         return false;
     }
 
-    const auto items = temporary.getFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*");
-
-    if (items.size() != 1 || ! items[0].existsAsFile())
-    {
-        errorMessage = decompressionError;
-        return false;
-    }
-
-    const auto& package = items[0];
-
-    if (package.getFileExtension() != ".pkg")
+    if (! entries[0].name.endsWith (".pkg"))
     {
         errorMessage = "Unexpected file types found in installer package.";
+        return false;
+    }
+
+    // Removed with everything in it on every way out of this function.
+    const TemporaryFolder temporary (temporaryFolderPrefix);
+
+    if (! temporary.exists() || extractZipEntry (zip, 0, temporary.getFolder()).failed())
+    {
+        errorMessage = decompressionError;
+        return false;
+    }
+
+    const auto package = getLiteralChildFile (temporary.getFolder(), entries[0].name);
+
+    // A script that has started is waited for; one that has not starts no more once the program ends.
+    if (ProgramEnding::hasBegun())
+    {
+        errorMessage = "The installation was stopped: the program is ending.";
         return false;
     }
 

@@ -1,30 +1,28 @@
 #include "installations/TemporaryFolder.h"
 
 #include "core/FileStatus.h"
+#include "core/FolderListing.h"
+#include "core/FolderTree.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
-#include <memory>
 #include <string_view>
 #include <sys/file.h>
 #include <unistd.h>
 
 namespace
 {
-/** The folder opened and locked, or -1. The lock goes with the process, however it ends. */
-int openLocked (const juce::File& folder, int operation)
+/** The folder name in parentFd opened and locked, or none. The lock goes with the process, however
+    it ends. */
+FileDescriptor openLocked (int parentFd, const char* name, int operation)
 {
-    const int handle = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    FileDescriptor folder (::openat (parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 
-    if (handle >= 0 && ::flock (handle, operation) != 0)
-    {
-        ::close (handle);
-        return -1;
-    }
+    if (folder.isValid() && ::flock (folder.get(), operation) != 0)
+        folder.reset();
 
-    return handle;
+    return folder;
 }
 
 /** True when name is prefix, "-" and the six letters or digits of mkdtemp. On the name's bytes:
@@ -38,23 +36,6 @@ bool isLeftOverName (std::string_view name, const std::string& prefix)
                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
            });
 }
-
-/** The names in folder that isLeftOverName takes, listed without JUCE's folder listing, which
-    makes text of every name that matches its wildcard. */
-juce::StringArray findLeftOverNames (const juce::File& folder, const juce::String& prefix)
-{
-    juce::StringArray names;
-    const std::unique_ptr<DIR, int (*) (DIR*)> listing (::opendir (folder.getFullPathName().toRawUTF8()), ::closedir);
-
-    if (listing == nullptr)
-        return names;
-
-    while (const auto* entry = ::readdir (listing.get()))
-        if (isLeftOverName (entry->d_name, prefix.toStdString()))
-            names.add (entry->d_name);
-
-    return names;
-}
 } // namespace
 
 TemporaryFolder::TemporaryFolder (const juce::String& prefix, const juce::File& parent)
@@ -64,45 +45,49 @@ TemporaryFolder::TemporaryFolder (const juce::String& prefix, const juce::File& 
     if (::mkdtemp (pattern.data()) != nullptr)
     {
         folder = juce::File (juce::String::fromUTF8 (pattern.c_str()));
-        lockHandle = openLocked (folder, LOCK_EX);
+        lock = openLocked (AT_FDCWD, pattern.c_str(), LOCK_EX);
     }
 }
 
 TemporaryFolder::~TemporaryFolder()
 {
+    // A thread that is asked to stop still removes its folder; only an ending program leaves it.
     if (exists())
-        folder.deleteRecursively();
-
-    if (lockHandle >= 0)
-        ::close (lockHandle);
+        removeTree (folder, [] { return ProgramEnding::hasBegun(); });
 }
 
-int TemporaryFolder::removeLeftOvers (const juce::String& prefix, const juce::File& parent, juce::int64 olderThanMs)
+int TemporaryFolder::removeLeftOvers (const juce::String& prefix, const juce::File& parent, juce::int64 olderThanMs,
+                                      const StopCheck& shouldStop)
 {
     const auto now = juce::Time::currentTimeMillis();
+    const auto prefixBytes = prefix.toStdString();
+    const FileDescriptor parentFd (::open (parent.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FolderListing listing (parentFd.get());
     int removed = 0;
 
-    for (auto& name : findLeftOverNames (parent, prefix))
+    // Listed without JUCE's folder listing, which makes text of every name that matches its wildcard.
+    while (const auto* entry = listing.next())
     {
-        const auto candidate = parent.getChildFile (name);
+        if (shouldStop())
+            break;
+
+        const auto* name = entry->d_name;
+
+        if (! isLeftOverName (name, prefixBytes))
+            continue;
 
         // Not following links: a link of that name is nobody's folder to follow.
-        const auto status = FileStatus::of (candidate, false);
+        const auto status = FileStatus::at (parentFd.get(), name);
 
         if (status.kind != FileStatus::Kind::folder || status.owner != ::geteuid()
             || now - status.modifiedMs < olderThanMs)
             continue;
 
-        const int handle = openLocked (candidate, LOCK_EX | LOCK_NB);
-
-        if (handle < 0)
-            continue;
-
         // Removed while locked, so no copy can take it up meanwhile.
-        if (candidate.deleteRecursively())
-            ++removed;
+        const auto locked = openLocked (parentFd.get(), name, LOCK_EX | LOCK_NB);
 
-        ::close (handle);
+        if (locked.isValid() && removeTreeAt (parentFd.get(), name, shouldStop) == WalkOutcome::finished)
+            ++removed;
     }
 
     return removed;

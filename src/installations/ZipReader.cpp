@@ -1,6 +1,7 @@
 #include "installations/ZipReader.h"
 
 #include "core/BoundedFileRead.h"
+#include "core/FileDescriptor.h"
 #include "core/SafePaths.h"
 #include "core/Utf8Text.h"
 
@@ -68,7 +69,7 @@ int openArchive (const juce::File& file, juce::String& error)
 
 /** True when raw is valid UTF-8, which name then holds. juce::String trusts its bytes blindly: a
     byte that starts no sequence ends its count of the characters, not its copy of the bytes. */
-bool decodeName (const char* raw, juce::String& name)
+bool isValidUtf8Name (const char* raw, juce::String& name)
 {
     const auto numBytes = std::strlen (raw);
     name = decodeUtf8 (raw, numBytes);
@@ -86,18 +87,16 @@ ZipReader::ZipReader (const juce::File& file)
 {
     // One descriptor for the whole read, so libzip reads the file whose end record was checked.
     juce::String error;
-    const int fd = openArchive (file, error);
+    FileDescriptor fd (openArchive (file, error));
     bool isZip = false;
 
-    if (fd < 0)
+    if (! fd.isValid())
         status = cannotRead (file, error);
     else
-        status = checkEndRecord (fd, file, isZip);
+        status = checkEndRecord (fd.get(), file, isZip);
 
     if (status.wasOk() && isZip)
-        status = open (fd, file);
-    else if (fd >= 0)
-        ::close (fd);
+        status = open (std::move (fd), file);
 
     if (status.failed())
     {
@@ -168,6 +167,7 @@ juce::Result ZipReader::checkEndRecord (int fd, const juce::File& file, bool& is
     const auto* record = tail + end;
     const auto endRecordStart = tailStart + end;
     const auto numEntries = read16 (record + 10);
+    endRecordEntries = (int) numEntries;
     const auto size = read32 (record + 12);
     const auto offset = read32 (record + 16);
 
@@ -192,18 +192,20 @@ juce::Result ZipReader::checkEndRecord (int fd, const juce::File& file, bool& is
     return juce::Result::ok();
 }
 
-juce::Result ZipReader::open (int fd, const juce::File& file)
+juce::Result ZipReader::open (FileDescriptor fd, const juce::File& file)
 {
     // Without ZIP_CHECKCONS: its comparison of each local header with the directory refuses what
     // `zip` writes to a pipe (a local header with the size but no CRC-32). The directory's sizes
     // and CRC-32 are the ones checked while an entry is read. libzip reads through a copy of the
     // descriptor and closes this one when it opened the archive.
     int code = ZIP_ER_OK;
-    archive.reset (zip_fdopen (fd, 0, &code));
+    archive.reset (zip_fdopen (fd.get(), 0, &code));
+
+    if (archive != nullptr)
+        fd.release();
 
     if (archive == nullptr)
     {
-        ::close (fd);
         zip_error_t error;
         zip_error_init_with_code (&error, code);
         const auto unreadable = zip_error_system_type (&error) == ZIP_ET_SYS;
@@ -214,6 +216,15 @@ juce::Result ZipReader::open (int fd, const juce::File& file)
     }
 
     const auto numEntries = zip_get_num_entries (archive.get(), 0);
+
+    // The end record counts entries in 16 bits. libzip reads on through a directory that holds
+    // more than the count (what some writers do past 65,535 entries instead of ZIP64): such an
+    // archive is one of more entries than an archive without ZIP64 can hold.
+    if (numEntries != endRecordEntries)
+        return juce::Result::fail ("The archive holds " + juce::String ((juce::int64) numEntries)
+                                   + " entries where its end record counts " + juce::String (endRecordEntries)
+                                   + ": more than 65,534 entries need the ZIP64 format, which is not supported.");
+
     constexpr auto needed =
         ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
 
@@ -236,9 +247,9 @@ juce::Result ZipReader::open (int fd, const juce::File& file)
         Entry entry;
         zip_stat_t strict;
 
-        if (! decodeName (stat.name, entry.name)
+        if (! isValidUtf8Name (stat.name, entry.name)
             && (zip_stat_index (archive.get(), (zip_uint64_t) i, ZIP_FL_ENC_STRICT, &strict) != 0
-                || ! decodeName (strict.name, entry.name)))
+                || ! isValidUtf8Name (strict.name, entry.name)))
             return juce::Result::fail ("The archive's directory is damaged: the name of its entry "
                                        + juce::String (i + 1) + " is no UTF-8 text.");
 

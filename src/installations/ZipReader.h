@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FileDescriptor.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -10,9 +12,9 @@ struct zip;
 
 /** The most a zip's directory may take. A directory entry is 46 bytes plus its name and extra
     fields, some 150 to 250 bytes for what `zip` writes: an installer holds one package, a disk
-    image a few thousand files at most, well under 1 MB. 4 MB leaves room for some 20,000 entries
-    and keeps the directory's read, which for the program's own update happens on the message
-    thread, to a few milliseconds. */
+    image a few thousand files at most, well under 1 MB. 4 MB leaves room for some 20,000 entries of
+    that size. Reading a directory costs time in proportion to its size (most of it in libzip's
+    zip_fdopen), a fraction of a second at this bound: bench/README.md, ZipExtractionBench. */
 constexpr juce::int64 maxZipDirectoryBytes = (juce::int64) 4 << 20;
 
 /** The longest entry name taken: macOS's longest path (PATH_MAX), so no name that could be
@@ -34,11 +36,12 @@ constexpr int maxZipEntryNameBytes = 1024;
 
     What it does not read it refuses with a reason: a path that is no regular file (a FIFO is
     refused at once, never waited on), ZIP64 archives (sizes of 4 GB and more, more than 65,534
-    entries, or a zip written from a pipe's input), archives spread over several disks, encrypted
-    entries, compression other than stored or deflated, an entry whose name is longer than
-    maxZipEntryNameBytes, and one whose name is no path below the folder it would unpack to ("/" or
-    "\\" between its parts; none empty, as the first of an absolute path is, and none of dots only,
-    such as "." and "..").
+    entries, or a zip written from a pipe's input), an archive whose directory holds more entries
+    than its end record counts (a count past 16 bits that wrapped), archives spread over several
+    disks, encrypted entries, compression other than stored or deflated, an entry whose name is
+    longer than maxZipEntryNameBytes, and one whose name is no path below the folder it would
+    unpack to ("/" or "\\" between its parts; none empty, as the first of an absolute path is, and
+    none of dots only, such as "." and "..").
 
     Entry names are UTF-8 text: a name without the archive's UTF-8 flag that is no UTF-8 is read
     as code page 437 (what the zip format says it is: one character for each byte, so names that
@@ -88,10 +91,11 @@ private:
     };
 
     juce::Result checkEndRecord (int fd, const juce::File& file, bool& isZip);
-    juce::Result open (int fd, const juce::File& file);
+    juce::Result open (FileDescriptor fd, const juce::File& file);
 
     std::unique_ptr<zip, Closer> archive;
     std::vector<Entry> entries;
+    int endRecordEntries = 0;
     juce::Result status;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZipReader)

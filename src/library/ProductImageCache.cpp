@@ -1,12 +1,13 @@
 #include "library/ProductImageCache.h"
 
+#include "core/FileDescriptor.h"
+#include "core/FileStatus.h"
+#include "core/FolderListing.h"
 #include "library/CachedUrlImage.h"
 #include "library/ImageWorker.h"
 
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ProductImageCache
@@ -64,24 +65,14 @@ int removeCopiesNotNamed (const juce::File& folder, const std::set<std::string>&
 {
     // Opened without following a link, and every name below taken relative to what was opened: a
     // link in the folder's place, or one swapped in meanwhile, leads out of the data folder.
-    const int folderFd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-
-    if (folderFd < 0)
-        return 0;
-
-    auto* listing = ::fdopendir (folderFd);
-
-    if (listing == nullptr)
-    {
-        ::close (folderFd);
-        return 0;
-    }
-
+    const FileDescriptor folderFd (
+        ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    FolderListing listing (folderFd.get());
     int removed = 0;
 
     while (! juce::Thread::currentThreadShouldExit())
     {
-        const auto* entry = ::readdir (listing);
+        const auto* entry = listing.next();
 
         if (entry == nullptr)
             break;
@@ -92,14 +83,11 @@ int removeCopiesNotNamed (const juce::File& folder, const std::set<std::string>&
             continue;
 
         // A link goes nowhere and stays; unlinkat never removes a folder.
-        struct stat status;
-
-        if (::fstatat (folderFd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG (status.st_mode)
-            && ::unlinkat (folderFd, name, 0) == 0)
+        if (FileStatus::at (folderFd.get(), name).kind == FileStatus::Kind::file
+            && ::unlinkat (folderFd.get(), name, 0) == 0)
             ++removed;
     }
 
-    ::closedir (listing); // closes folderFd too
     return removed;
 }
 

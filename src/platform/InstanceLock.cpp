@@ -35,7 +35,7 @@ bool isOwnRegularFile (const struct stat& info)
 
 /** A regular file of this user's at path, opened for reading and writing and made when missing;
     whatever else stands there, but a folder, is replaced first. -1 when none can be had. */
-int openLockFile (const char* path)
+FileDescriptor openLockFile (const char* path)
 {
     struct stat info
     {
@@ -43,15 +43,12 @@ int openLockFile (const char* path)
 
     // A link is removed, never followed; a folder may hold anything of the user's, so it stays.
     if (::lstat (path, &info) == 0 && ! isOwnRegularFile (info) && (S_ISDIR (info.st_mode) || ::unlink (path) != 0))
-        return -1;
+        return {};
 
-    const auto descriptor = ::open (path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    FileDescriptor descriptor (::open (path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
 
-    if (descriptor >= 0 && (::fstat (descriptor, &info) != 0 || ! isOwnRegularFile (info)))
-    {
-        ::close (descriptor);
-        return -1;
-    }
+    if (descriptor.isValid() && (::fstat (descriptor.get(), &info) != 0 || ! isOwnRegularFile (info)))
+        return {};
 
     return descriptor;
 }
@@ -135,21 +132,22 @@ Listener findListener (const std::string& name)
 {
     sockaddr_un address;
     const auto length = makeAbstractAddress (name, address);
-    const auto descriptor = ::socket (AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const FileDescriptor descriptor (::socket (AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
 
-    if (descriptor < 0)
+    if (! descriptor.isValid())
         return Listener::notOurs;
 
     auto listener = Listener::notOurs;
 
-    if (::connect (descriptor, reinterpret_cast<const sockaddr*> (&address), length) == 0)
+    if (::connect (descriptor.get(), reinterpret_cast<const sockaddr*> (&address), length) == 0)
     {
         struct ucred peer
         {
         };
         socklen_t peerLength = sizeof (peer);
 
-        if (::getsockopt (descriptor, SOL_SOCKET, SO_PEERCRED, &peer, &peerLength) == 0 && peer.uid == ::geteuid())
+        if (::getsockopt (descriptor.get(), SOL_SOCKET, SO_PEERCRED, &peer, &peerLength) == 0
+            && peer.uid == ::geteuid())
             listener = Listener::ours;
     }
     else if (errno == ECONNREFUSED)
@@ -161,14 +159,13 @@ Listener findListener (const std::string& name)
         listener = Listener::queueFull;
     }
 
-    ::close (descriptor);
     return listener;
 }
 
-/** A socket listening under name, or -1; heldElsewhere tells whether a socket of this user's has
+/** A socket listening under name, or none; heldElsewhere tells whether a socket of this user's has
     the name already. Not inherited by the programs this one starts: an installer still running
     after the program would keep the name. Non-blocking, for takeConnectionsUntilWoken. */
-int listenUnder (const std::string& name, bool& heldElsewhere)
+FileDescriptor listenUnder (const std::string& name, bool& heldElsewhere)
 {
     sockaddr_un address;
     const auto length = makeAbstractAddress (name, address);
@@ -176,20 +173,20 @@ int listenUnder (const std::string& name, bool& heldElsewhere)
 
     for (int attempt = 1;; ++attempt)
     {
-        const auto descriptor = ::socket (AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        FileDescriptor descriptor (::socket (AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
 
-        if (descriptor < 0)
-            return -1;
+        if (! descriptor.isValid())
+            return {};
 
-        if (::bind (descriptor, reinterpret_cast<const sockaddr*> (&address), length) == 0
-            && ::listen (descriptor, SOMAXCONN) == 0)
+        if (::bind (descriptor.get(), reinterpret_cast<const sockaddr*> (&address), length) == 0
+            && ::listen (descriptor.get(), SOMAXCONN) == 0)
             return descriptor;
 
         const auto error = errno;
-        ::close (descriptor);
+        descriptor.reset();
 
         if (error != EADDRINUSE)
-            return -1;
+            return {};
 
         // A name bound with nobody listening is a copy between its bind and its listen (or one
         // that let go of the name just now), and a full queue cannot tell whose it is: both are
@@ -198,7 +195,7 @@ int listenUnder (const std::string& name, bool& heldElsewhere)
         heldElsewhere = listener == Listener::ours;
 
         if (listener == Listener::ours || listener == Listener::notOurs || attempt == attemptsWhileUndecided)
-            return -1;
+            return {};
 
         juce::Thread::sleep (undecidedIntervalMs);
     }
@@ -226,10 +223,10 @@ void takeConnectionsUntilWoken (std::vector<pollfd> watched)
             if (listener->revents == 0)
                 continue;
 
-            int connection;
-
-            while ((connection = ::accept4 (listener->fd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0)
-                ::close (connection);
+            // Each connection is closed as soon as it is taken.
+            while (FileDescriptor (::accept4 (listener->fd, nullptr, nullptr, SOCK_CLOEXEC)).isValid())
+            {
+            }
 
             // Out of descriptors or memory: stop rather than spin on a queue that stays readable.
             if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED)
@@ -254,8 +251,7 @@ InstanceLock::~InstanceLock()
     // The closing mark goes last: a start that still finds any of the lock held finds it too.
     // Closing the only descriptor of the file's open description releases its lock.
     for (auto* descriptor : { &fileDescriptor, &socketDescriptor, &closingDescriptor })
-        if (*descriptor >= 0)
-            ::close (*descriptor);
+        descriptor->reset();
 }
 
 InstanceLock::State InstanceLock::take()
@@ -273,7 +269,7 @@ InstanceLock::State InstanceLock::take()
 
     // A mark left by a copy that died on its way out goes once this copy runs (not before: a start
     // that finds the socket still held reads the closing copy's mark).
-    if (holdsFile && ::ftruncate (fileDescriptor, 0) != 0)
+    if (holdsFile && ::ftruncate (fileDescriptor.get(), 0) != 0)
         juce::Logger::writeToLog ("Could not clear the instance lock file");
 
     return file == State::held || socket == State::held ? State::held : State::unavailable;
@@ -282,9 +278,9 @@ InstanceLock::State InstanceLock::take()
 InstanceLock::State InstanceLock::takeFile()
 {
     // Again on the file that was opened before: a start that waits for a closing copy.
-    if (fileDescriptor >= 0)
+    if (fileDescriptor.isValid())
     {
-        const auto error = lockAtOnce (fileDescriptor);
+        const auto error = lockAtOnce (fileDescriptor.get());
 
         holdsFile = error == 0;
 
@@ -301,29 +297,29 @@ InstanceLock::State InstanceLock::takeFile()
     // there too): a lock counts only on the file that the path still names.
     for (int attempt = 0; attempt < 3; ++attempt)
     {
-        const auto descriptor = openLockFile (path);
+        auto descriptor = openLockFile (path);
 
-        if (descriptor < 0)
+        if (! descriptor.isValid())
             return State::unavailable;
 
-        const auto error = lockAtOnce (descriptor);
+        const auto error = lockAtOnce (descriptor.get());
 
         if (error == EWOULDBLOCK)
         {
-            fileDescriptor = descriptor;
+            fileDescriptor = std::move (descriptor);
             lockFile = pathGiven;
             return State::heldElsewhere;
         }
 
-        if (error == 0 && isNamedBy (descriptor, path))
+        if (error == 0 && isNamedBy (descriptor.get(), path))
         {
-            fileDescriptor = descriptor;
+            fileDescriptor = std::move (descriptor);
             holdsFile = true;
             lockFile = pathGiven;
             return State::held;
         }
 
-        ::close (descriptor);
+        descriptor.reset();
 
         if (error != 0)
             return State::unavailable;
@@ -337,7 +333,7 @@ InstanceLock::State InstanceLock::takeSocket()
     bool heldElsewhere = false;
     socketDescriptor = listenUnder (socketName, heldElsewhere);
 
-    if (socketDescriptor >= 0)
+    if (socketDescriptor.isValid())
     {
         startTakingConnections();
         return State::held;
@@ -350,16 +346,13 @@ void InstanceLock::releaseAll()
 {
     // The file stays open, unlocked: a waiting start reads the holder's mark from it and locks it
     // again.
-    if (holdsFile && ::flock (fileDescriptor, LOCK_UN) != 0)
+    if (holdsFile && ::flock (fileDescriptor.get(), LOCK_UN) != 0)
         juce::Logger::writeToLog ("Could not release the instance lock file");
 
     holdsFile = false;
     stopTakingConnections();
 
-    if (socketDescriptor >= 0)
-        ::close (socketDescriptor);
-
-    socketDescriptor = -1;
+    socketDescriptor.reset();
 }
 
 void InstanceLock::markClosing()
@@ -367,12 +360,12 @@ void InstanceLock::markClosing()
     if (state != State::held)
         return;
 
-    if (holdsFile && ::pwrite (fileDescriptor, closingMark, closingMarkLength, 0) != (ssize_t) closingMarkLength)
+    if (holdsFile && ::pwrite (fileDescriptor.get(), closingMark, closingMarkLength, 0) != (ssize_t) closingMarkLength)
         juce::Logger::writeToLog ("Could not mark the instance lock as closing");
 
     bool heldElsewhere = false;
 
-    if (socketDescriptor >= 0 && closingDescriptor < 0)
+    if (socketDescriptor.isValid() && ! closingDescriptor.isValid())
     {
         closingDescriptor = listenUnder (closingSocketName, heldElsewhere);
         startTakingConnections();
@@ -385,22 +378,22 @@ void InstanceLock::startTakingConnections()
 
     std::vector<pollfd> watched;
 
-    for (const auto descriptor : { socketDescriptor, closingDescriptor })
-        if (descriptor >= 0)
-            watched.push_back ({ descriptor, POLLIN, 0 });
+    for (const auto* descriptor : { &socketDescriptor, &closingDescriptor })
+        if (descriptor->isValid())
+            watched.push_back ({ descriptor->get(), POLLIN, 0 });
 
     if (watched.empty())
         return;
 
-    wakeDescriptor = ::eventfd (0, EFD_CLOEXEC);
+    wakeDescriptor.reset (::eventfd (0, EFD_CLOEXEC));
 
-    if (wakeDescriptor < 0)
+    if (! wakeDescriptor.isValid())
     {
         juce::Logger::writeToLog ("Could not watch the instance lock's sockets");
         return;
     }
 
-    watched.push_back ({ wakeDescriptor, POLLIN, 0 });
+    watched.push_back ({ wakeDescriptor.get(), POLLIN, 0 });
     connectionTaker = std::thread (takeConnectionsUntilWoken, std::move (watched));
 }
 
@@ -409,21 +402,18 @@ void InstanceLock::stopTakingConnections()
     if (connectionTaker.joinable())
     {
         const std::uint64_t one = 1;
-        [[maybe_unused]] const auto written = ::write (wakeDescriptor, &one, sizeof (one));
+        [[maybe_unused]] const auto written = ::write (wakeDescriptor.get(), &one, sizeof (one));
         connectionTaker.join();
     }
 
-    if (wakeDescriptor >= 0)
-        ::close (wakeDescriptor);
-
-    wakeDescriptor = -1;
+    wakeDescriptor.reset();
 }
 
 bool InstanceLock::isHolderClosing() const
 {
     char text[closingMarkLength] {};
-    const auto fileSaysSo = fileDescriptor >= 0 && ! holdsFile
-        && ::pread (fileDescriptor, text, closingMarkLength, 0) == (ssize_t) closingMarkLength
+    const auto fileSaysSo = fileDescriptor.isValid() && ! holdsFile
+        && ::pread (fileDescriptor.get(), text, closingMarkLength, 0) == (ssize_t) closingMarkLength
         && std::memcmp (text, closingMark, closingMarkLength) == 0;
 
     return fileSaysSo || findListener (closingSocketName) == Listener::ours;

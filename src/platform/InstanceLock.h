@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FileDescriptor.h"
+
 #include <juce_core/juce_core.h>
 
 #include <string>
@@ -87,11 +89,11 @@ private:
 
     State state = State::unavailable;
     juce::File lockFile;
-    int fileDescriptor = -1;
+    FileDescriptor fileDescriptor;
     bool holdsFile = false;
-    int socketDescriptor = -1;
-    int closingDescriptor = -1;
-    int wakeDescriptor = -1;
+    FileDescriptor socketDescriptor;
+    FileDescriptor closingDescriptor;
+    FileDescriptor wakeDescriptor;
     std::thread connectionTaker;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InstanceLock)

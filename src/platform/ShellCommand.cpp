@@ -1,5 +1,6 @@
 #include "platform/ShellCommand.h"
 
+#include "core/FileDescriptor.h"
 #include "core/Utf8Text.h"
 
 #include <cerrno>
@@ -30,7 +31,7 @@ bool shouldStop()
 
 struct Pipe
 {
-    int readEnd = -1, writeEnd = -1;
+    FileDescriptor readEnd, writeEnd;
 
     bool open()
     {
@@ -39,31 +40,9 @@ struct Pipe
         if (::pipe2 (fds, O_CLOEXEC) != 0)
             return false;
 
-        readEnd = fds[0];
-        writeEnd = fds[1];
+        readEnd.reset (fds[0]);
+        writeEnd.reset (fds[1]);
         return true;
-    }
-
-    void closeWriteEnd()
-    {
-        if (writeEnd >= 0)
-            ::close (writeEnd);
-
-        writeEnd = -1;
-    }
-
-    void closeReadEnd()
-    {
-        if (readEnd >= 0)
-            ::close (readEnd);
-
-        readEnd = -1;
-    }
-
-    ~Pipe()
-    {
-        closeWriteEnd();
-        closeReadEnd();
     }
 };
 
@@ -74,7 +53,7 @@ void readAvailable (Pipe& pipe, juce::MemoryBlock& into)
 
     for (;;)
     {
-        const auto n = ::read (pipe.readEnd, buffer, sizeof (buffer));
+        const auto n = ::read (pipe.readEnd.get(), buffer, sizeof (buffer));
 
         if (n > 0)
         {
@@ -86,7 +65,7 @@ void readAvailable (Pipe& pipe, juce::MemoryBlock& into)
             continue;
 
         if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
-            pipe.closeReadEnd();
+            pipe.readEnd.reset();
 
         return;
     }
@@ -162,8 +141,8 @@ ShellCommand::Outcome ShellCommand::run (const juce::StringArray& arguments)
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init (&actions);
     ::posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
-    ::posix_spawn_file_actions_adddup2 (&actions, outputPipe.writeEnd, 1);
-    ::posix_spawn_file_actions_adddup2 (&actions, errorPipe.writeEnd, 2);
+    ::posix_spawn_file_actions_adddup2 (&actions, outputPipe.writeEnd.get(), 1);
+    ::posix_spawn_file_actions_adddup2 (&actions, errorPipe.writeEnd.get(), 2);
     ::posix_spawn_file_actions_addchdir_np (&actions, "/");
     ::posix_spawn_file_actions_addclosefrom_np (&actions, 3);
 
@@ -186,8 +165,8 @@ ShellCommand::Outcome ShellCommand::run (const juce::StringArray& arguments)
 
     ::posix_spawn_file_actions_destroy (&actions);
     ::posix_spawnattr_destroy (&attributes);
-    outputPipe.closeWriteEnd();
-    errorPipe.closeWriteEnd();
+    outputPipe.writeEnd.reset();
+    errorPipe.writeEnd.reset();
 
     if (spawnResult != 0)
     {
@@ -196,8 +175,8 @@ ShellCommand::Outcome ShellCommand::run (const juce::StringArray& arguments)
     }
 
     outcome.started = true;
-    ::fcntl (outputPipe.readEnd, F_SETFL, O_NONBLOCK);
-    ::fcntl (errorPipe.readEnd, F_SETFL, O_NONBLOCK);
+    ::fcntl (outputPipe.readEnd.get(), F_SETFL, O_NONBLOCK);
+    ::fcntl (errorPipe.readEnd.get(), F_SETFL, O_NONBLOCK);
 
     juce::MemoryBlock output, errorOutput;
 
@@ -216,7 +195,7 @@ ShellCommand::Outcome ShellCommand::run (const juce::StringArray& arguments)
         pollfd fds[2];
         nfds_t count = 0;
 
-        for (auto fd : { outputPipe.readEnd, errorPipe.readEnd })
+        for (auto fd : { outputPipe.readEnd.get(), errorPipe.readEnd.get() })
             if (fd >= 0)
                 fds[count++] = { fd, POLLIN, 0 };
 
@@ -226,10 +205,10 @@ ShellCommand::Outcome ShellCommand::run (const juce::StringArray& arguments)
         // Output of programs it left running in the background is not waited for.
         const auto ended = hasEnded (pid);
 
-        if (outputPipe.readEnd >= 0)
+        if (outputPipe.readEnd.isValid())
             readAvailable (outputPipe, output);
 
-        if (errorPipe.readEnd >= 0)
+        if (errorPipe.readEnd.isValid())
             readAvailable (errorPipe, errorOutput);
 
         if (ended)

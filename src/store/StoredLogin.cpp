@@ -128,7 +128,7 @@ void remove()
     // The clean-up at start waits until such files are old; forgetting the login does not.
     for (const auto& entry : juce::RangedDirectoryIterator (file.getParentDirectory(), false,
                                                             "." + file.getFileName() + ".tmp-*", juce::File::findFiles))
-        if (isAtomicWriteTemporaryName (entry.getFile().getFileName()))
+        if (isAtomicWriteTemporaryName (entry.getFile().getFileName().toRawUTF8()))
             entry.getFile().deleteFile();
 }
 } // namespace StoredLogin

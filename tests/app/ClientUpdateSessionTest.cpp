@@ -9,6 +9,7 @@
 #include "store/StoreEndpoints.h"
 #include "store/StoredLogin.h"
 #include "support/StoreSessionFixture.h"
+#include "support/UnusualFiles.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -571,6 +572,24 @@ TEST_F (ClientUpdateSessionGui, AnswersToTheOfferOfACachedUpdate)
     auto& m = start();
     ASSERT_TRUE (waitForIdle (m));
     EXPECT_TRUE (dialogs.asked.empty());
+}
+
+TEST_F (ClientUpdateSessionGui, TheWindowsThreadNeverUnpacksTheUpdateOnlyRunsItsInstaller)
+{
+    // A package of 8 MB (random bytes in its payload): whatever thread takes it out of the archive
+    // reads it all. The window's thread reads the zip's directory, and waits for the installer.
+    const auto archive = cacheUpdate ("1.0.4", true, 8 << 20);
+    store.setReply ("/api/library.php", Reply::json (activeCatalog ("1.0.0", "1.0.4")));
+    dialogs.answer ({ 1 });
+    const auto readBefore = qvxtest::bytesReadByThisThread();
+
+    auto& m = start();
+    ASSERT_TRUE (waitForIdle (m));
+
+    ASSERT_EQ (dialogs.asked.size(), 1u);
+    EXPECT_EQ (quits, 1);
+    EXPECT_TRUE (installedVersionFile().existsAsFile());
+    EXPECT_LT (qvxtest::bytesReadByThisThread() - readBefore, archive.getSize() / 4);
 }
 
 TEST_F (ClientUpdateSessionGui, RequiredUpdateInTheCacheEndsTheRunWhateverTheAnswer)

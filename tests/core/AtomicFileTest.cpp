@@ -1,5 +1,5 @@
 #include "core/AtomicFile.h"
-#include "support/TestSupport.h"
+#include "support/InstallerFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -75,4 +75,30 @@ TEST (AtomicFile, StaleTemporaryFilesLeftByAKillAreRemovedAndNothingElse)
 
     EXPECT_TRUE (data.getChildFile (".link.conf.tmp-Ab12Cd").isSymbolicLink());
     EXPECT_EQ (removeStaleTemporaryFiles (scratch / "missing"), 0);
+}
+
+TEST (AtomicFile, TheWalkForStaleFilesStopsWhenToldAndTheNextStartFindsTheRest)
+{
+    qvxtest::ScratchFolder scratch ("stale");
+    const auto data = scratch / "data";
+    const auto hourAgo = juce::Time::getCurrentTime() - juce::RelativeTime::hours (1);
+
+    for (int i = 0; i < 100; ++i)
+    {
+        const auto file =
+            data.getChildFile ("cache/" + juce::String (i % 10) + "/.f" + juce::String (i) + ".tmp-Ab12Cd");
+        qvxtest::writeTextFile (file, "half");
+        ASSERT_TRUE (file.setLastModificationTime (hourAgo));
+    }
+
+    int asked = 0;
+    const auto first = removeStaleTemporaryFiles (data, staleTemporaryFileAgeMs, [&asked] { return ++asked > 60; });
+    EXPECT_GT (first, 0);
+    EXPECT_LT (first, 100);
+
+    ProgramEnding::begin();
+    EXPECT_EQ (removeStaleTemporaryFiles (data), 0) << "nothing once the program ends";
+    ProgramEnding::reset();
+
+    EXPECT_EQ (removeStaleTemporaryFiles (data), 100 - first);
 }

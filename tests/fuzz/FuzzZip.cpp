@@ -1,5 +1,6 @@
 #include "fuzz/FuzzSupport.h"
 
+#include "core/FolderTree.h"
 #include "installations/ZipExtraction.h"
 #include "installations/ZipReader.h"
 
@@ -37,12 +38,15 @@ struct Scratch
         target = chain.getLast().getChildFile ("extracted");
     }
 
-    ~Scratch() { root.deleteRecursively(); }
+    ~Scratch()
+    {
+        removeTree (root, [] { return false; });
+    }
 
     /** Sets the tree up for the next archive: the chain, the sentinel and a new, empty folder. */
     void prepare() const
     {
-        target.deleteRecursively();
+        removeTree (target, [] { return false; });
 
         if (! target.createDirectory() || ! sentinel.replaceWithText (sentinelText))
             std::abort();

@@ -1,11 +1,15 @@
 #include "installations/ClientUpdate.h"
 #include "HostileStore.h"
+#include "installations/ClientUpdateInstaller.h"
 #include "platform/InstallerPlatform.h"
 #include "settings/DataFolders.h"
 #include "support/DamagedZips.h"
 #include "support/InstallerFixtures.h"
+#include "support/UnusualFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace
 {
@@ -31,6 +35,18 @@ protected:
         const auto content = machine.scratch / ("content " + packagePath.replaceCharacter ('/', '_'));
         qvxtest::writeZip (content.getChildFile (packagePath), payload);
         return content;
+    }
+
+    /** Installs archive as the program does, its package taken out on a thread, and waits for the
+        result. */
+    static bool install (const juce::File& archive)
+    {
+        ClientUpdateInstaller installer;
+        std::optional<bool> result;
+        installer.install (archive, [&result] (bool installed) { result = installed; });
+        EXPECT_TRUE (installer.isInstalling()) << "the window's thread is free meanwhile";
+        EXPECT_TRUE (qvxtest::pumpUntil ([&result] { return result.has_value(); }, 60000));
+        return result.value_or (false);
     }
 
     qvxtest::ScratchMachine machine;
@@ -59,7 +75,7 @@ TEST_F (ClientUpdate, NewestCachedVersion)
 
 TEST_F (ClientUpdate, InstallsThePackageWithAdministratorRights)
 {
-    EXPECT_TRUE (installClientUpdate (cacheUpdate ("1.0.4", updateContent())));
+    EXPECT_TRUE (install (cacheUpdate ("1.0.4", updateContent())));
     EXPECT_EQ (machine.installRoot.getChildFile ("opt/QVX Stackard/version.txt").loadFileAsString(), "1.0.4");
     EXPECT_TRUE (dialogs.asked.empty());
     EXPECT_TRUE (machine.leftInTemporaryFolder().isEmpty());
@@ -70,27 +86,27 @@ TEST_F (ClientUpdate, FailuresAndWhatTheyShow)
     const auto good = cacheUpdate ("1.0.4", updateContent());
 
     // Silent failures: nothing to install.
-    EXPECT_FALSE (installClientUpdate (getCachedClientUpdateFile().getSiblingFile ("missing.zip")));
-    EXPECT_FALSE (installClientUpdate (juce::File()));
-    EXPECT_FALSE (installClientUpdate (cacheUpdate ("1.0.5", updateContent ("Packages/QVX Stackard.pkg"))));
+    EXPECT_FALSE (install (getCachedClientUpdateFile().getSiblingFile ("missing.zip")));
+    EXPECT_FALSE (install (juce::File()));
+    EXPECT_FALSE (install (cacheUpdate ("1.0.5", updateContent ("Packages/QVX Stackard.pkg"))));
     good.copyFileTo (good.withFileExtension (".ZIP"));
-    EXPECT_FALSE (installClientUpdate (good.withFileExtension (".ZIP")));
+    EXPECT_FALSE (install (good.withFileExtension (".ZIP")));
     EXPECT_TRUE (dialogs.asked.empty());
     EXPECT_FALSE (machine.installRoot.getChildFile ("opt").exists());
 
     // A refused password.
     InstallerPlatform::setElevation (InstallerPlatform::Elevation::deny);
-    EXPECT_FALSE (installClientUpdate (good));
+    EXPECT_FALSE (install (good));
     InstallerPlatform::setElevation (InstallerPlatform::Elevation::allow);
 
     // An archive that cannot be extracted, and one that is no archive at all.
     const auto withLink = machine.scratch / "with link";
-    qvxtest::writeTextFile (withLink.getChildFile ("QVX Stackard.pkg"), "x");
-    withLink.getChildFile ("QVX Stackard.pkg").createSymbolicLink (withLink.getChildFile ("link"), true);
-    EXPECT_FALSE (installClientUpdate (cacheUpdate ("1.0.6", withLink)));
+    qvxtest::writeTextFile (withLink.getChildFile ("elsewhere.pkg"), "x");
+    withLink.getChildFile ("elsewhere.pkg").createSymbolicLink (withLink.getChildFile ("QVX Stackard.pkg"), true);
+    EXPECT_FALSE (install (cacheUpdate ("1.0.6", withLink)));
     const auto notAZip = cacheFolder().getChildFile ("1.0.7/QVX Stackard Mac.zip");
     qvxtest::writeTextFile (notAZip, "garbage");
-    EXPECT_FALSE (installClientUpdate (notAZip));
+    EXPECT_FALSE (install (notAZip));
 
     ASSERT_EQ (dialogs.asked.size(), 3u);
 
@@ -102,11 +118,82 @@ TEST_F (ClientUpdate, FailuresAndWhatTheyShow)
     }
 
     EXPECT_EQ (dialogs.asked[0].message, "Failed to run installer: User canceled.");
-    EXPECT_EQ (dialogs.asked[1].message, "The archive holds a symbolic link: link");
+    EXPECT_EQ (dialogs.asked[1].message, "The archive holds a symbolic link: QVX Stackard.pkg");
     EXPECT_EQ (dialogs.asked[2].message, "The update archive is empty or damaged.");
 
     EXPECT_TRUE (machine.leftInTemporaryFolder().isEmpty());
     EXPECT_FALSE (machine.installRoot.getChildFile ("opt").exists());
+}
+
+TEST_F (ClientUpdate, OnlyThePackageIsTakenOutWhateverLiesBesideIt)
+{
+    // The update shapes that froze the window for minutes when they were unpacked whole on its
+    // thread: the package beside 8,000 folders of a file each and beside 128 chains of 500 folders.
+    const auto package = qvxtest::loadBytes (updateContent().getChildFile ("QVX Stackard.pkg"));
+    std::vector<qvxfixture::HostileStore::RawEntry> entries { { "QVX Stackard.pkg", package } };
+    std::string chain;
+
+    for (int i = 0; i < 499; ++i)
+        chain += "a/";
+
+    for (int i = 0; i < 8000; ++i)
+        entries.push_back ({ "folder" + std::to_string (i) + "/file", "x" });
+
+    for (int i = 0; i < 128; ++i)
+        entries.push_back ({ "chain" + std::to_string (i) + "/" + chain, {} });
+
+    const auto archive = cacheFolder().getChildFile ("1.0.4/QVX Stackard Mac.zip");
+    qvxtest::saveBytes (archive, qvxfixture::HostileStore::writeZipOfRawNames (entries));
+
+    {
+        const auto unpacked = unpackClientUpdate (archive);
+        ASSERT_NE (unpacked.folder, nullptr);
+        EXPECT_EQ (unpacked.folder->getFolder().findChildFiles (juce::File::findFilesAndDirectories, true),
+                   juce::Array<juce::File> { unpacked.package });
+        EXPECT_EQ (qvxtest::loadBytes (unpacked.package), package);
+    }
+
+    // Work for a thread, which stops when it is asked to (or the program ends).
+    {
+        const auto stopped = unpackClientUpdate (archive, [] { return true; });
+        EXPECT_EQ (stopped.package, juce::File());
+        EXPECT_EQ (stopped.warning, "The extraction was stopped: the program is ending.");
+    }
+
+    EXPECT_TRUE (install (archive));
+    EXPECT_EQ (machine.installRoot.getChildFile ("opt/QVX Stackard/version.txt").loadFileAsString(), "1.0.4");
+    EXPECT_TRUE (dialogs.asked.empty());
+    EXPECT_TRUE (machine.leftInTemporaryFolder().isEmpty());
+}
+
+TEST_F (ClientUpdate, ThePackageIsTakenOutOnAThreadWhichAnInstallerThatGoesStops)
+{
+    // A package of 8 MB: whatever thread takes it out reads it all.
+    juce::MemoryBlock filler (8 << 20);
+    juce::Random (5).fillBitsRandomly (filler.getData(), filler.getSize());
+    const auto archive = cacheFolder().getChildFile ("1.0.4/QVX Stackard Mac.zip");
+    qvxtest::saveBytes (archive,
+                        qvxfixture::HostileStore::writeZipOfRawNames (
+                            { { "QVX Stackard.pkg",
+                                std::string (static_cast<const char*> (filler.getData()), filler.getSize()) } }));
+
+    const auto readBefore = qvxtest::bytesReadByThisThread();
+    bool told = false;
+
+    {
+        ClientUpdateInstaller installer;
+        installer.install (archive, [&told] (bool) { told = true; });
+        EXPECT_TRUE (installer.isInstalling());
+        EXPECT_LT (qvxtest::bytesReadByThisThread() - readBefore, 1 << 20) << "the package is read elsewhere";
+    }
+
+    // Gone at once: its result is never told, nothing is installed, and its folder went.
+    auto later = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([later] { *later = true; });
+    ASSERT_TRUE (qvxtest::pumpUntil ([later] { return *later; }));
+    EXPECT_FALSE (told);
+    EXPECT_TRUE (dialogs.asked.empty());
+    EXPECT_TRUE (machine.leftInTemporaryFolder().isEmpty());
 }
 
 TEST_F (ClientUpdate, OnlyAWholeZipHoldingThePackageIsAnUpdatePackage)
@@ -182,7 +269,7 @@ TEST_F (ClientUpdate, OnlyAWholeZipHoldingThePackageIsAnUpdatePackage)
     }
 
     // Unpacking a bomb is refused before anything is written.
-    EXPECT_FALSE (installClientUpdate (cacheFolder().getChildFile ("1.0.12/QVX Stackard Mac.zip")));
+    EXPECT_FALSE (install (cacheFolder().getChildFile ("1.0.12/QVX Stackard Mac.zip")));
     ASSERT_EQ (dialogs.asked.size(), 1u);
     EXPECT_EQ (dialogs.asked[0].message,
                "The update archive unpacks to 3.7 GB, more than the 256 MB an update may take.");
@@ -228,7 +315,7 @@ TEST_F (ClientUpdate, AnUpdateWhoseZipIsWrongIsNoPackageAndInstallsNothing)
         SCOPED_TRACE (c.what);
         dialogs.asked.clear();
         qvxtest::saveBytes (archive, c.bytes);
-        EXPECT_FALSE (installClientUpdate (archive));
+        EXPECT_FALSE (install (archive));
         ASSERT_EQ (dialogs.asked.size(), 1u);
         EXPECT_TRUE (dialogs.asked[0].message.contains (c.error.isEmpty() ? "empty or damaged" : c.error))
             << dialogs.asked[0].message;
@@ -263,7 +350,7 @@ TEST_F (ClientUpdate, EntryNamesThatAreNoPlainPathsMakeNoPackageAndTouchNothing)
         dialogs.asked.clear();
         update (name);
         EXPECT_FALSE (holdsClientUpdatePackage (archive));
-        EXPECT_FALSE (installClientUpdate (archive));
+        EXPECT_FALSE (install (archive));
         ASSERT_EQ (dialogs.asked.size(), 1u);
         EXPECT_TRUE (dialogs.asked[0].message.contains ("could lead outside its folder")) << dialogs.asked[0].message;
         EXPECT_EQ (beside.loadFileAsString(), "keep");
@@ -273,7 +360,7 @@ TEST_F (ClientUpdate, EntryNamesThatAreNoPlainPathsMakeNoPackageAndTouchNothing)
     // A name in a legacy code page is a name like any other.
     update ("\xc0" + std::string (200, 'A') + ".txt");
     EXPECT_TRUE (isClientUpdatePackage (archive));
-    EXPECT_TRUE (installClientUpdate (archive));
+    EXPECT_TRUE (install (archive));
     EXPECT_EQ (machine.installRoot.getChildFile ("opt/QVX Stackard/version.txt").loadFileAsString(), "1.0.4");
     EXPECT_EQ (machine.leftInTemporaryFolder(), juce::Array<juce::File> { beside });
 }

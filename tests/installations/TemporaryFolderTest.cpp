@@ -1,5 +1,6 @@
 #include "installations/TemporaryFolder.h"
 #include "support/InstallerFixtures.h"
+#include "support/UnusualFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -99,4 +100,37 @@ TEST (TemporaryFolder, ANameThatIsNoUtf8IsLeftAlone)
 
     // Removed here, not by JUCE's listing, which the scratch folder's removal would use.
     EXPECT_EQ (::rmdir (odd.c_str()), 0);
+}
+
+TEST (TemporaryFolder, WhatNoPathReachesGoesAndAnEndingProgramLeavesTheRestForTheNextStart)
+{
+    qvxtest::ScratchFolder scratch;
+    const auto hourAgo = juce::Time::getCurrentTime() - juce::RelativeTime::hours (1);
+
+    // A folder whose removal the program's end interrupts stays, locked by nobody once it is gone.
+    juce::File left;
+
+    {
+        const TemporaryFolder folder ("qvx-install", scratch.getFolder());
+        left = folder.getFolder();
+
+        // A socket (JUCE's removal takes it for a folder and fails), and folders deeper than the
+        // longest path.
+        qvxtest::makeUnusual (qvxtest::Unusual::socket, left.getChildFile ("a/socket"));
+        qvxtest::makeFolderChain (left, std::string (12, 'd'), 400);
+
+        ProgramEnding::begin();
+    }
+
+    ProgramEnding::reset();
+    ASSERT_TRUE (left.isDirectory());
+    ASSERT_TRUE (left.setLastModificationTime (hourAgo));
+
+    // At the next start: a removal the program's end stops leaves it again, the next one takes it all.
+    ProgramEnding::begin();
+    EXPECT_EQ (TemporaryFolder::removeLeftOvers ("qvx-install", scratch.getFolder(), 0), 0);
+    ProgramEnding::reset();
+    EXPECT_TRUE (left.isDirectory());
+    EXPECT_EQ (TemporaryFolder::removeLeftOvers ("qvx-install", scratch.getFolder(), 0), 1);
+    EXPECT_FALSE (left.exists());
 }

@@ -1,5 +1,6 @@
 #include "installations/ZipExtraction.h"
 #include "HostileStore.h"
+#include "core/FolderTree.h"
 #include "installations/ZipReader.h"
 #include "support/DamagedZips.h"
 #include "support/InstallerFixtures.h"
@@ -120,6 +121,47 @@ TEST_F (ZipExtraction, ArchivesThatClaimTooMuchWriteNothing)
     EXPECT_TRUE (folders.getErrorMessage().contains ("lead through 66040 folders, more than the 65536"))
         << folders.getErrorMessage();
     EXPECT_TRUE (target.findChildFiles (juce::File::findFilesAndDirectories, true, "*").isEmpty());
+
+    // Files and folders made, each folder once however many entries lead through it: 2,047 files in
+    // one folder are the most; one file more, or five chains of 500 folders in five entries, are
+    // too many.
+    using Entries = std::vector<qvxfixture::HostileStore::RawEntry>;
+    Entries atTheBound, oneMore, chains;
+
+    for (int i = 0; i < maxArchiveItems - 1; ++i)
+        atTheBound.push_back ({ "d/" + std::to_string (i), {} });
+
+    oneMore = atTheBound;
+    oneMore.push_back ({ "one more", {} });
+    std::string chain;
+
+    for (int i = 0; i < 499; ++i)
+        chain += "a\\";
+
+    for (int i = 0; i < 5; ++i)
+        chains.push_back ({ std::to_string (i) + "/" + chain, {} });
+
+    const struct
+    {
+        const char* what;
+        const Entries& entries;
+        const char* error;
+    } cases[] = {
+        { "at the bound", atTheBound, "" },
+        { "one file more", oneMore, "makes 2049 files and folders, more than the 2048" },
+        { "five chains", chains, "makes 2500 files and folders, more than the 2048" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        qvxtest::saveBytes (zip, qvxfixture::HostileStore::writeZipOfRawNames (c.entries));
+        const auto made = extractZipArchive (zip, target, numEntries);
+        EXPECT_TRUE (made.getErrorMessage().contains (c.error)) << made.getErrorMessage();
+        EXPECT_EQ (target.findChildFiles (juce::File::findFilesAndDirectories, true, "*").size(),
+                   made.wasOk() ? maxArchiveItems : 0);
+        removeTree (target);
+    }
 }
 
 TEST_F (ZipExtraction, AnEntryStopsAtTheSizeItClaimsAndWhatWasWrittenGoes)
@@ -442,4 +484,79 @@ TEST_F (ZipExtraction, NamesAsLongAsTheLongestPathExtractAndLongerOnesAreRefused
             << refused.getErrorMessage();
         EXPECT_FALSE (other.exists());
     }
+}
+
+TEST_F (ZipExtraction, AFailureUnderAPathLongerThanTheSystemTakesRemovesAllItMade)
+{
+    // A target path of 3.2 KB and an entry 480 folders deep (965 bytes): its folders lie past the
+    // longest path the system takes (4 KB; 1 KB on macOS), reachable only one folder at a time.
+    // The archive then fails at its second entry, which holds more than it claims.
+    juce::String deepTarget (target.getFullPathName());
+
+    for (int i = 0; i < 16; ++i)
+        deepTarget << "/" << juce::String::repeatedString ("t", 200);
+
+    std::string name;
+
+    for (int i = 0; i < 480; ++i)
+        name += "a/";
+
+    name += "bbbbb";
+    ASSERT_EQ (name.size(), 965u);
+    qvxtest::saveBytes (zip,
+                        qvxfixture::HostileStore::writeZipOfRawNames (
+                            { { name, "deep" }, { "c.txt", "c", false, 0 } }));
+
+    // Into a folder that is there (whose own file stays), and into one the extraction makes.
+    const juce::File there (deepTarget), made (deepTarget + "/made");
+    qvxtest::writeTextFile (there.getChildFile ("keep.txt"), "keep");
+
+    for (auto& folder : { there, made })
+    {
+        SCOPED_TRACE (folder == there ? "a folder that is there" : "a folder the extraction makes");
+        int numEntries = 0;
+        const auto result = extractZipArchive (zip, folder, numEntries);
+        EXPECT_TRUE (result.getErrorMessage().contains ("holds more than it claims")) << result.getErrorMessage();
+        EXPECT_FALSE (made.exists());
+        EXPECT_EQ (there.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "keep.txt alone";
+        EXPECT_EQ (there.getChildFile ("keep.txt").loadFileAsString(), "keep");
+    }
+}
+
+TEST_F (ZipExtraction, AStopBetweenEntriesOrWithinOneFailsItAndWhatWasMadeGoes)
+{
+    std::vector<qvxfixture::HostileStore::RawEntry> many;
+
+    for (int i = 0; i < 300; ++i)
+        many.push_back ({ "d" + std::to_string (i) + "/f", "f" });
+
+    const struct
+    {
+        const char* what;
+        std::vector<qvxfixture::HostileStore::RawEntry> entries;
+        int stopAt; // the answer of shouldStop that says to stop; all others say to go on
+    } cases[] = {
+        { "between entries", many, 100 },
+        { "within an entry's bytes", { { "big.bin", std::string (8 << 20, 'b') } }, 3 },
+    };
+
+    ASSERT_TRUE (target.createDirectory());
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        qvxtest::saveBytes (zip, qvxfixture::HostileStore::writeZipOfRawNames (c.entries));
+        int asked = 0, numEntries = 0;
+        const auto result = extractZipArchive (zip, target, numEntries, [&] { return ++asked == c.stopAt; });
+        EXPECT_EQ (result.getErrorMessage(), "The extraction was stopped: the program is ending.");
+        EXPECT_EQ (target.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    }
+
+    // Once the program ends, no extraction writes anything.
+    ProgramEnding::begin();
+    int numEntries = 0;
+    const auto result = extractZipArchive (zip, target, numEntries);
+    ProgramEnding::reset();
+    EXPECT_TRUE (result.failed());
+    EXPECT_EQ (target.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }

@@ -201,3 +201,37 @@ TEST (ZipReader, APathThatIsNoRegularFileIsRefusedAtOnce)
             << zip.getStatus().getErrorMessage();
     }
 }
+
+TEST (ZipReader, AnEntryCountThatWrappedPastSixteenBitsIsRefused)
+{
+    // Some writers let the end record's 16-bit count wrap instead of writing ZIP64, and libzip reads
+    // on through the directory: 65,536 entries counted as 0, 70,000 as 4,464. The most an archive
+    // without ZIP64 holds (65,534) still reads.
+    qvxtest::ScratchFolder scratch;
+    const auto archive = scratch / "many.zip";
+
+    for (const auto numEntries : { 65536, 70000, 65534 })
+    {
+        SCOPED_TRACE (numEntries);
+        std::vector<qvxfixture::HostileStore::RawEntry> entries;
+
+        for (int i = 0; i < numEntries; ++i)
+            entries.push_back ({ "f" + std::to_string (i), {} });
+
+        qvxtest::saveBytes (archive, qvxfixture::HostileStore::writeZipOfRawNames (entries));
+        const ZipReader zip (archive);
+
+        if (numEntries <= 65534)
+        {
+            EXPECT_TRUE (zip.getStatus().wasOk()) << zip.getStatus().getErrorMessage();
+            EXPECT_EQ (zip.getNumEntries(), numEntries);
+            continue;
+        }
+
+        EXPECT_EQ (zip.getStatus().getErrorMessage(),
+                   "The archive holds " + juce::String (numEntries) + " entries where its end record counts "
+                       + juce::String (numEntries % 65536)
+                       + ": more than 65,534 entries need the ZIP64 format, which is not supported.");
+        EXPECT_EQ (zip.getNumEntries(), 0);
+    }
+}

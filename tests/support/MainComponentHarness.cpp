@@ -100,7 +100,8 @@ bool MainComponentHarness::waitForIdle (MainComponent& m)
         return m.currentPage == PageIndex::libraryPage && ! isChild (m, m.progressOverlay)
             && ! m.installationAnalyzer.isThreadRunning() && ! m.loginTransfer.isThreadRunning()
             && ! m.libraryTransfer.isThreadRunning() && ! m.keepAliveTransfer.isThreadRunning()
-            && ! m.catalogReader.isBusy() && ! m.libraryPage.content.hasRowsToBuild();
+            && ! m.catalogReader.isBusy() && ! m.libraryPage.content.hasRowsToBuild()
+            && ! m.clientUpdateInstaller.isInstalling();
     });
 }
 

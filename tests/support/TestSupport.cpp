@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include "core/FolderTree.h"
 #include "library/ImageWorker.h"
 #include "settings/DataFolders.h"
 #include "settings/PreferenceStore.h"
@@ -42,7 +43,9 @@ ScratchFolder::ScratchFolder (const juce::String& name)
 
 ScratchFolder::~ScratchFolder()
 {
-    folder.deleteRecursively();
+    // Whatever a test left in it (sockets, FIFOs, paths longer than the system takes), whatever the
+    // test did to the program's ending.
+    removeTree (folder, [] { return false; });
 }
 
 void resetProgramData()

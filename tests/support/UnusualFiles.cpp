@@ -1,5 +1,7 @@
 #include "support/UnusualFiles.h"
 
+#include "core/FileDescriptor.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -26,19 +28,36 @@ void makeSocketFile (const juce::File& file)
     ASSERT_NE (::mkdtemp (folder), nullptr);
     const auto path = std::string (folder) + "/s";
 
-    const auto fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE (fd, 0);
+    const FileDescriptor fd (::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ASSERT_TRUE (fd.isValid());
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
     std::strncpy (address.sun_path, path.c_str(), sizeof (address.sun_path) - 1);
-    const auto bound = ::bind (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0;
-    ::close (fd);
+    const auto bound = ::bind (fd.get(), reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0;
 
     EXPECT_TRUE (bound);
     EXPECT_EQ (::rename (path.c_str(), file.getFullPathName().toRawUTF8()), 0);
     ::rmdir (folder);
 }
 } // namespace
+
+int makeFolderChain (const juce::File& folder, const std::string& name, int depth)
+{
+    FileDescriptor at (::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    int made = 0;
+
+    for (int i = 0; i < depth && at.isValid(); ++i)
+    {
+        EXPECT_EQ (::mkdirat (at.get(), name.c_str(), 0755), 0);
+        at.reset (::openat (at.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ++made;
+
+        if (i % 10 == 0 && FileDescriptor (::openat (at.get(), "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0644)).isValid())
+            ++made;
+    }
+
+    return made;
+}
 
 const char* describe (Unusual kind)
 {
@@ -106,10 +125,8 @@ bool readsPromptly (Unusual kind, const juce::File& file, const std::function<vo
 
 void releaseFifoReaders (const juce::File& fifo)
 {
-    const auto writer = ::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-
-    if (writer >= 0)
-        ::close (writer);
+    // Opened and closed again at once.
+    FileDescriptor (::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
 }
 
 void runWithoutPermissionOverride (const std::function<void()>& work)

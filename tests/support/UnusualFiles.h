@@ -26,6 +26,11 @@ const char* describe (Unusual kind);
 /** Makes kind at file (its folder is made); bytes are what the regular files among them hold. */
 void makeUnusual (Unusual kind, const juce::File& file, const std::string& bytes = "{}");
 
+/** Makes a chain of depth folders, each named name, below folder, each made relative to the one
+    before (by path it could not go past the longest path the system takes), with a file "f" in
+    every tenth from the first. Answers how many entries it made. */
+int makeFolderChain (const juce::File& folder, const std::string& name, int depth);
+
 /** Runs read as the kind needs it: without root's permission override for unreadable, with no
     descriptor left for noDescriptor; on a thread of its own with a bounded wait in every case.
     When read has not returned after timeoutMs (a read waiting for a writer of the FIFO at file),

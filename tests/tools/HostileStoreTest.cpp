@@ -417,6 +417,63 @@ TEST (HostileStore, ZipKindsHandOutArchivesOnlyAStrictReaderRefuses)
     }
 }
 
+TEST (HostileStore, FolderAndCountKindsHandOutTheShapesThatCostAWholeUnpackingMinutes)
+{
+    qvxtest::ScratchFolder scratch;
+    int numEntries = 0;
+    const auto refused = [] (const juce::Result& result) {
+        return result.getErrorMessage().contains ("folders, more than the");
+    };
+
+    // "folder-update": a whole package beside 8,128 more entries, of which only it is taken out.
+    const auto update = scratch / "1.0.4/QVX Stackard Mac.zip";
+    qvxtest::saveBytes (update, alter ("folder-update", HostileStore::clientUpdatePath, Reply::notFound()).body);
+    EXPECT_TRUE (isClientUpdatePackage (update));
+    EXPECT_EQ (ZipReader (update).getNumEntries(), 1 + 8000 + 128);
+    EXPECT_TRUE (refused (extractZipArchive (update, scratch / "whole update", numEntries)));
+    EXPECT_TRUE (unpackClientUpdate (update).package.existsAsFile());
+
+    // "folder-installers": in turn the package beside 3,128 more entries (no installer), and a
+    // package whose bundle holds chains of folders within the bounds.
+    const auto folders = HostileStore::makeReplyFilter ("folder-installers");
+    LoggedRequest download;
+    download.path = "/api/download.php";
+    const auto installers = demoInstallers();
+    auto beside = installers[0], within = installers[0];
+    folders (download, beside);
+    folders (download, within);
+
+    qvxtest::saveBytes (scratch / "beside.zip", beside.body);
+    EXPECT_EQ (ZipReader (scratch / "beside.zip").getNumEntries(), 1 + 3000 + 128);
+    EXPECT_TRUE (refused (extractZipArchive (scratch / "beside.zip", scratch / "beside", numEntries)));
+
+    qvxtest::saveBytes (scratch / "within.zip", within.body);
+    ASSERT_TRUE (extractZipArchive (scratch / "within.zip", scratch / "within", numEntries).wasOk());
+    const auto packages = (scratch / "within").findChildFiles (juce::File::findFiles, false, "*.pkg");
+    ASSERT_EQ (packages.size(), 1);
+    const auto payload = scratch / "payload";
+    const auto unpacked = extractZipArchive (packages[0], payload, numEntries);
+    ASSERT_TRUE (unpacked.wasOk()) << unpacked.getErrorMessage();
+    EXPECT_GT (payload.findChildFiles (juce::File::findFilesAndDirectories, true).size(), 1600);
+
+    // "wrapped-counts": 65,536 entries counted as 0, then 70,000 counted as 4,464, every archive.
+    const auto wrapped = HostileStore::makeReplyFilter ("wrapped-counts");
+
+    for (auto* count : { "0", "4464" })
+    {
+        auto installer = installers[0];
+        wrapped (download, installer);
+        qvxtest::saveBytes (scratch / "wrapped.zip", installer.body);
+        EXPECT_TRUE (ZipReader (scratch / "wrapped.zip")
+                         .getStatus()
+                         .getErrorMessage()
+                         .contains ("where its end record counts " + juce::String (count) + ":"));
+    }
+
+    qvxtest::saveBytes (update, alter ("wrapped-counts", HostileStore::clientUpdatePath, Reply::notFound()).body);
+    EXPECT_FALSE (holdsClientUpdatePackage (update));
+}
+
 TEST (HostileStore, ZipNamesHandsOutEveryHostileEntryNameInTurn)
 {
     qvxtest::ScratchFolder scratch;

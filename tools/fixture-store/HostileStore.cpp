@@ -400,6 +400,7 @@ juce::StringArray getKinds()
     kinds.addArray (getSlowAnswerKinds());
     kinds.add ("zip-names");
     kinds.add ("lying-pngs");
+    kinds.addArray ({ "folder-update", "folder-installers", "wrapped-counts", "left-overs" });
     return kinds;
 }
 
@@ -417,6 +418,7 @@ int getNumProducts (const juce::String& kind)
 
     // The demo's own products, which have installers.
     if (kind == "drip" || kind == "zip-directory" || kind == "damaged-zips" || kind == "zip-names"
+        || kind == "folder-update" || kind == "folder-installers" || kind == "wrapped-counts" || kind == "left-overs"
         || getSlowAnswerKinds().contains (kind))
         return 5;
 
@@ -598,6 +600,23 @@ std::function<void (const LoggedRequest&, Reply&)> makeReplyFilter (const juce::
 
     if (kind == "nested-catalog")
         return makeNestedCatalogFilter();
+
+    if (kind == "folder-update")
+        return alterForUpdateFolders;
+
+    if (kind == "folder-installers")
+        return [count = std::make_shared<std::atomic<int>> (0)] (const LoggedRequest& request, Reply& reply) {
+            alterForInstallerFolders (request, reply, *count);
+        };
+
+    if (kind == "wrapped-counts")
+        return [count = std::make_shared<std::atomic<int>> (0)] (const LoggedRequest& request, Reply& reply) {
+            alterForWrappedCounts (request, reply, *count);
+        };
+
+    // Its shape lies in the program's own folders, which the run fills before the start.
+    if (kind == "left-overs")
+        return [] (const LoggedRequest&, Reply&) {};
 
     return makeSlowAnswerFilter (kind);
 }

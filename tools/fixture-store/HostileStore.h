@@ -83,6 +83,16 @@ namespace qvxfixture
       turn, PNGs whose chunk lengths or header lie, PNGs cut in their header, and the costliest PNG
       the format allows at 4096 x 4096 (16-bit RGBA, interlaced, a gamma chunk; 30 MB), each of
       which cost a decoder seconds or gigabytes, or read past its end (HostileCostlyImages.h).
+    - "folder-update": the catalog names a newer client, whose update archive holds 8,000 folders
+      of a file and 128 chains of 500 folders beside its package (HostileZips.h).
+    - "folder-installers": installer downloads (the demo's own products) hold, in turn, 3,000
+      folders of a file and 128 chains of 500 folders beside their package, or chains of folders
+      within the bounds in the bundle their package installs.
+    - "wrapped-counts": the catalog names a newer client; its update archive and every installer
+      download hold, in turn, 65,536 or 70,000 entries, their end record's count wrapped.
+    - "left-overs": the demo store unchanged; the run (scripts/hostile-store) leaves an unpacking
+      folder of 64,000 folders in the program's temporary folder and 300,000 files in its data
+      folder, as a run that was killed and a large image cache would.
 */
 namespace HostileStore
 {

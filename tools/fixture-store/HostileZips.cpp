@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include <zlib.h>
+
 namespace qvxfixture
 {
 namespace HostileStore
@@ -98,6 +100,57 @@ std::string damageInstaller (const std::string& installer, std::atomic<int>& num
                           damagedZipBytes);
     return writeStoredZip ({ { entries.front().first, juce::MemoryBlock (damaged.data(), damaged.size()) } });
 }
+/** The entries of zip as writeZipOfRawNames takes them. */
+std::vector<RawEntry> toRawEntries (const std::string& zip)
+{
+    std::vector<RawEntry> entries;
+
+    for (auto& [name, data] : readEntries (zip))
+        entries.push_back (
+            { name.toStdString(), std::string (static_cast<const char*> (data.getData()), data.getSize()) });
+
+    return entries;
+}
+
+/** numChains chains of chainLength folders each, below prefix. */
+void addChains (std::vector<RawEntry>& entries, const std::string& prefix, int numChains, int chainLength)
+{
+    std::string chain;
+
+    for (int i = 0; i < chainLength - 1; ++i)
+        chain += "a/";
+
+    for (int i = 0; i < numChains; ++i)
+        entries.push_back ({ prefix + "chain" + std::to_string (i) + "/" + chain, {} });
+}
+
+/** installer whose one package's payload holds, in the bundle it installs for a format, chains of
+    folders up to some 1,600 files and folders in all: within the bounds, installed and uninstalled
+    whole. A disk image gets them in its volume. */
+std::string addFoldersWithinBounds (const std::string& installer)
+{
+    auto entries = toRawEntries (installer);
+
+    if (entries.size() != 1 || ! juce::String (entries.front().name).endsWith (".pkg"))
+    {
+        addChains (entries,
+                   entries.empty() ? std::string()
+                                   : entries.front().name.substr (0, entries.front().name.find ('/') + 1),
+                   4, 400);
+        return writeZipOfRawNames (entries);
+    }
+
+    auto payload = toRawEntries (entries.front().bytes);
+    std::string bundle;
+
+    for (auto& entry : payload)
+        if (const auto at = entry.name.find (".vst3/"); at != std::string::npos)
+            bundle = entry.name.substr (0, at + 6);
+
+    addChains (payload, bundle + "Contents/Resources/", 4, 400);
+    entries.front().bytes = writeZipOfRawNames (payload);
+    return writeZipOfRawNames (entries);
+}
 } // namespace
 
 SplitZip misplaceDirectory (const std::string& zip)
@@ -138,41 +191,28 @@ std::string invertEntryBytes (std::string zip, const juce::String& nameEnd, size
 
 std::string writeZipOfRawNames (const std::vector<RawEntry>& entries)
 {
-    // Written with placeholder names of the same lengths, which then give way to the real bytes in
-    // the local headers and the directory alike.
-    std::vector<std::pair<juce::String, juce::MemoryBlock>> placeholders;
+    std::vector<ZipRecord> records;
+    records.reserve (entries.size());
 
     for (auto& entry : entries)
-        placeholders.emplace_back (juce::String::repeatedString ("x", (int) entry.name.size()),
-                                   juce::MemoryBlock (entry.bytes.data(), entry.bytes.size()));
+    {
+        ZipRecord record;
+        record.name = entry.name;
+        record.data = entry.bytes;
+        record.crc = (juce::uint32) crc32 (crc32 (0, nullptr, 0), reinterpret_cast<const Bytef*> (entry.bytes.data()),
+                                           (uInt) entry.bytes.size());
+        record.size = (juce::uint32) entry.bytes.size();
+        record.utf8Flag = entry.utf8Flag;
+        record.claimedSize = entry.claimedSize;
+        records.push_back (std::move (record));
+    }
 
-    auto zip = writeStoredZip (placeholders);
-    size_t index = 0;
-
-    forEachDirectoryEntry (zip, [&] (size_t at) {
-        const auto& entry = entries[index++];
-        const auto local = (size_t) read32 (zip, at + 42);
-
-        for (auto [name, flags] : { std::pair (at + 46, at + 8), std::pair (local + 30, local + 6) })
-        {
-            zip.replace (name, entry.name.size(), entry.name);
-            write16 (zip, flags, entry.utf8Flag ? 0x800u : 0u);
-        }
-
-        if (entry.claimedSize >= 0)
-            write32 (zip, at + 24, (juce::uint32) entry.claimedSize);
-    });
-
-    return zip;
+    return writeZipRecords (records);
 }
 
 std::string addHostileEntryName (const std::string& zip, int which, bool whole)
 {
-    std::vector<RawEntry> entries;
-
-    for (auto& [name, data] : readEntries (zip))
-        entries.push_back (
-            { name.toStdString(), std::string (static_cast<const char*> (data.getData()), data.getSize()) });
+    auto entries = toRawEntries (zip);
 
     const std::string manyA (200, 'A');
 
@@ -279,6 +319,61 @@ void alterForDamagedZips (const LoggedRequest& request, Reply& reply, std::atomi
         reply = Reply::bytes (invertEntryBytes (getClientUpdate(), ".pkg", damagedZipBytes), "application/zip");
     else if (request.path == "/api/download.php" && reply.status == 200)
         reply.body = damageInstaller (reply.body, numZipInstallers);
+}
+std::string addFolders (const std::string& zip, int numFoldersOfAFile, int numChains)
+{
+    auto entries = toRawEntries (zip);
+
+    for (int i = 0; i < numFoldersOfAFile; ++i)
+        entries.push_back ({ "folder" + std::to_string (i) + "/file", "x" });
+
+    addChains (entries, {}, numChains, 500);
+    return writeZipOfRawNames (entries);
+}
+
+std::string padToEntryCount (const std::string& zip, int numEntries)
+{
+    auto entries = toRawEntries (zip);
+
+    for (auto i = (int) entries.size(); i < numEntries; ++i)
+        entries.push_back ({ "f" + std::to_string (i), {} });
+
+    return writeZipOfRawNames (entries);
+}
+
+void alterForUpdateFolders (const LoggedRequest& request, Reply& reply)
+{
+    nameClientUpdate (request, reply);
+
+    if (request.path == clientUpdatePath)
+    {
+        static const auto update = addFolders (getClientUpdate(), 8000, 128);
+        reply = Reply::bytes (update, "application/zip");
+    }
+}
+
+void alterForInstallerFolders (const LoggedRequest& request, Reply& reply, std::atomic<int>& numInstallers)
+{
+    if (request.path == "/api/download.php" && reply.status == 200)
+        reply.body =
+            numInstallers++ % 2 == 0 ? addFolders (reply.body, 3000, 128) : addFoldersWithinBounds (reply.body);
+}
+
+void alterForWrappedCounts (const LoggedRequest& request, Reply& reply, std::atomic<int>& numArchives)
+{
+    nameClientUpdate (request, reply);
+    const auto numEntries = numArchives % 2 == 0 ? 65536 : 70000;
+
+    if (request.path == clientUpdatePath)
+    {
+        ++numArchives;
+        reply = Reply::bytes (padToEntryCount (getClientUpdate(), numEntries), "application/zip");
+    }
+    else if (request.path == "/api/download.php" && reply.status == 200)
+    {
+        ++numArchives;
+        reply.body = padToEntryCount (reply.body, numEntries);
+    }
 }
 } // namespace HostileStore
 } // namespace qvxfixture

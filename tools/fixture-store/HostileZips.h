@@ -60,7 +60,8 @@ struct RawEntry
 };
 
 /** A zip of the entries, stored, each name exactly as given: bytes that are no UTF-8, "..", "\\"
-    and all (juce::ZipFile::Builder writes only UTF-8 names, and flags them so). */
+    and all (juce::ZipFile::Builder writes only UTF-8 names, and flags them so). Quick for many
+    entries; past 65,535 its end record's count wraps. */
 std::string writeZipOfRawNames (const std::vector<RawEntry>& entries);
 
 /** The hostile entry names of "zip-names", in turn. */
@@ -91,5 +92,28 @@ void alterForZipNames (const LoggedRequest& request, Reply& reply, std::atomic<i
     numZipInstallers, with its package's bytes inverted, or whole with the bytes inside its
     package's payload inverted; a disk image with bytes of a file in its volume inverted. */
 void alterForDamagedZips (const LoggedRequest& request, Reply& reply, std::atomic<int>& numZipInstallers);
+/** zip with, after its entries, numFoldersOfAFile folders of one file each and numChains chains of
+    500 folders: what costs an unpacking of the whole archive the most for its size. */
+std::string addFolders (const std::string& zip, int numFoldersOfAFile, int numChains);
+
+/** zip with empty files after its entries up to numEntries in all: past 65,535 its end record's
+    count wraps (65,536 reads as 0, 70,000 as 4,464), as some writers let it. */
+std::string padToEntryCount (const std::string& zip, int numEntries);
+
+/** What "folder-update" does to an answer: the catalog names client 1.0.4, whose update archive
+    (a well-formed package) holds 8,000 folders of a file and 128 chains of 500 folders beside the
+    package: unpacked whole on the window's thread, such updates froze it for minutes. */
+void alterForUpdateFolders (const LoggedRequest& request, Reply& reply);
+
+/** What "folder-installers" does to an answer: installer downloads (the demo's own), in turn as
+    counted by numInstallers, hold 3,000 folders of a file and 128 chains of 500 folders beside
+    their package (no installer: refused), or chains of folders in their package's bundle up to
+    some 1,600 files and folders (within the bounds: installed and uninstalled whole). */
+void alterForInstallerFolders (const LoggedRequest& request, Reply& reply, std::atomic<int>& numInstallers);
+
+/** What "wrapped-counts" does to an answer: the catalog names client 1.0.4; its update archive and
+    every installer download are, in turn as counted by numArchives, padded with empty files to
+    65,536 entries (counted 0) or 70,000 (counted 4,464). */
+void alterForWrappedCounts (const LoggedRequest& request, Reply& reply, std::atomic<int>& numArchives);
 } // namespace HostileStore
 } // namespace qvxfixture

@@ -9,6 +9,7 @@
 // removes a folder that this tool mounted, and nothing else. Exit status 0 on success, 1 on
 // failure (with a message on standard error), 2 for a wrong command line.
 
+#include "core/FolderTree.h"
 #include "core/SafePaths.h"
 #include "installations/TemporaryFolder.h"
 #include "installations/ZipExtraction.h"
@@ -118,7 +119,7 @@ int unmount (const juce::File& volumesRoot, const juce::File& mountPoint)
     if (mountPoint.getParentDirectory() != volumesRoot || ! mountPoint.isDirectory() || ! record.existsAsFile())
         return fail (verb, "No such file or directory");
 
-    if (! mountPoint.deleteRecursively())
+    if (removeTree (mountPoint, [] { return false; }) != WalkOutcome::finished)
         return fail (verb, "Resource busy", 16);
 
     record.deleteFile();

@@ -11,6 +11,8 @@
 // wrong command line.
 
 #include "core/AtomicFile.h"
+#include "core/FileDescriptor.h"
+#include "core/FolderTree.h"
 #include "core/SafePaths.h"
 #include "installations/TemporaryFolder.h"
 #include "installations/ZipExtraction.h"
@@ -138,27 +140,19 @@ bool copyChecked (const juce::File& source, const juce::File& target, juce::Stri
         return true;
     }
 
-    const int in = ::open (pathOf (source), O_RDONLY | O_CLOEXEC);
-    const int out = ::open (pathOf (target), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 07777);
-    bool ok = in >= 0 && out >= 0;
+    const FileDescriptor in (::open (pathOf (source), O_RDONLY | O_CLOEXEC));
+    FileDescriptor out (::open (pathOf (target), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 07777));
+    bool ok = in.isValid() && out.isValid();
     char buffer[65536];
 
-    for (ssize_t numRead; ok && (numRead = ::read (in, buffer, sizeof (buffer))) != 0;)
-        ok = numRead > 0 ? writeFully (out, buffer, (size_t) numRead) : errno == EINTR;
+    for (ssize_t numRead; ok && (numRead = ::read (in.get(), buffer, sizeof (buffer))) != 0;)
+        ok = numRead > 0 ? writeFully (out.get(), buffer, (size_t) numRead) : errno == EINTR;
 
-    ok = ok && ::fsync (out) == 0;
+    ok = ok && ::fsync (out.get()) == 0;
+    ok = out.close() && ok;
 
     if (! ok)
         error = because ("cannot write " + target.getFullPathName());
-
-    if (out >= 0 && ::close (out) != 0 && ok)
-    {
-        error = because ("cannot write " + target.getFullPathName());
-        ok = false;
-    }
-
-    if (in >= 0)
-        ::close (in);
 
     return ok;
 }
@@ -209,7 +203,7 @@ bool undoAll (std::vector<Move>& moves)
     for (auto move = moves.rbegin(); move != moves.rend(); ++move)
     {
         if (move->placed && existsOrIsLink (move->target))
-            undone = move->target.deleteRecursively() && undone;
+            undone = removeTree (move->target, [] { return false; }) == WalkOutcome::finished && undone;
 
         if (move->aside != juce::File())
             undone = std::rename (pathOf (move->aside), pathOf (move->target)) == 0 && undone;
@@ -254,7 +248,7 @@ int install (const juce::File& package, const juce::File& installRoot)
 
     for (auto& move : moves)
         if (move.aside != juce::File())
-            move.aside.deleteRecursively();
+            removeTree (move.aside, [] { return false; });
 
     return 0;
 }
