@@ -147,6 +147,7 @@ TEST (TransferRules, ContentDispositionChangesOnlyTheFilesOwnExtension)
         { "attachment; filename*=UTF-8''x.pk%F3", "Old.zip Tools.zip" },
         { "attachment; filename*=UTF-8''x.p+g", "Old.zip Tools.zip" },
         { "attachment; filename*=UTF-8''x.pkg%", "Old.zip Tools.zip" },
+        { "attachment; filename*=UTF-8''Setup%F1%F3.", "Old.zip Tools.zip" },
     };
 
     for (auto& row : rows)
