@@ -215,6 +215,11 @@ juce::String resolveRedirectAddress (const juce::String& currentAddress, const j
     if (nextScheme == "http" && ! isLoopbackHost (getHost (authority)))
         return {};
 
+    // A relative location keeps parts of the address it came from, which may hold what a location
+    // may not.
+    if (hasControlCharactersOrBlanks (next))
+        return {};
+
     return next;
 }
 
