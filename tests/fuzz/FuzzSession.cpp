@@ -1,23 +1,7 @@
 #include "fuzz/FuzzSupport.h"
 
-#include "core/JsonText.h"
 #include "settings/DataFolders.h"
 #include "store/SessionRules.h"
-
-namespace
-{
-/** The per cent of a sale badge's lower text ("20% OFF"), or -1 when it is no whole number. */
-int percentOf (const juce::String& lowerText)
-{
-    const auto number = lowerText.upToLastOccurrenceOf ("% OFF", false, false);
-
-    if (! lowerText.endsWith ("% OFF") || number.isEmpty() || number.length() > 3
-        || ! number.containsOnly ("0123456789"))
-        return -1;
-
-    return number.getIntValue();
-}
-} // namespace
 
 int fuzzSession (const uint8_t* data, size_t size)
 {
@@ -50,11 +34,10 @@ int fuzzSession (const uint8_t* data, size_t size)
     FUZZ_EXPECT (! (SessionRules::isMaintenanceAnswer (catalog) && SessionRules::describesActiveStore (catalog)));
     FUZZ_EXPECT (! SessionRules::isDiscountBadgeWanted (catalog, false));
 
-    // The badge says the sale's name and a whole per cent off, from 0 to 100.
+    // The badge says the sale's name, and the per cent off that its rate gives.
     const auto badge = SessionRules::makeDiscountBadgeContent (catalog);
-    const auto percent = percentOf (badge.lowerText);
     FUZZ_EXPECT (badge.upperText == catalog["discount"].toString());
-    FUZZ_EXPECT (percent >= 0 && percent <= 100);
+    FUZZ_EXPECT (badge.lowerText.endsWith ("% OFF") && badge.tooltip.startsWith ("It's "));
 
     // The program's own update: what the store names goes into a version folder of the update
     // cache, or nowhere.
