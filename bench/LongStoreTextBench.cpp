@@ -10,11 +10,12 @@
 //   linear).
 // - systemReportInTurns: the system report of a catalog of 5000 products built and shown on its
 //   page (first screen painted), against one of 500. Targets: 500 ms and a ratio of at most 15.
-// - scriptInTurns: the installation script of a disk image for a product title of 100 KB built and
-//   read back as the script runner reads it, against a title of 10 KB. Targets: 500 ms and a ratio
-//   of at most 15.
-// - contentDispositionInTurns: the extension a "Content-Disposition" of 100 KB names, against one
-//   of 10 KB. Targets: 500 ms and a ratio of at most 15.
+// - scriptInTurns: the installation script of a disk image for a product title of 100 KB (letters,
+//   quotes, dollars and backquotes, which the script escapes twice) built and read back as the
+//   script runner reads it, against a title of 10 KB. Targets: 500 ms and a ratio of at most 20
+//   (its memory, some 400 KB, costs fresh pages that the short one's does not; quadratic is 100).
+// - contentDispositionInTurns: the extension a "Content-Disposition" of 100 KB names (a quoted file
+//   name with escaped quotes), against one of 10 KB. Targets: 500 ms and a ratio of at most 15.
 
 #include "CatalogGenerator.h"
 #include "HostileContent.h"
@@ -42,11 +43,14 @@ double medianRatio = 0.0;
 struct LongTextFigures
 {
     const char* what;
+    double maxRatio = 15.0; // 10 is linear
     double longMs = 0.0, ratio = 0.0;
 };
 
 LongTextFigures changelogFigures { "changelog of 20000 entries" }, reportFigures { "system report of 5000 products" },
-    scriptFigures { "installation script of a 100 KB title" }, dispositionFigures { "Content-Disposition of 100 KB" };
+    // The script of a long title takes some 100 times a short one's memory, fresh pages included.
+    scriptFigures { "installation script of a 100 KB title", 20.0 },
+    dispositionFigures { "Content-Disposition of 100 KB" };
 
 double median (std::vector<double> values)
 {
@@ -145,8 +149,8 @@ void scriptInTurns (benchmark::State& state)
 {
     const auto env = ScriptEnv::forMacOS ("/Users/ann");
     const std::vector<InstallFormat> formats { { PluginFormatTable::vst3, "/Library/Audio/Plug-Ins/VST3" } };
-    const auto longTitle = juce::String::repeatedString ("W", (int) state.range (0));
-    const auto shortTitle = juce::String::repeatedString ("W", (int) state.range (0) / 10);
+    const auto longTitle = juce::String::repeatedString ("W\"$`", (int) state.range (0) / 4);
+    const auto shortTitle = juce::String::repeatedString ("W\"$`", (int) state.range (0) / 40);
 
     measureInTurns (state, scriptFigures, [&] (bool useLong) {
         std::vector<ShellScriptLine> lines;
@@ -161,7 +165,7 @@ void scriptInTurns (benchmark::State& state)
 void contentDispositionInTurns (benchmark::State& state)
 {
     const auto header = [] (int length) {
-        return "attachment; filename=\"" + juce::String::repeatedString ("W", length) + ".pkg\"";
+        return "attachment; filename=\"" + juce::String::repeatedString ("W\\\"", length / 3) + ".pkg\"";
     };
     const auto longHeader = header ((int) state.range (0)), shortHeader = header ((int) state.range (0) / 10);
 
@@ -229,9 +233,9 @@ int main (int argc, char** argv)
 
     for (auto* figures : { &changelogFigures, &reportFigures, &scriptFigures, &dispositionFigures })
         if (figures->longMs > 0.0)
-            std::printf ("%s: %.0f ms (target at most 500), %.1f times the tenth of it (target at most 15): %s\n",
-                         figures->what, figures->longMs, figures->ratio,
-                         figures->longMs <= 500.0 && figures->ratio <= 15.0 ? "met" : "NOT met");
+            std::printf ("%s: %.0f ms (target at most 500), %.1f times the tenth of it (target at most %.0f): %s\n",
+                         figures->what, figures->longMs, figures->ratio, figures->maxRatio,
+                         figures->longMs <= 500.0 && figures->ratio <= figures->maxRatio ? "met" : "NOT met");
 
     benchmark::Shutdown();
     FontResource::deleteInstance();
