@@ -10,14 +10,23 @@
 //   linear).
 // - systemReportInTurns: the system report of a catalog of 5000 products built and shown on its
 //   page (first screen painted), against one of 500. Targets: 500 ms and a ratio of at most 15.
+// - scriptInTurns: the installation script of a disk image for a product title of 100 KB (letters,
+//   quotes, dollars and backquotes, which the script escapes twice) built and read back as the
+//   script runner reads it, against a title of 10 KB. Targets: 500 ms and a ratio of at most 20
+//   (its memory, some 400 KB, costs fresh pages that the short one's does not; quadratic is 100).
+// - contentDispositionInTurns: the extension a "Content-Disposition" of 100 KB names (a quoted file
+//   name with escaped quotes), against one of 10 KB. Targets: 500 ms and a ratio of at most 15.
 
 #include "CatalogGenerator.h"
 #include "HostileContent.h"
 
 #include "app/ProgressOverlay.h"
 #include "app/SystemReport.h"
+#include "installations/InstallerScripts.h"
+#include "net/TransferRules.h"
 #include "pages/ChangelogPage.h"
 #include "pages/SystemReportPage.h"
+#include "platform/AppleScriptParser.h"
 #include "theme/FontResource.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -34,10 +43,14 @@ double medianRatio = 0.0;
 struct LongTextFigures
 {
     const char* what;
+    double maxRatio = 15.0; // 10 is linear
     double longMs = 0.0, ratio = 0.0;
 };
 
-LongTextFigures changelogFigures { "changelog of 20000 entries" }, reportFigures { "system report of 5000 products" };
+LongTextFigures changelogFigures { "changelog of 20000 entries" }, reportFigures { "system report of 5000 products" },
+    // The script of a long title takes some 100 times a short one's memory, fresh pages included.
+    scriptFigures { "installation script of a 100 KB title", 20.0 },
+    dispositionFigures { "Content-Disposition of 100 KB" };
 
 double median (std::vector<double> values)
 {
@@ -132,6 +145,36 @@ void systemReportInTurns (benchmark::State& state)
     });
 }
 
+void scriptInTurns (benchmark::State& state)
+{
+    const auto env = ScriptEnv::forMacOS ("/Users/ann");
+    const std::vector<InstallFormat> formats { { PluginFormatTable::vst3, "/Library/Audio/Plug-Ins/VST3" } };
+    const auto longTitle = juce::String::repeatedString ("W\"$`", (int) state.range (0) / 4);
+    const auto shortTitle = juce::String::repeatedString ("W\"$`", (int) state.range (0) / 40);
+
+    measureInTurns (state, scriptFigures, [&] (bool useLong) {
+        std::vector<ShellScriptLine> lines;
+        juce::String error;
+        const auto script = buildDiskImageInstallScript (env, useLong ? longTitle : shortTitle, formats);
+
+        if (! parseAppleScript (script.text, lines, error) || lines.size() != 2)
+            state.SkipWithError ("the script does not read back");
+    });
+}
+
+void contentDispositionInTurns (benchmark::State& state)
+{
+    const auto header = [] (int length) {
+        return "attachment; filename=\"" + juce::String::repeatedString ("W\\\"", length / 3) + ".pkg\"";
+    };
+    const auto longHeader = header ((int) state.range (0)), shortHeader = header ((int) state.range (0) / 10);
+
+    measureInTurns (state, dispositionFigures, [&] (bool useLong) {
+        if (getContentDispositionExtension (useLong ? longHeader : shortHeader) != "pkg")
+            state.SkipWithError ("the extension is not read");
+    });
+}
+
 /** One status shown and painted; milliseconds. */
 double showStatus (ProgressOverlay& overlay, const juce::String& title)
 {
@@ -173,6 +216,8 @@ void showInTurns (benchmark::State& state)
 BENCHMARK (showInTurns)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (50);
 BENCHMARK (changelogInTurns)->Arg (20000)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (10);
 BENCHMARK (systemReportInTurns)->Arg (5000)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (10);
+BENCHMARK (scriptInTurns)->Arg (100000)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (10);
+BENCHMARK (contentDispositionInTurns)->Arg (100000)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (10);
 
 int main (int argc, char** argv)
 {
@@ -186,11 +231,11 @@ int main (int argc, char** argv)
                      "most 1.50): %s\n",
                      medianRatio, medianRatio <= 1.5 ? "met" : "NOT met");
 
-    for (auto* figures : { &changelogFigures, &reportFigures })
+    for (auto* figures : { &changelogFigures, &reportFigures, &scriptFigures, &dispositionFigures })
         if (figures->longMs > 0.0)
-            std::printf ("%s: %.0f ms (target at most 500), %.1f times the tenth of it (target at most 15): %s\n",
-                         figures->what, figures->longMs, figures->ratio,
-                         figures->longMs <= 500.0 && figures->ratio <= 15.0 ? "met" : "NOT met");
+            std::printf ("%s: %.0f ms (target at most 500), %.1f times the tenth of it (target at most %.0f): %s\n",
+                         figures->what, figures->longMs, figures->ratio, figures->maxRatio,
+                         figures->longMs <= 500.0 && figures->ratio <= figures->maxRatio ? "met" : "NOT met");
 
     benchmark::Shutdown();
     FontResource::deleteInstance();

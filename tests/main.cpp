@@ -3,18 +3,12 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "core/FolderTree.h"
-#include "settings/PreferenceStore.h"
-#include "settings/TextResource.h"
+#include "support/TestProcess.h"
 #include "theme/FontResource.h"
 
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
-
-#include <cstdlib>
-#include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -49,33 +43,11 @@ Display* createWindowManagerAtoms()
 
     return display;
 }
-
-juce::JUCEApplicationBase* createNoApplication()
-{
-    return nullptr;
-}
-
-/** Each test process gets its own empty home folder, so that the data folder, the machine
-    identifier and the desktop are the test's own and the user's real home is never touched. */
-std::string makePrivateHome()
-{
-    std::string pattern = "/tmp/qvx-test-home-XXXXXX";
-
-    if (::mkdtemp (pattern.data()) == nullptr)
-        std::abort();
-
-    ::setenv ("HOME", pattern.c_str(), 1);
-
-    for (auto* variable : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DESKTOP_DIR", "QVX_STORE_URL" })
-        ::unsetenv (variable);
-
-    return pattern;
-}
 } // namespace
 
 int main (int argc, char** argv)
 {
-    const auto home = makePrivateHome();
+    const qvxtest::PrivateHome home;
 
     XInitThreads();
     XSetErrorHandler (tolerateXErrors);
@@ -83,26 +55,10 @@ int main (int argc, char** argv)
     auto* atomsConnection = createWindowManagerAtoms();
 
     ::testing::InitGoogleTest (&argc, argv);
-
-    // JUCE treats a process with a non-null factory as a standalone application (message loop,
-    // modal loops); the factory itself is never called.
-    juce::JUCEApplicationBase::createInstance = &createNoApplication;
-
-    int result = 0;
-
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        result = RUN_ALL_TESTS();
-
-        // As the application's shutdown does, so the leak detector sees a clean end.
-        TextResource::deleteInstance();
-        FontResource::deleteInstance();
-        PreferenceStore::deleteInstance();
-    }
+    const auto result = qvxtest::runAllTests ([] { FontResource::deleteInstance(); });
 
     if (atomsConnection != nullptr)
         XCloseDisplay (atomsConnection);
 
-    removeTree (juce::File (home), [] { return false; });
     return result;
 }

@@ -320,7 +320,12 @@ struct PngReader
     static void takeRow (png_structp png, png_bytep row, png_uint_32 rowInPass, int passNumber)
     {
         auto& reader = *static_cast<PngReader*> (png_get_progressive_ptr (png));
-        const auto& pass = reader.header.interlaced ? adam7Passes[passNumber] : wholeImage;
+        const auto passIndex = (size_t) passNumber;
+
+        if (reader.header.interlaced && passIndex >= std::size (adam7Passes))
+            return;
+
+        const auto& pass = reader.header.interlaced ? adam7Passes[passIndex] : wholeImage;
         const auto y = pass.firstY + rowInPass * pass.stepY;
 
         if (row == nullptr || reader.pixels == nullptr || reader.rowsLeft == 0 || y >= reader.header.height)

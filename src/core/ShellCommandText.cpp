@@ -1,5 +1,35 @@
 #include "core/ShellCommandText.h"
 
+#include "core/Utf8Text.h"
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+/** The text with a backslash before each of the characters, gathered as bytes in one walk: each
+    append to a juce::String measures it from its start, and String::replace searches each
+    occurrence from the start again, which over a long title from the store is quadratic. */
+juce::String withBackslashBefore (const juce::String& text, const char* characters)
+{
+    std::string escaped;
+    escaped.reserve (text.getNumBytesAsUTF8() + 16);
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto* start = p.getAddress();
+        const auto c = p.getAndAdvance();
+
+        if (c < 0x80 && std::strchr (characters, (int) c) != nullptr)
+            escaped += '\\';
+
+        escaped.append (start, (size_t) (p.getAddress() - start));
+    }
+
+    return decodeUtf8 (escaped.data(), escaped.size());
+}
+} // namespace
+
 ShellCommandText& ShellCommandText::operator<< (const juce::String& commandText)
 {
     text << commandText;
@@ -39,24 +69,12 @@ juce::String ShellCommandText::quote (const juce::String& value)
     if (containsControlCharacter (value))
         return {};
 
-    juce::String word ("\"");
-
-    for (auto p = value.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-
-        if (c == '\\' || c == '"' || c == '$' || c == '`')
-            word << "\\";
-
-        word << juce::String::charToString (c);
-    }
-
-    return word + "\"";
+    return "\"" + withBackslashBefore (value, "\\\"$`") + "\"";
 }
 
 juce::String ShellCommandText::escapeForAppleScript (const juce::String& command)
 {
-    return command.replace ("\\", "\\\\").replace ("\"", "\\\"");
+    return withBackslashBefore (command, "\\\"");
 }
 
 juce::String ShellCommandText::toScriptLine (const juce::String& command, bool withAdministratorPrivileges)

@@ -97,18 +97,22 @@ juce::String unquote (const juce::String& value)
     if (value.length() < 2 || ! value.startsWithChar ('"') || ! value.endsWithChar ('"'))
         return value;
 
-    juce::String result;
+    // One walk over the characters, gathered as bytes: indexing and appending to a juce::String
+    // each start from its beginning, quadratic over a long header.
     const auto inner = value.substring (1, value.length() - 1);
+    std::string result;
 
-    for (int i = 0; i < inner.length(); ++i)
+    for (auto p = inner.getCharPointer(); ! p.isEmpty();)
     {
-        if (inner[i] == '\\' && i + 1 < inner.length())
-            ++i;
+        if (*p == '\\' && ! (p + 1).isEmpty())
+            ++p;
 
-        result += inner[i];
+        const auto* start = p.getAddress();
+        ++p;
+        result.append (start, (size_t) (p.getAddress() - start));
     }
 
-    return result;
+    return decodeUtf8 (result.data(), result.size());
 }
 
 /** The text a "filename*" value's percent escapes stand for: each "%" with two hexadecimal digits
@@ -213,6 +217,11 @@ juce::String resolveRedirectAddress (const juce::String& currentAddress, const j
         return {};
 
     if (nextScheme == "http" && ! isLoopbackHost (getHost (authority)))
+        return {};
+
+    // A relative location keeps parts of the address it came from, which may hold what a location
+    // may not.
+    if (hasControlCharactersOrBlanks (next))
         return {};
 
     return next;

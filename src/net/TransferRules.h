@@ -20,7 +20,8 @@ bool redirectKeepsMethod (int statusCode);
 bool isLoopbackHost (const juce::String& host);
 
 /** The absolute address that a redirect from currentAddress with this "Location" value leads to,
-    or an empty text when it must not be followed: no location, control characters or blanks in it,
+    or an empty text when it must not be followed: no location, control characters or blanks in it
+    or in the address it leads to (a relative location keeps parts of currentAddress),
     user information before the host, a scheme other than http or https, a step from https down to
     plain http, or plain http to a host that is not a loopback host (which would send the request
     and its answer in the clear; the store's own address is held to the same rule). Relative

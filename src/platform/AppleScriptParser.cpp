@@ -1,42 +1,49 @@
 #include "platform/AppleScriptParser.h"
 
+#include "core/Utf8Text.h"
+
+#include <string>
+
 namespace
 {
 const juce::String linePrefix ("do shell script \"");
 const juce::String privilegesSuffix (" with administrator privileges");
 
-/** Reads the string literal that starts just after the opening quote; pos ends after the closing
-    quote. False for an unknown escape or a missing closing quote. */
-bool readStringLiteral (const juce::String& line, int& pos, juce::String& text)
+/** Reads the string literal whose first character p points at, just after the opening quote; p
+    ends after the closing quote. False for an unknown escape or a missing closing quote. One walk
+    over the characters, gathered as bytes: counting a juce::String's characters, indexing it and
+    appending to it each start from its beginning, quadratic over the line of a long title. */
+bool readStringLiteral (juce::String::CharPointerType& p, juce::String& text)
 {
-    juce::String result;
+    std::string result;
 
-    while (pos < line.length())
+    while (! p.isEmpty())
     {
-        const auto c = line[pos++];
+        const auto* start = p.getAddress();
+        const auto c = p.getAndAdvance();
 
         if (c == '"')
         {
-            text = result;
+            text = decodeUtf8 (result.data(), result.size());
             return true;
         }
 
         if (c != '\\')
         {
-            result << juce::String::charToString (c);
+            result.append (start, (size_t) (p.getAddress() - start));
             continue;
         }
 
-        if (pos >= line.length())
+        if (p.isEmpty())
             return false;
 
-        switch (line[pos++])
+        switch (p.getAndAdvance())
         {
-            case '"': result << "\""; break;
-            case '\\': result << "\\"; break;
-            case 'n': result << "\n"; break;
-            case 'r': result << "\r"; break;
-            case 't': result << "\t"; break;
+            case '"': result += '"'; break;
+            case '\\': result += '\\'; break;
+            case 'n': result += '\n'; break;
+            case 'r': result += '\r'; break;
+            case 't': result += '\t'; break;
             default: return false;
         }
     }
@@ -49,12 +56,12 @@ bool parseLine (const juce::String& line, ShellScriptLine& parsed)
     if (! line.startsWith (linePrefix))
         return false;
 
-    int pos = linePrefix.length();
+    auto p = line.getCharPointer() + linePrefix.length();
 
-    if (! readStringLiteral (line, pos, parsed.command))
+    if (! readStringLiteral (p, parsed.command))
         return false;
 
-    const auto rest = line.substring (pos);
+    const juce::String rest (p);
     parsed.withAdministratorPrivileges = rest == privilegesSuffix;
     return rest.isEmpty() || parsed.withAdministratorPrivileges;
 }

@@ -221,30 +221,26 @@ struct CurlStream::Transfer
     {
         auto& t = *static_cast<Transfer*> (context);
         const auto length = size * count;
-        const auto line = decodeUtf8 (data, length).trimCharactersAtEnd ("\r\n");
 
-        if (line.startsWithIgnoreCase ("HTTP/"))
+        switch (readHeadLine (data, length, t.headers))
         {
-            // Each answer's headers start with its status line (an interim "100 Continue" comes
-            // first at times).
-            t.headers.clear();
-            t.headersComplete = false;
-        }
-        else if (line.isEmpty())
-        {
-            long status = 0;
-            curl_easy_getinfo (t.easy, CURLINFO_RESPONSE_CODE, &status);
-            t.headersComplete = status >= 200;
-        }
-        else if (line.containsChar (':'))
-        {
-            const auto key = line.upToFirstOccurrenceOf (":", false, false).trim();
-            const auto value = line.fromFirstOccurrenceOf (":", false, false).trim();
+            case HeadLine::status:
+                // Each answer's headers start with its status line (an interim "100 Continue"
+                // comes first at times).
+                t.headers.clear();
+                t.headersComplete = false;
+                break;
 
-            if (t.headers.containsKey (key))
-                t.headers.set (key, t.headers[key] + "," + value);
-            else
-                t.headers.set (key, value);
+            case HeadLine::end:
+            {
+                long status = 0;
+                curl_easy_getinfo (t.easy, CURLINFO_RESPONSE_CODE, &status);
+                t.headersComplete = status >= 200;
+                break;
+            }
+
+            case HeadLine::header:
+            case HeadLine::other: break;
         }
 
         return t.cancelled ? 0 : length;
@@ -304,6 +300,31 @@ struct CurlStream::Transfer
     char* destination = nullptr;
     size_t destinationFree = 0;
 };
+
+//==============================================================================
+HeadLine readHeadLine (const char* data, size_t size, juce::StringPairArray& headers)
+{
+    const auto line = decodeUtf8 (data, size).trimCharactersAtEnd ("\r\n");
+
+    if (line.startsWithIgnoreCase ("HTTP/"))
+        return HeadLine::status;
+
+    if (line.isEmpty())
+        return HeadLine::end;
+
+    if (! line.containsChar (':'))
+        return HeadLine::other;
+
+    const auto key = line.upToFirstOccurrenceOf (":", false, false).trim();
+    const auto value = line.fromFirstOccurrenceOf (":", false, false).trim();
+
+    if (headers.containsKey (key))
+        headers.set (key, headers[key] + "," + value);
+    else
+        headers.set (key, value);
+
+    return HeadLine::header;
+}
 
 //==============================================================================
 CurlStream::Connection::Connection()

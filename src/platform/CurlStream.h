@@ -118,3 +118,19 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CurlStream)
 };
+
+/** What one line of an answer's head is, as libcurl hands it over (with its line end): the status
+    line that starts an answer's headers ("HTTP/..."; an interim "100 Continue" has one too), the
+    empty line that ends them, a header ("key: value"), or a line of any other form. */
+enum class HeadLine
+{
+    status,
+    end,
+    header,
+    other
+};
+
+/** Reads one line of an answer's head, its bytes read as decodeUtf8 reads them. A header's key and
+    value, trimmed, go into headers (keys compared without case), a repeated key's value joined to
+    the earlier ones with ","; nothing else changes headers. */
+HeadLine readHeadLine (const char* data, size_t size, juce::StringPairArray& headers);

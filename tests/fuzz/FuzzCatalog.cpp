@@ -1,5 +1,6 @@
 #include "fuzz/FuzzSupport.h"
 
+#include "library/PriceRules.h"
 #include "records/InstallationKeys.h"
 #include "store/CatalogData.h"
 #include "store/SessionRules.h"
@@ -56,6 +57,24 @@ int fuzzCatalog (const uint8_t* data, size_t size)
 
     if (isJsonObject (answer.catalog))
         FUZZ_EXPECT (! holdsInstallationKeys (answer.catalog));
+
+    // A price, as a text of the input's own or as each record's value: whole cents that show as
+    // plain decimals and read back as the same cents, or nothing.
+    const auto checkPrice = [] (const juce::var& price) {
+        if (const auto cents = PriceRules::readCents (price))
+        {
+            const auto shown = PriceRules::format (*cents);
+            FUZZ_EXPECT (*cents >= 0 && shown.fromFirstOccurrenceOf (".", false, false).length() == 2);
+            FUZZ_EXPECT (PriceRules::readCents (shown.substring (1)) == cents);
+        }
+    };
+
+    checkPrice (text);
+
+    for (auto* list : { "software", "bundles" })
+        if (auto* records = answer.catalog[list].getArray())
+            for (auto& record : *records)
+                checkPrice (record["price"]);
 
     return 0;
 }

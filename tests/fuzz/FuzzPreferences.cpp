@@ -2,17 +2,12 @@
 
 #include "settings/PreferenceStore.h"
 
-#include <optional>
-
 int fuzzPreferences (const uint8_t* data, size_t size)
 {
     // The input is the preferences file, read by a store of its own; whatever the file held before
     // is put back afterwards (the test suite's store shares the data folder).
     const auto file = PreferenceStore::getPreferencesFile();
-    std::optional<juce::MemoryBlock> before;
-
-    if (juce::MemoryBlock bytes; file.existsAsFile() && file.loadFileAsData (bytes))
-        before = bytes;
+    const Fuzzing::KeptFile kept (file);
 
     if (! file.getParentDirectory().createDirectory() || ! file.replaceWithData (data, size))
         std::abort();
@@ -29,11 +24,6 @@ int fuzzPreferences (const uint8_t* data, size_t size)
         FUZZ_EXPECT (file.loadFileAsData (after));
         FUZZ_EXPECT (after == juce::MemoryBlock (data, size) || after.toString() == "{}");
     }
-
-    if (before.has_value())
-        file.replaceWithData (before->getData(), before->getSize());
-    else
-        file.deleteFile();
 
     return 0;
 }

@@ -15,9 +15,14 @@ struct FuzzTarget
 };
 
 const FuzzTarget fuzzTargets[] = {
-    { "catalog", fuzzCatalog }, { "images", fuzzImages },     { "json", fuzzJson },
-    { "login", fuzzLogin },     { "paths", fuzzPaths },       { "preferences", fuzzPreferences },
-    { "utf8", fuzzUtf8 },       { "versions", fuzzVersions }, { "zip", fuzzZip },
+    { "bundles", fuzzBundles },   { "catalog", fuzzCatalog },
+    { "images", fuzzImages },     { "json", fuzzJson },
+    { "language", fuzzLanguage }, { "login", fuzzLogin },
+    { "paths", fuzzPaths },       { "preferences", fuzzPreferences },
+    { "scripts", fuzzScripts },   { "session", fuzzSession },
+    { "system", fuzzSystem },     { "transfers", fuzzTransfers },
+    { "updates", fuzzUpdates },   { "utf8", fuzzUtf8 },
+    { "versions", fuzzVersions }, { "zip", fuzzZip },
 };
 
 juce::File fuzzFolder()

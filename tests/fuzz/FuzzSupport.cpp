@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <unistd.h>
 
 namespace Fuzzing
@@ -46,6 +47,44 @@ juce::String textOf (const uint8_t* data, size_t size)
 std::pair<juce::String, juce::String> splitAtFirstLine (const juce::String& text)
 {
     return { text.upToFirstOccurrenceOf ("\n", false, false), text.fromFirstOccurrenceOf ("\n", false, false) };
+}
+
+juce::File makeScratchFolder (const juce::String& name)
+{
+    static juce::Array<juce::File> folders;
+    static std::once_flag removalAtExit;
+    std::call_once (removalAtExit, [] {
+        std::atexit ([] {
+            for (auto& folder : folders)
+                folder.deleteRecursively();
+        });
+    });
+
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                       .getChildFile (name + "-XXXXXX")
+                       .getFullPathName()
+                       .toStdString();
+
+    if (::mkdtemp (pattern.data()) == nullptr)
+        std::abort();
+
+    folders.add (juce::File (pattern));
+    return folders.getLast();
+}
+
+KeptFile::KeptFile (const juce::File& fileToKeep)
+    : file (fileToKeep)
+{
+    if (juce::MemoryBlock bytes; file.existsAsFile() && file.loadFileAsData (bytes))
+        before = std::move (bytes);
+}
+
+KeptFile::~KeptFile()
+{
+    if (before.has_value())
+        file.replaceWithData (before->getData(), before->getSize());
+    else
+        file.deleteFile();
 }
 
 bool liesInside (const juce::String& path, const juce::String& folder)

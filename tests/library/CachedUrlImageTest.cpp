@@ -411,7 +411,9 @@ TEST_F (CachedUrlImageTest, ImagesThatCostSecondsOrDribbleDoNotKeepTheOtherRowsI
     // and then a byte now and then (with a short deadline here). The rows after them get their
     // images all the same, and the first rows end without one (but for the PNGs whose texts and
     // image data after the rows are never read: those show the small pictures they hold), and
-    // without a message.
+    // without a message. How long the first rows take is the decoder's work, bounded in work but
+    // not in time (an instrumented build does it many times slower), or their deadline: the waits
+    // end when the places are free again, as the first rows promise they will be.
     qvxtest::ScriptedDialogs dialogs;
     constexpr auto places = CachedUrlImage::maxConcurrentFetches;
     constexpr int deadlineMs = 500;
@@ -459,8 +461,9 @@ TEST_F (CachedUrlImageTest, ImagesThatCostSecondsOrDribbleDoNotKeepTheOtherRowsI
 
         ASSERT_TRUE (qvxtest::pumpUntil (
             [&] { return std::all_of (others.begin(), others.end(), [] (auto& view) { return view->hasImage(); }); },
-            15000));
-        ASSERT_TRUE (qvxtest::pumpUntil ([&] { return CachedUrlImage::getNumRunningFetches() == 0; }, 15000));
+            qvxtest::untilTheTestsTimeLimit));
+        ASSERT_TRUE (qvxtest::pumpUntil ([&] { return CachedUrlImage::getNumRunningFetches() == 0; },
+                                         qvxtest::untilTheTestsTimeLimit));
 
         // The texts and the image data after the rows are left unread: those PNGs are the small
         // pictures they hold.

@@ -36,6 +36,9 @@ TEST (TransferRules, RedirectTargets)
         { "http://store.example/a", "", "" },
         { "http://store.example/a", "/with space", "" },
         { "http://store.example/a", "/line\r\nInjected: 1", "" },
+        // nor what the address it came from brings along
+        { "https://store.example/my files/a.zip", "b.zip", "" },
+        { "https://store.example/a\x01/a.zip", "?b", "" },
 
         // plain http only to a loopback host, as for the store's own address
         { "http://127.0.0.1:8080/a", "http://localhost:9/b", "http://localhost:9/b" },
@@ -147,6 +150,7 @@ TEST (TransferRules, ContentDispositionChangesOnlyTheFilesOwnExtension)
         { "attachment; filename*=UTF-8''x.pk%F3", "Old.zip Tools.zip" },
         { "attachment; filename*=UTF-8''x.p+g", "Old.zip Tools.zip" },
         { "attachment; filename*=UTF-8''x.pkg%", "Old.zip Tools.zip" },
+        { "attachment; filename*=UTF-8''Setup%F1%F3.", "Old.zip Tools.zip" },
     };
 
     for (auto& row : rows)

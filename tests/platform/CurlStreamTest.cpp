@@ -313,3 +313,46 @@ TEST_F (CurlStreamFixture, CertificatesAreChecked)
     EXPECT_EQ (trusted.getStatusCode(), 200);
     EXPECT_EQ (readAll (trusted, { 64 }), "secure answer");
 }
+
+TEST (CurlStream, HeadLinesAreReadIntoTrimmedHeadersAndRepeatsAreJoined)
+{
+    struct Case
+    {
+        std::string line;
+        HeadLine kind;
+        const char* key;   // the header it makes, nullptr for none
+        const char* value; // its value after the line
+    };
+
+    const Case cases[] = {
+        { "HTTP/1.1 302 Found\r\n", HeadLine::status, nullptr, nullptr },
+        { "http/2 200\r\n", HeadLine::status, nullptr, nullptr },
+        { "\r\n", HeadLine::end, nullptr, nullptr },
+        { "\n", HeadLine::end, nullptr, nullptr },
+        { "no colon at all\r\n", HeadLine::other, nullptr, nullptr },
+        { "Location:  /next \r\n", HeadLine::header, "location", "/next" },
+        { "X-Time: 10:30:00\r\n", HeadLine::header, "X-Time", "10:30:00" },
+        { "Set-Cookie: a=1\r\n", HeadLine::header, "set-cookie", "first,a=1" },
+        { ": no key\r\n", HeadLine::header, "", "no key" },
+        // bytes that are no UTF-8 are replaced, and what follows them stays
+        { "Content-Disposition: x\xf1\r\n", HeadLine::header, "Content-Disposition", "x\xef\xbf\xbd" },
+        { std::string ("X-Cut: a\0b\r\n", 12), HeadLine::header, "X-Cut", "a" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.line);
+        juce::StringPairArray headers;
+        headers.set ("Set-Cookie", "first");
+
+        EXPECT_EQ (readHeadLine (c.line.data(), c.line.size(), headers), c.kind);
+
+        const auto isNew = c.key != nullptr && ! juce::String (c.key).equalsIgnoreCase ("Set-Cookie");
+        EXPECT_EQ (headers.size(), isNew ? 2 : 1);
+
+        if (c.key != nullptr)
+        {
+            EXPECT_EQ (headers[c.key], juce::String::fromUTF8 (c.value));
+        }
+    }
+}

@@ -219,6 +219,9 @@ TEST_F (PreferenceStoreTest, AFileThatCannotBeReadIsLeftAsItIsAndTheRunUsesTheDe
 
 TEST_F (PreferenceStoreTest, AReadThatFindsNoDescriptorFreeIsTriedAgainAndNoSettingIsLost)
 {
+    if (! qvxtest::canRunOutOfDescriptors())
+        GTEST_SKIP() << "this build's virtual call checks need descriptors of their own";
+
     // Descriptors run short for a moment (a burst of downloads and scans on other threads). Such a
     // read leaves the file and the values in hand as they are; the next read or store loads the
     // file, where the store once took its time as loaded and kept every later save from the disk.

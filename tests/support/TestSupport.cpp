@@ -9,11 +9,11 @@ namespace qvxtest
 {
 bool pumpUntil (const std::function<bool()>& predicate, int timeoutMs)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
 
     while (! predicate())
     {
-        if (juce::Time::getMillisecondCounter() >= deadline)
+        if (juce::Time::getMillisecondCounterHiRes() >= deadline)
             return predicate();
 
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);

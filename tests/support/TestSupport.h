@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -14,6 +15,12 @@ namespace qvxtest
 /** Runs the message loop until predicate is true or timeoutMs have passed; returns the predicate's
     last answer. */
 bool pumpUntil (const std::function<bool()>& predicate, int timeoutMs = 5000);
+
+/** A pumpUntil time for a wait whose end the program promises but whose length is the work of a
+    decoder or the like, which an instrumented build does many times slower and a busy machine
+    slower still: no time of its own, the test's time limit (CTest's TIMEOUT) ends it when the
+    promise is broken. */
+constexpr int untilTheTestsTimeLimit = std::numeric_limits<int>::max();
 
 /** Runs the message loop for a while, for tests that check that something does NOT happen. */
 void pumpFor (int milliseconds);

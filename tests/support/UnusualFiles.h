@@ -46,6 +46,18 @@ void releaseFifoReaders (const juce::File& fifo);
     write any file, so that file permissions hold for it as for any user. */
 void runWithoutPermissionOverride (const std::function<void()>& work);
 
+/** False where a shortage of descriptors cannot be tested: UndefinedBehaviorSanitizer opens a pipe
+    to read the vtable of each object whose virtual call it checks, and with none free it reports
+    every such call as one on an object of the wrong type. */
+constexpr bool canRunOutOfDescriptors()
+{
+#if QVX_VTABLE_CHECKS_NEED_DESCRIPTORS
+    return false;
+#else
+    return true;
+#endif
+}
+
 /** While it lives, no descriptor can be opened by the process (the descriptor limit is at the
     lowest free descriptor): every open fails with EMFILE. */
 class ScopedNoFreeDescriptors
