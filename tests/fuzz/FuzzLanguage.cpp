@@ -1,5 +1,6 @@
 #include "fuzz/FuzzSupport.h"
 
+#include "core/Utf8Text.h"
 #include "settings/LanguageFile.h"
 #include "settings/TextResource.h"
 
@@ -26,14 +27,18 @@ int fuzzLanguage (const uint8_t* data, size_t size)
         std::abort();
 
     // A language of the table, and the one the file names when it names one (with blanks and line
-    // ends around it, as an editor may leave them).
+    // ends around it, as an editor may leave them); a file that is no UTF-8 text, or holds a zero
+    // byte, is damaged and names none.
     applyStoredLanguage();
     const auto byteOrderMark = size >= 3 && std::memcmp (data, "\xef\xbb\xbf", 3) == 0 ? 3 : 0;
-    const auto named = Fuzzing::textOf (data + byteOrderMark, size - byteOrderMark).trim();
+    const auto* text = reinterpret_cast<const char*> (data) + byteOrderMark;
+    const auto textBytes = size - (size_t) byteOrderMark;
+    const auto readable = isUtf8Text (text, textBytes);
+    const auto named = Fuzzing::textOf (data + byteOrderMark, textBytes).trim();
     const auto applied = texts.getCurrentLanguage();
 
     FUZZ_EXPECT (texts.hasLanguage (applied));
-    FUZZ_EXPECT (applied == (texts.hasLanguage (named) && size <= maxLanguageFileBytes ? named : "en"));
+    FUZZ_EXPECT (applied == (readable && texts.hasLanguage (named) && size <= maxLanguageFileBytes ? named : "en"));
 
     // A code the user page writes is the one applied at the next start.
     if (named.length() <= 8 && writeLanguageFile (named))
