@@ -442,12 +442,15 @@ TEST_F (CachedUrlImageTest, ImagesThatCostSecondsOrDribbleDoNotKeepTheOtherRowsI
                                    : dribbling);
             first.push_back (makeView());
 
-            if (! costly)
-            {
-                AsyncUrl::Limits limits;
-                limits.imageDeadlineMs = deadlineMs;
-                first.back()->getTransfer().setLimits (limits);
-            }
+            // The costly images' transfers of megabytes get a deadline and a floor that no load
+            // reaches, so that what they show is the decoder's doing alone (an instrumented build on
+            // a busy machine took past the 20 s an image transfer has).
+            AsyncUrl::Limits limits;
+            limits.imageDeadlineMs = costly ? 10 * 60 * 1000 : deadlineMs;
+
+            if (costly)
+                limits.floorSeconds = 10 * 60;
+            first.back()->getTransfer().setLimits (limits);
 
             first.back()->lookUpImage (store.getAddress (path));
         }
