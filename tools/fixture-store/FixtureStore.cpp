@@ -208,10 +208,6 @@ struct FixtureStore::Impl
         // Idle connections are let go soon, so that stopping the store never waits long for them.
         server->set_keep_alive_timeout (1);
 
-        // A client that reads slowly (an instrumented build on a busy machine) gets its answer
-        // whole: httplib gives up a write that waits 5 s, and the answer then ends cut short.
-        server->set_write_timeout (60, 0);
-
         // An answer's headers and body go out at once, as from a real web server: with Nagle's
         // rule the body of a reused connection would wait for the client's delayed acknowledgement.
         server->set_tcp_nodelay (true);
