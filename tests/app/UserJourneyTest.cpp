@@ -219,7 +219,9 @@ protected:
         if (window.isEmpty())
             return ::testing::AssertionFailure() << "no main window\n" << driver.last.describe();
 
-        for (int pause = 0; pause < 5; ++pause)
+        constexpr int pauses = 5;
+
+        for (int pause = 0; pause < pauses; ++pause)
         {
             qvxtest::WindowDriver::xdotool ({ "mousemove", "0", "0" });
             juce::Thread::sleep (userPauseMs);
@@ -238,6 +240,10 @@ protected:
                 return ::testing::AssertionSuccess();
             }
 
+            // The last menu stays open for what the user does next.
+            if (pause == pauses - 1)
+                break;
+
             if (! qvxtest::WindowDriver::pressKey ("Escape")
                 || ! driver.waitFor ([] (const qvxtest::WindowMap& m) { return ! m.has ("menu"); }, 5000))
                 return ::testing::AssertionFailure() << "the menu did not close\n" << driver.last.describe();
@@ -247,6 +253,10 @@ protected:
         // An instrumented build can be too slow to rest three seconds after what went before: its
         // menu opened at the first click, and nothing more can be seen.
         std::cout << "[ NOTE     ] the window painted during every pause before " << button << std::endl;
+
+        if (! driver.waitFor ([&] (const qvxtest::WindowMap& m) { return m.has (item); }, 2000))
+            return ::testing::AssertionFailure() << "the menu closed\n" << driver.last.describe();
+
         return ::testing::AssertionSuccess();
 #else
         return ::testing::AssertionFailure() << "the window manager never answered the window's bounds: the window "
