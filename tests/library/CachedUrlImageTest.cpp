@@ -443,8 +443,7 @@ TEST_F (CachedUrlImageTest, ImagesThatCostSecondsOrDribbleDoNotKeepTheOtherRowsI
             first.push_back (makeView());
 
             // The costly images' transfers of megabytes get a deadline and a floor that no load
-            // reaches, so that what they show is the decoder's doing alone (an instrumented build on
-            // a busy machine took past the 20 s an image transfer has).
+            // reaches, so that what they show is the decoder's doing alone, not the wall clock's.
             AsyncUrl::Limits limits;
             limits.imageDeadlineMs = costly ? 10 * 60 * 1000 : deadlineMs;
 

@@ -224,7 +224,7 @@ TEST_F (PreferenceStoreTest, AReadThatFindsNoDescriptorFreeIsTriedAgainAndNoSett
 
     // Descriptors run short for a moment (a burst of downloads and scans on other threads). Such a
     // read leaves the file and the values in hand as they are; the next read or store loads the
-    // file, where the store once took its time as loaded and kept every later save from the disk.
+    // file, and every later save reaches the disk.
     const auto readWithNoDescriptorFree = [] (const juce::String& key) {
         const qvxtest::ScopedNoFreeDescriptors noDescriptors;
         return store().getPreference (key);
